@@ -1,0 +1,45 @@
+// Formatting and writing of activity log lines.
+#include "driver/activity_log.h"
+
+#include <cstdio>
+
+#include "platform/process.h"
+
+namespace taly {
+namespace {
+const char kLevels[] = " *#+!?";
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}  // namespace
+
+std::string ActivityLog::FormatLine(std::string_view message, int level, long long when) {
+  platform::LocalTime t = platform::ToLocalTime(static_cast<std::time_t>(when));
+  char head[32];
+  char levelChar = (level >= 0 && level <= 5) ? kLevels[level] : '?';
+  std::snprintf(head, sizeof head, "%c %2d %s %02d:%02d:%02d ", levelChar, t.day, kMonths[(t.month + 11) % 12], t.hour,
+                t.minute, t.second);
+  std::string line(head);
+  line.append(message);
+  line.push_back('\n');
+  return line;
+}
+
+int ActivityLog::OpenLog(const std::string& path, std::string_view beginMessage) {
+  if (!file_.Open(path, true)) return -1;
+  LogLine(beginMessage, kBeginEnd);
+  return 0;
+}
+
+void ActivityLog::LogLine(std::string_view message, int level) {
+  if (!file_.IsOpen()) return;
+  file_.Write(FormatLine(message, level, platform::Now()));
+  if (flushEachLine_) file_.Flush();
+}
+
+void ActivityLog::CloseLog(std::string_view endMessage) {
+  if (!file_.IsOpen()) return;
+  LogLine(endMessage, kBeginEnd);
+  file_.Write("\n");
+  file_.Close();
+}
+
+}  // namespace taly

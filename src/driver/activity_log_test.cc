@@ -1,0 +1,70 @@
+// Activity log line format and the empty line after each run.
+#include "driver/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/process.h"
+#include "support/test_files.h"
+
+namespace taly {
+namespace {
+
+std::time_t LocalStamp(int year, int month, int day, int h, int m, int s) {
+  struct tm tm {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = h;
+  tm.tm_min = m;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+TEST(ActivityLog, LineFormat) {
+  EXPECT_EQ(ActivityLog::FormatLine("TALY Begin, TALY 1.35", 3, LocalStamp(2026, 3, 5, 9, 7, 3)),
+            "+  5 Mar 09:07:03 TALY Begin, TALY 1.35\n");
+  EXPECT_EQ(ActivityLog::FormatLine("x", 0, LocalStamp(2026, 12, 22, 23, 59, 59)), "  22 Dec 23:59:59 x\n");
+  EXPECT_EQ(ActivityLog::FormatLine("x", 5, LocalStamp(2026, 1, 10, 0, 0, 0)), "? 10 Jan 00:00:00 x\n");
+  const char levels[] = " *#+!?";
+  for (int level = 0; level <= 5; ++level) {
+    EXPECT_EQ(ActivityLog::FormatLine("m", level, 0)[0], levels[level]);
+  }
+}
+
+TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
+  taly::testing::TempDir dir;
+  taly::testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  std::time_t when = LocalStamp(2026, 2, 2, 18, 46, 26);
+  platform::SetClockForTesting([when] { return when; });
+  for (int run = 0; run < 2; ++run) {
+    ActivityLog log(run == 1);
+    ASSERT_EQ(log.OpenLog("c:\\taly.log", "TALY Begin, TALY 1.35"), 0);
+    log.LogLine("TALY Parsing log: c:\\max.log", 1);
+    log.CloseLog("TALY End.");
+  }
+  platform::SetClockForTesting(nullptr);
+  const std::string run =
+      "+  2 Feb 18:46:26 TALY Begin, TALY 1.35\n*  2 Feb 18:46:26 TALY Parsing log: c:\\max.log\n"
+      "+  2 Feb 18:46:26 TALY End.\n\n";
+  EXPECT_EQ(*taly::testing::ReadHostFile(dir / "taly.log"), run + run);
+}
+
+TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {
+  taly::testing::TempDir dir;
+  taly::testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  ActivityLog log(true);
+  ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), 0);
+  log.LogLine("line", 0);
+  EXPECT_NE(taly::testing::ReadHostFile(dir / "taly.log")->find("line\n"), std::string::npos);
+  log.CloseLog("end");
+  ActivityLog bad;
+  EXPECT_EQ(bad.OpenLog("c:\\missing\\dir\\taly.log", "begin"), -1);
+  bad.LogLine("ignored", 0);
+  EXPECT_FALSE(bad.IsOpen());
+}
+
+}  // namespace
+}  // namespace taly

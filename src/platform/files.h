@@ -1,0 +1,109 @@
+// Files behind the platform seam. Every open, create, rename, delete, query and
+// directory search takes the program's own path strings (DOS-style, usually lower
+// case); only the implementation turns them into paths of the host system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace taly::platform {
+
+// Who else may use a file while we hold it open.
+enum class Share { DenyNone, DenyWrite, DenyReadWrite };
+
+// Outcome of an open: a missing file (or directory on its path) is told apart from
+// one that exists but cannot be opened (locked, no permission, unmapped drive).
+enum class OpenResult { Ok, Missing, Failed };
+
+// A file opened for binary reading; closed by its destructor.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+
+  // Opens the file for reading, untranslated, with the given sharing mode.
+  OpenResult Open(const std::string& path, Share share);
+  bool IsOpen() const { return handle_ != kClosed; }
+  // Reads up to size bytes; gives the number read, 0 at the end, -1 on an error.
+  long long Read(char* buffer, std::size_t size);
+  // Moves to an absolute byte offset.
+  bool Seek(std::uint64_t offset);
+  // The file's current size in bytes.
+  bool Size(std::uint64_t& size);
+  void Close();
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;
+};
+
+// Reads a whole file into bytes.
+OpenResult ReadWholeFile(const std::string& path, Share share, std::string& bytes);
+
+// A file opened for appending (created when missing): the activity log and the
+// upload log. In text mode "\n" is written as the platform's line end.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  bool Open(const std::string& path, bool text);
+  bool IsOpen() const { return handle_ != kClosed; }
+  // Buffers the bytes; they reach the file on Flush, Close or a full buffer.
+  void Write(std::string_view bytes);
+  void Flush();
+  void Close();
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;
+  bool text_ = false;
+  std::string buffer_;
+};
+
+// Size and time stamps of a file.
+struct FileInfo {
+  std::uint64_t size = 0;
+  std::time_t lastWrite = 0;
+  std::time_t lastAccess = 0;
+};
+
+// Opens the file for reading (deny none) and queries its size and stamps.
+OpenResult QueryFile(const std::string& path, FileInfo& info);
+
+// Whether the file can be opened for reading and writing at this moment; the file
+// is closed again at once and never created.
+bool CanOpenReadWrite(const std::string& path);
+
+// Whether a file of that name exists (case ignored as the platform does).
+bool FileExists(const std::string& path);
+
+// Deletes a file.
+bool RemoveFile(const std::string& path);
+
+// A directory entry found by a wildcard search.
+struct DirEntry {
+  std::string name;         // the entry's name as the file system spells it
+  std::uint16_t dosDate = 0;  // (year - 1980) * 512 + month * 32 + day, local time
+  std::uint16_t dosTime = 0;  // hours * 2048 + minutes * 32 + seconds / 2
+};
+
+// The first ordinary file (no directory, nothing hidden) that matches the last
+// component of the path, which may hold "*" and "?"; case is ignored and entries
+// are taken in name order, so "first" is the same on every run.
+std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern);
+
+// DOS packed date and time of a local time stamp.
+DirEntry DosStamp(std::time_t when);
+
+}  // namespace taly::platform

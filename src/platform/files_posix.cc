@@ -1,0 +1,257 @@
+// POSIX implementation of the file services. POSIX has no sharing modes: where a
+// caller names one, the host opens the file without any lock and relies on the
+// other programs appending or replacing files whole.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/fault_injection.h"
+#include "platform/host_paths.h"
+#include "platform/process.h"
+
+namespace taly::platform {
+namespace {
+
+int OpenHost(const std::string& path, int flags, int mode = 0) {
+  std::string host;
+  if (!ToHostPath(path, host)) return -1;
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
+  if (fd < 0) SetLastErrorFromSystem(errno);
+  return fd;
+}
+
+OpenResult ClassifyOpenFailure() {
+  int e = LastErrorNumber();
+  return (e == ENOENT || e == ENOTDIR) ? OpenResult::Missing : OpenResult::Failed;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetLastErrorFromSystem(errno);
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+// "*" and "?" matching of one file name, ignoring ASCII case.
+bool GlobMatch(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') return GlobMatch(pattern + 1, name) || (*name != '\0' && GlobMatch(pattern, name + 1));
+  if (*name == '\0') return false;
+  if (*pattern != '?' && FoldCase(static_cast<unsigned char>(*pattern)) != FoldCase(static_cast<unsigned char>(*name)))
+    return false;
+  return GlobMatch(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kClosed;
+  }
+  return *this;
+}
+
+OpenResult InputFile::Open(const std::string& path, Share /*share: no locks on POSIX*/) {
+  Close();
+  int fd = OpenHost(path, O_RDONLY);
+  if (fd < 0) return ClassifyOpenFailure();
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetLastErrorFromSystem(EISDIR);
+    return OpenResult::Failed;
+  }
+  handle_ = fd;
+  return OpenResult::Ok;
+}
+
+long long InputFile::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      SetLastErrorFromSystem(errno);
+      return -1;
+    }
+  }
+}
+
+bool InputFile::Seek(std::uint64_t offset) {
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    SetLastErrorFromSystem(errno);
+    return false;
+  }
+  return true;
+}
+
+bool InputFile::Size(std::uint64_t& size) {
+  struct stat st;
+  if (::fstat(static_cast<int>(handle_), &st) != 0) {
+    SetLastErrorFromSystem(errno);
+    return false;
+  }
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+void InputFile::Close() {
+  if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
+OpenResult ReadWholeFile(const std::string& path, Share share, std::string& bytes) {
+  InputFile file;
+  OpenResult result = file.Open(path, share);
+  if (result != OpenResult::Ok) return result;
+  bytes.clear();
+  std::uint64_t size = 0;
+  if (file.Size(size)) bytes.reserve(static_cast<std::size_t>(size));
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    long long n = file.Read(chunk.data(), chunk.size());
+    if (n < 0) return OpenResult::Failed;
+    if (n == 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  return OpenResult::Ok;
+}
+
+AppendFile::~AppendFile() { Close(); }
+
+bool AppendFile::Open(const std::string& path, bool text) {
+  Close();
+  if (ShouldFail(FaultPoint::Create)) {
+    SetLastErrorFromSystem(EACCES);
+    return false;
+  }
+  int fd = OpenHost(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+  if (fd < 0) return false;
+  handle_ = fd;
+  text_ = text;  // the host's text line end is "\n": nothing to translate
+  return true;
+}
+
+void AppendFile::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= (1u << 16)) Flush();
+}
+
+void AppendFile::Flush() {
+  if (handle_ == kClosed || buffer_.empty()) return;
+  WriteAll(static_cast<int>(handle_), buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void AppendFile::Close() {
+  if (handle_ == kClosed) return;
+  Flush();
+  ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
+OpenResult QueryFile(const std::string& path, FileInfo& info) {
+  InputFile file;
+  OpenResult result = file.Open(path, Share::DenyNone);
+  if (result != OpenResult::Ok) return result;
+  std::string host;
+  struct stat st;
+  if (!ToHostPath(path, host) || ::stat(host.c_str(), &st) != 0) {
+    SetLastErrorFromSystem(errno);
+    return OpenResult::Failed;
+  }
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.lastWrite = st.st_mtime;
+  info.lastAccess = st.st_atime;
+  return OpenResult::Ok;
+}
+
+bool CanOpenReadWrite(const std::string& path) {
+  int fd = OpenHost(path, O_RDWR);
+  if (fd < 0) return false;
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+bool FileExists(const std::string& path) {
+  std::string host;
+  struct stat st;
+  return ToHostPath(path, host) && ::stat(host.c_str(), &st) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  std::string host;
+  if (!ToHostPath(path, host)) return false;
+  if (ShouldFail(FaultPoint::Remove) || ::unlink(host.c_str()) != 0) {
+    SetLastErrorFromSystem(errno ? errno : EACCES);
+    return false;
+  }
+  return true;
+}
+
+DirEntry DosStamp(std::time_t when) {
+  LocalTime t = ToLocalTime(when);
+  DirEntry e;
+  int year = t.year < 1980 ? 0 : t.year - 1980;
+  e.dosDate = static_cast<std::uint16_t>(year * 512 + t.month * 32 + t.day);
+  e.dosTime = static_cast<std::uint16_t>(t.hour * 2048 + t.minute * 32 + t.second / 2);
+  return e;
+}
+
+std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
+  std::size_t sep = pathPattern.find_last_of("\\/");
+  std::size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
+  if (sep == std::string::npos && pathPattern.size() >= 2 && pathPattern[1] == ':') nameStart = 2;
+  std::string dirPart = pathPattern.substr(0, nameStart);
+  std::string pattern = pathPattern.substr(nameStart);
+  std::string hostDir;
+  if (!ToHostPath(dirPart.empty() ? std::string(".") : dirPart, hostDir)) return std::nullopt;
+  DIR* d = ::opendir(hostDir.c_str());
+  if (d == nullptr) {
+    SetLastErrorFromSystem(errno);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;  // hidden on the host, and "." and ".."
+    if (GlobMatch(pattern.c_str(), e->d_name)) names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  std::string base = hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    DirEntry entry = DosStamp(st.st_mtime);
+    entry.name = name;
+    return entry;
+  }
+  SetLastErrorFromSystem(ENOENT);
+  return std::nullopt;
+}
+
+}  // namespace taly::platform

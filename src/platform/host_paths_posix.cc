@@ -1,0 +1,122 @@
+// Drive map and case-insensitive name lookup of the POSIX host build.
+#include "platform/host_paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/process.h"
+
+namespace taly::platform {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool EqualIgnoringCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// The entry of dir whose name equals component ignoring case; the first in byte
+// order when there are several. Empty when there is none.
+std::string FindCaseVariant(const std::string& dir, const std::string& component) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::string();
+  std::string best;
+  while (struct dirent* e = ::readdir(d)) {
+    if (!EqualIgnoringCase(component, e->d_name)) continue;
+    if (best.empty() || std::string(e->d_name) < best) best = e->d_name;
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::string WinePrefix() {
+  if (auto p = GetEnvironment("WINEPREFIX"); p && !p->empty()) return *p;
+  if (auto home = GetEnvironment("HOME"); home && !home->empty()) return *home + "/.wine";
+  return std::string();
+}
+
+}  // namespace
+
+bool HostDriveRoot(char letter, std::string& root) {
+  char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+  std::string variable = std::string("TALY_DRIVE_") + upper;
+  if (auto mapped = GetEnvironment(variable); mapped && !mapped->empty()) {
+    root = *mapped;
+    return true;
+  }
+  std::string prefix = WinePrefix();
+  if (!prefix.empty()) {
+    char lower = static_cast<char>(upper + 32);
+    std::string device = prefix + "/dosdevices/" + lower + ":";
+    struct stat st;
+    if (::stat(device.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      root = device;
+      return true;
+    }
+  }
+  SetLastError(ENODEV, std::string("drive ") + upper + ": is not mapped (set " + variable +
+                           " to the directory that stands for it)");
+  return false;
+}
+
+bool ToHostPath(const std::string& programPath, std::string& hostPath) {
+  std::string rest = programPath;
+  std::string resolved;
+  bool absolute = false;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'a' && rest[0] <= 'z') || (rest[0] >= 'A' && rest[0] <= 'Z'))) {
+    if (!HostDriveRoot(rest[0], resolved)) return false;
+    rest.erase(0, 2);
+    absolute = true;
+    while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
+  }
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  if (!absolute && !rest.empty() && rest[0] == '/') resolved = "/";
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t slash = rest.find('/', start);
+    if (slash == std::string::npos) slash = rest.size();
+    if (slash > start) components.push_back(rest.substr(start, slash - start));
+    start = slash + 1;
+  }
+  bool stillExisting = true;
+  for (const std::string& component : components) {
+    std::string dir = resolved;
+    std::string joined = dir.empty() ? component : (dir.back() == '/' ? dir + component : dir + "/" + component);
+    if (stillExisting && component != "." && component != ".." && !Exists(joined)) {
+      std::string variant = FindCaseVariant(dir, component);
+      if (variant.empty()) {
+        stillExisting = false;
+      } else {
+        joined = dir.empty() ? variant : (dir.back() == '/' ? dir + variant : dir + "/" + variant);
+      }
+    }
+    resolved = joined;
+  }
+  if (resolved.empty()) resolved = ".";
+  // A trailing separator (a directory path) is kept, as the caller wrote it.
+  if (!rest.empty() && rest.back() == '/' && resolved.back() != '/') resolved += '/';
+  hostPath = resolved;
+  return true;
+}
+
+}  // namespace taly::platform

@@ -1,0 +1,40 @@
+// Splitting a program path into drive, directory, base name and extension, with the
+// name-part limits of the platform the program is built for.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace taly::platform {
+
+// How long each part of a split name may be on this platform.
+struct PathLimits {
+  std::size_t base;       // base name, without the extension
+  std::size_t extension;  // extension, its dot included
+  std::size_t directory;  // directory, its trailing separator included
+  std::size_t path;       // a whole path that is probed or opened
+};
+
+// The limits of the build: 255 for each part on the host, Win32 and OS/2, the 8.3
+// limits on DOS.
+PathLimits NameLimits();
+
+// A name split into its four parts; drive + directory + base + extension is the
+// name again unless a part was cut to its limit.
+struct PathParts {
+  std::string drive;      // "c:" when the second character is a colon, else empty
+  std::string directory;  // up to and including the last backslash or slash
+  std::string base;
+  std::string extension;  // from the last dot after the directory, dot included
+
+  // The drive followed by the directory.
+  std::string Folder() const { return drive + directory; }
+};
+
+// Splits a name on backslash or forward slash; each part is cut to its limit.
+PathParts SplitPath(const std::string& name, const PathLimits& limits);
+
+// Splits a name with the limits of this build.
+inline PathParts SplitPath(const std::string& name) { return SplitPath(name, NameLimits()); }
+
+}  // namespace taly::platform

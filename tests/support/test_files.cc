@@ -1,0 +1,80 @@
+// Test file helpers on top of std::filesystem.
+#include "support/test_files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace taly::testing {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  std::mt19937_64 gen(rd());
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / ("taly-test-" + std::to_string(gen() % 1000000000000ULL));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::error_code ignored;
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ec);
+}
+
+void MakeHostDirs(const std::string& hostPath) {
+  std::error_code ec;
+  fs::create_directories(hostPath, ec);
+}
+
+void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
+  fs::path p(hostPath);
+  if (p.has_parent_path()) MakeHostDirs(p.parent_path().string());
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool HostFileExists(const std::string& hostPath) {
+  std::error_code ec;
+  return fs::exists(hostPath, ec);
+}
+
+ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) old_ = old;
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+}  // namespace taly::testing

@@ -1,0 +1,46 @@
+// Temporary directories, files and environment variables for tests.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace taly::testing {
+
+// A fresh directory under the system's temporary directory, removed with all its
+// content by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // The directory's host path, without a trailing separator.
+  const std::string& path() const { return path_; }
+  // The host path of a name inside the directory ("a/b.txt").
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a host path, creating missing directories.
+void WriteHostFile(const std::string& hostPath, const std::string& bytes);
+// The bytes of a host file, or nothing when it cannot be read.
+std::optional<std::string> ReadHostFile(const std::string& hostPath);
+bool HostFileExists(const std::string& hostPath);
+void MakeHostDirs(const std::string& hostPath);
+
+// Sets an environment variable for the life of the object and restores it after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace taly::testing
