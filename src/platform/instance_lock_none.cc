@@ -3,10 +3,10 @@
 
 namespace taly::platform {
 
+InstanceLockScope InstanceLockKind() { return InstanceLockScope::None; }
+
 InstanceLockResult AcquireInstanceLock(const std::string& /*key*/) { return InstanceLockResult::NotAvailable; }
 
 void ReleaseInstanceLock() {}
-
-bool HasInstanceLock() { return false; }
 
 }  // namespace taly::platform

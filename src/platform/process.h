@@ -36,11 +36,15 @@ void SleepOneSecond();
 // The single-instance marker of one run; the system releases it when the process
 // ends, however it ends.
 enum class InstanceLockResult { Acquired, HeldElsewhere, NotAvailable };
+// Which marker a build takes: none (DOS), one for the whole system taken before the
+// switches are read (OS/2), or one per control file taken before it is read.
+enum class InstanceLockScope { None, Global, PerControlFile };
+InstanceLockScope InstanceLockKind();
+// Takes the marker; key is the control file path for PerControlFile, else empty.
+// NotAvailable means the marker could not be made; the run goes on without it.
 InstanceLockResult AcquireInstanceLock(const std::string& key);
 // Releases the marker before the process ends.
 void ReleaseInstanceLock();
-// Whether this platform takes the single-instance marker at all.
-bool HasInstanceLock();
 
 // Whether this platform sets a process priority class from the Priority setting.
 bool HasPriorityControl();

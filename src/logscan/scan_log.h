@@ -1,0 +1,53 @@
+// ScanLog: reads one BBS or mailer log from where its position file says the last
+// run stopped, appends the name of every sent file to the download list, and
+// collects the upload lines and the new position for the caller to write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "driver/activity_log.h"
+#include "lists/string_list.h"
+#include "platform/files.h"
+#include "platform/path_parts.h"
+
+namespace taly {
+
+// What one scan leaves to be written once the run is past its last fatal check.
+struct PendingWrites {
+  struct Position {
+    std::string path;  // the position file (.tly) beside the log
+    std::uint32_t offset = 0;
+    std::string line;  // the remembered line, at most 511 bytes
+  };
+  std::vector<Position> positions;
+  std::string uploadLines;  // lines for the upload log, each ended by "\n"
+};
+
+struct ScanContext {
+  const Settings& settings;
+  const RunFlags& flags;
+  ActivityLog* log = nullptr;  // null when no activity log is written
+  platform::PathLimits limits = platform::NameLimits();
+};
+
+enum ScanLogFailure : int {
+  kScanLogUnopenable = -1,       // the log cannot be opened or sized; nothing appended
+  kScanPositionUnreadable = -2,  // the position file exists but cannot be read; log skipped
+};
+
+// Scans one log. Gives the number of names appended whose extension is not
+// ".tic", or a ScanLogFailure. The new position and the upload lines are added to
+// pending; nothing is written to disk.
+int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending);
+
+// The position file of a log: its path with the extension replaced by ".tly".
+std::string PositionFileName(const std::string& logPath);
+
+// Writes every pending position file (each through a complete temporary file) and
+// appends the upload lines to the open upload log (when there is one).
+void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog);
+
+}  // namespace taly

@@ -1,0 +1,36 @@
+// The Top Files report: the stat file turned into a ranked text output and a BBS
+// output with page headers and footers, made from line templates.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "lists/string_list.h"
+
+namespace taly {
+
+enum ReportResult : int {
+  kReportWritten = 0,
+  kReportNoMemory = 1,
+  kReportOldVersion = 2,
+  kReportStatUnopenable = 3,
+  kReportBBSOutFailed = 4,
+  kReportTextOutFailed = 5,
+};
+
+// Writes the report; gives a ReportResult. Progress lines go to standard error.
+int RunTopFilesReport(const Settings& settings, const RunFlags& flags);
+
+// One report row: display name, count text ("%05u"), date text, size text.
+struct ReportEntry {
+  std::string displayName;
+  std::string countText;
+  std::string dateText;
+  std::string sizeText;
+};
+
+// The template with @RANK@, @NAME@, @DLS@, @DATE@ and @SIZE@ replaced, in that order.
+std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& entry, int rank);
+
+}  // namespace taly
