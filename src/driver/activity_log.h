@@ -16,6 +16,7 @@ class ActivityLog {
 
   // With flushEachLine every line reaches the file at once (the Debug setting).
   explicit ActivityLog(bool flushEachLine = false) : flushEachLine_(flushEachLine) {}
+  void SetFlushEachLine(bool on) { flushEachLine_ = on; }
 
   // Opens the file for appending (created when missing) and writes the begin
   // message at level 3; gives 0, or -1 when the file cannot be opened.

@@ -1,7 +1,11 @@
 // The program's entry point.
-#include "platform/console.h"
+#include <string>
+#include <vector>
 
-int main() {
-  taly::platform::WriteConsole("\r\nTALY 1.35     A FAST! Downloadcounter for Maximus CBCS 3.x and mailers.\r\n");
-  return 1;
+#include "driver/program.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return taly::RunProgram(taly::platform::ProgramPath(argc > 0 ? argv[0] : nullptr), arguments);
 }

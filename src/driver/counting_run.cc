@@ -1,0 +1,194 @@
+// The counting run: logs scanned, the area configuration loaded, the download
+// list cleaned, sorted and tallied, each file's counter raised in its FILES.BBS,
+// the totals added to the statistics and written back.
+#include <map>
+
+#include "areas/area_database.h"
+#include "areas/file_location.h"
+#include "areas/maxfiles_index.h"
+#include "counters/counter_update.h"
+#include "driver/download_phase.h"
+#include "driver/run_modes.h"
+#include "driver/statistics_frame.h"
+#include "driver/tic_pairs.h"
+#include "lists/text_format.h"
+#include "logscan/scan_log.h"
+#include "platform/errors.h"
+#include "platform/process.h"
+#include "stats/stat_table.h"
+
+namespace taly {
+namespace {
+
+std::string ProcessedEnd(const RunContext& run) { return Format("TALY End. %ld files processed", run.filesProcessed); }
+
+void DebugElementCount(RunContext& run) {
+  run.DebugLine(Format("TALY [Debug] There are currently %ld dynamic list elements", ListElementCount()));
+}
+
+// Reports the outcome of one log and gives its count (0 for a skipped log).
+long ReportScan(RunContext& run, const std::string& path, int count, int error) {
+  if (count == kScanLogUnopenable) {
+    Print("unable to open, skipped\n");
+    run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
+    return 0;
+  }
+  if (count == kScanPositionUnreadable) {
+    std::string positions = PositionFileName(path);
+    Print(Format("position file %s can't be read, skipped\n", positions.c_str()));
+    run.LogLine(Format("TALY Couldn't read position file %s, rc=%d - %s skipped", positions.c_str(), error,
+                       path.c_str()),
+                ActivityLog::kError);
+    return 0;
+  }
+  Print(Format("%d files\n", count));
+  run.LogLine(Format("TALY %d files processed", count), ActivityLog::kProgress);
+  DebugElementCount(run);
+  return count;
+}
+
+// Scans every log of LogList; two logs sharing one position file would overwrite
+// each other's memory, so only the first of them is read.
+void ScanLogs(RunContext& run, StringList& downloads, PendingWrites& pending) {
+  ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
+  std::map<std::string, std::string> logOfPositionFile;
+  for (const ListItem& item : run.settings.LogList) {
+    std::string path(item.text);
+    Print(Format("\xfe Parsing %s ", path.c_str()));
+    run.LogLine(Format("TALY Parsing log: %s", path.c_str()), ActivityLog::kProgress);
+    auto [slot, fresh] = logOfPositionFile.emplace(PositionFileName(path), path);
+    if (!fresh) {
+      Print(Format("skipped, shares its position file %s with %s\n", slot->first.c_str(), slot->second.c_str()));
+      run.LogLine(Format("TALY %s shares its position file %s with %s, skipped", path.c_str(), slot->first.c_str(),
+                         slot->second.c_str()),
+                  ActivityLog::kError);
+      continue;
+    }
+    int count = ScanLog(path, downloads, context, pending);
+    run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber());
+  }
+}
+
+bool EndFatally(RunContext& run, const std::string& console, const std::string& logLine) {
+  Print(console);
+  run.LogLine(logLine, ActivityLog::kError);
+  run.Close("TALY End.");
+  return false;
+}
+
+bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
+  const Settings& s = run.settings;
+  if (s.FArea || s.AsciiAreaFile) {
+    Print("\xfe Reading area config\n");
+    run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
+  }
+  int result = areas.LoadAreas(s.FArea, s.AsciiAreaFile, false);
+  int error = platform::LastErrorNumber();
+  std::string farea = s.FArea.value_or("");
+  std::string ascii = s.AsciiAreaFile.value_or("");
+  std::string why = ": " + platform::LastErrorText() + "\n";
+  switch (result) {
+    case kAreasLoaded: return true;
+    case kAreasNoMemory:
+      return EndFatally(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory");
+    case kAreasFareaUnopenable:
+      return EndFatally(run, "  Couldn't open farea.dat/farea.idx!\n" + why,
+                        Format("TALY Couldn't open %s/farea.idx, rc=%d", farea.c_str(), error));
+    case kAreasAsciiUnopenable:
+      return EndFatally(run, "  Couldn't open ascii area file!\n" + why,
+                        Format("TALY Couldn't open %s, rc=%d", ascii.c_str(), error));
+    case kAreasAsciiSyntax:
+      return EndFatally(run, "  Syntax error in ascii area file!\n", "TALY Syntax error in ascii area file");
+    case kAreasBadSignature:
+      return EndFatally(run, "  No valid Maximus 3.x farea.dat file!\n",
+                        Format("TALY %s is no valid Maximus 3.x farea.dat file", farea.c_str()));
+    default:
+      return EndFatally(run, Format("  Damaged farea.dat file: %s!\n", areas.DamageDescription().c_str()),
+                        Format("TALY %s is damaged: %s", farea.c_str(), areas.DamageDescription().c_str()));
+  }
+}
+
+bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
+  if (!run.settings.MaxFilesIdx) return true;
+  const std::string& path = *run.settings.MaxFilesIdx;
+  Print("\xfe Opening maxfiles.idx\n");
+  run.LogLine("TALY Reading maxfiles.idx into memory", ActivityLog::kProgress);
+  int result = index.LoadMaxFilesIndex(path);
+  int error = platform::LastErrorNumber();
+  if (result == kMaxFilesNoMemory)
+    return EndFatally(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory");
+  if (result != kMaxFilesLoaded) {
+    std::string console = "  Couldn't open maxfiles.idx: " + platform::LastErrorText() + "\n";
+    return EndFatally(run, console, Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error));
+  }
+  return true;
+}
+
+// Ends the run when there was nothing to count; the stat file is left alone.
+int NothingToDo(RunContext& run, const PendingWrites& pending) {
+  if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
+  Print("\xfe Nothing to do!\n\n");
+  CommitPendingWrites(pending, run.uploadLog.IsOpen() ? &run.uploadLog : nullptr);
+  run.uploadLog.Close();
+  DebugElementCount(run);
+  run.Close(ProcessedEnd(run));
+  return 0;
+}
+
+StringList PrepareDownloads(RunContext& run, StringList downloads) {
+  if (run.settings.IgnoreTic) downloads = DropTicCompanions(downloads, run.settings.TicFile);
+  downloads = DropTicNames(downloads);
+  if (!run.flags.NoSort) {
+    run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
+    ListSort(downloads, 1, 1);
+  }
+  return downloads;
+}
+
+void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
+               std::time_t phaseStart) {
+  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) stats.DumpStatBuckets(run.log);
+  WriteStatistics(run, stats);
+  if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
+  Print("\xfe Cleaning up, done!\n\n");
+  run.DebugLine("TALY [Debug] Deallocating used memory");
+  areas.FreeAreas();
+  maxFiles.FreeMaxFilesIndex();
+  if (platform::InstanceLockKind() == platform::InstanceLockScope::Global) {
+    run.DebugLine("TALY [Debug] Closing Event Semaphore");
+    platform::ReleaseInstanceLock();
+  }
+  std::time_t phaseEnd = platform::Now();
+  DebugElementCount(run);
+  unsigned long seconds = static_cast<unsigned long>(phaseEnd - phaseStart + 1);
+  unsigned long rate = static_cast<unsigned long>(run.filesProcessed) / (seconds == 0 ? 1 : seconds);
+  run.Close(Format("TALY End. %ld files processed (%ld files/s)", run.filesProcessed, static_cast<long>(rate)));
+}
+
+}  // namespace
+
+int CountingRun(RunContext& run) {
+  StatTable stats;
+  if (!ReadStatistics(run, stats, ProcessedEnd(run))) return 1;
+  StringList downloads;
+  PendingWrites pending;
+  ScanLogs(run, downloads, pending);
+  if (run.filesProcessed == 0) return NothingToDo(run, pending);
+  AreaDatabase areas;
+  MaxFilesIndex maxFiles;
+  if (!LoadAreaConfiguration(run, areas) || !LoadMaxFiles(run, maxFiles)) return 1;
+  // Past the last fatal check: the logs' new positions and uploads can be kept.
+  CommitPendingWrites(pending, run.uploadLog.IsOpen() ? &run.uploadLog : nullptr);
+  run.uploadLog.Close();
+  Print("\xfe Scanning FILES.BBS\n");
+  std::time_t phaseStart = platform::Now();
+  run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
+  StringList prepared = PrepareDownloads(run, std::move(downloads));
+  DownloadPhase phase{run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr,
+                      run.settings.Statistics ? &stats : nullptr};
+  phase.ProcessAll(prepared);
+  FinishRun(run, stats, areas, maxFiles, phaseStart);
+  return 0;
+}
+
+}  // namespace taly

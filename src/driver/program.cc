@@ -1,0 +1,93 @@
+// The start of every run: banner, single-instance marker, switches, control
+// file, priority, activity log and upload log, then one run mode.
+#include "driver/program.h"
+
+#include "config/control_file.h"
+#include "driver/command_line.h"
+#include "driver/control_file_messages.h"
+#include "driver/run_modes.h"
+#include "driver/texts.h"
+#include "lists/text_format.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/process.h"
+
+namespace taly {
+namespace {
+
+const char* const kPriorityNames[] = {"unchanged", "idle", "regular", "time-critical", "foregroundserver"};
+
+// Takes the single-instance marker of the given scope; false when another run holds it.
+bool TakeInstanceMarker(platform::InstanceLockScope scope, const std::string& key) {
+  if (platform::InstanceLockKind() != scope) return true;
+  if (platform::AcquireInstanceLock(key) != platform::InstanceLockResult::HeldElsewhere) return true;
+  platform::WriteConsole(kAnotherInstance);
+  platform::SleepOneSecond();
+  return false;
+}
+
+bool OpenActivityLog(RunContext& run) {
+  if (!run.settings.LogFile) return true;
+  run.log.SetFlushEachLine(run.settings.Debug);
+  if (run.log.OpenLog(*run.settings.LogFile, kBeginMessage) != 0) {
+    Print("  Error opening log file!\n");
+    return false;
+  }
+  if (platform::HasPriorityControl()) {
+    int priority = run.settings.Priority >= 0 && run.settings.Priority <= 4 ? run.settings.Priority : 0;
+    run.LogLine(Format("TALY Running at %s priority", kPriorityNames[priority]), ActivityLog::kProgress);
+  }
+  return true;
+}
+
+bool OpenUploadLog(RunContext& run) {
+  if (!run.settings.UploadLog) return true;
+  if (run.uploadLog.Open(*run.settings.UploadLog, true)) return true;
+  int error = platform::LastErrorNumber();
+  ErrorReport("  Error opening upload log file");
+  run.LogLine(Format("TALY Couldn't open upload log file %s, errno=%d", run.settings.UploadLog->c_str(), error),
+              ActivityLog::kError);
+  run.Close(Format("TALY End. %ld files processed", run.filesProcessed));
+  return false;
+}
+
+// Reads the control file and reports its result; false when the run must end.
+bool ReadSettings(RunContext& run, const std::string& controlFile) {
+  Print("\xfe Reading config...\n");
+  ControlFileDiagnostics diagnostics;
+  int result = ReadControlFile(controlFile, run.settings, diagnostics);
+  Print(ControlFileMessage(result, controlFile, diagnostics));
+  return ControlFileAllowsRun(result);
+}
+
+int RunChosenMode(RunContext& run, const CommandLine& line) {
+  if (line.initRun) return InitialisationRun(run);
+  if (line.reportRun) return ReportRun(run);
+  return CountingRun(run);
+}
+
+}  // namespace
+
+int RunProgram(const std::string& programPath, const std::vector<std::string>& arguments) {
+  platform::WriteConsole(kBanner);
+  if (!TakeInstanceMarker(platform::InstanceLockScope::Global, std::string())) return 1;
+  CommandLine line = ParseCommandLine(arguments, DefaultControlFile(programPath));
+  if (line.illegal) {
+    Print(Format("\nIllegal command line switch: \"%s\"\n", line.illegalArgument.c_str()));
+    return 1;
+  }
+  if (line.helpRequested) {
+    platform::WriteConsole(HelpText());
+    return 0;
+  }
+  if (!TakeInstanceMarker(platform::InstanceLockScope::PerControlFile, line.controlFile)) return 1;
+  RunContext run;
+  run.flags = line.flags;
+  run.runArguments = line.runArguments;
+  if (!ReadSettings(run, line.controlFile)) return 1;
+  if (platform::HasPriorityControl()) platform::SetProcessPriority(run.settings.Priority);
+  if (!OpenActivityLog(run) || !OpenUploadLog(run)) return 1;
+  return RunChosenMode(run, line);
+}
+
+}  // namespace taly

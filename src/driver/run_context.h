@@ -1,0 +1,39 @@
+// What the run driver holds for one run: the settings, the command line, the
+// activity log, the upload log and the count of files processed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "driver/activity_log.h"
+#include "platform/files.h"
+
+namespace taly {
+
+struct RunContext {
+  Settings settings;
+  RunFlags flags;
+  std::vector<std::string> runArguments;  // the arguments after the program name
+  ActivityLog log;
+  platform::AppendFile uploadLog;
+  long filesProcessed = 0;
+
+  // The activity log when one is written, else null.
+  ActivityLog* Log() { return log.IsOpen() ? &log : nullptr; }
+  // Writes a line when the activity log is open.
+  void LogLine(const std::string& message, int level) { log.LogLine(message, level); }
+  // Writes a debug line when the activity log is open and Debug is set.
+  void DebugLine(const std::string& message) {
+    if (settings.Debug) log.LogLine(message, ActivityLog::kDebug);
+  }
+  // Closes the activity log with its end line when it is open.
+  void Close(const std::string& endMessage) { log.CloseLog(endMessage); }
+};
+
+// Writes a console message to standard error.
+void Print(const std::string& text);
+// Writes text, ": ", the system's description of the last error and a line end.
+void ErrorReport(const std::string& text);
+
+}  // namespace taly

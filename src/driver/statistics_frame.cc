@@ -1,0 +1,73 @@
+// Messages around the statistics file.
+#include "driver/statistics_frame.h"
+
+#include "lists/text_format.h"
+#include "platform/errors.h"
+
+namespace taly {
+namespace {
+
+// Reports a result after which the run cannot go on without risking the totals.
+bool EndRun(RunContext& run, const std::string& console, const std::string& logLine, const std::string& endMessage) {
+  Print(console);
+  run.LogLine(logLine, ActivityLog::kError);
+  run.Close(endMessage);
+  return false;
+}
+
+}  // namespace
+
+bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMessage) {
+  if (!run.settings.Statistics) return true;
+  const std::string& path = *run.settings.Statistics;
+  Print("\xfe Reading statistics...\n");
+  run.LogLine(Format("TALY Opening statistics file: %s", path.c_str()), ActivityLog::kProgress);
+  int result = stats.ReadStatFile(path);
+  int error = platform::LastErrorNumber();
+  switch (result) {
+    case kStatNoMemory:
+      return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", endMessage);
+    case kStatOldVersion:
+      Print("  Incompatible/old stat file - creating new one\n");
+      run.LogLine("TALY Incompatible/old stat file - creating new one", ActivityLog::kWarning);
+      return true;
+    case kStatMissing:
+      Print("  Couldn't open stat file - creating new one\n");
+      run.LogLine("TALY Couldn't open stat file - creating new one", ActivityLog::kWarning);
+      return true;
+    case kStatUnreadable:
+      return EndRun(run,
+                    Format("  Can't open stat file %s (%s) - left alone, aborting!\n", path.c_str(),
+                           platform::LastErrorText().c_str()),
+                    Format("TALY Couldn't open stat file %s, rc=%d - stat file left alone", path.c_str(), error),
+                    endMessage);
+    case kStatDamaged:
+      Print(Format("  Damaged stat file (%s) - copy kept as %s, continuing with the entries before the damage\n",
+                   stats.DamageDescription().c_str(), stats.DamagedCopyPath().c_str()));
+      run.LogLine(Format("TALY Damaged stat file %s (%s), copy kept as %s", path.c_str(),
+                         stats.DamageDescription().c_str(), stats.DamagedCopyPath().c_str()),
+                  ActivityLog::kWarning);
+      return true;
+    case kStatDamagedNoCopy:
+      return EndRun(run,
+                    Format("  Damaged stat file (%s) and no copy could be kept (%s) - left alone, aborting!\n",
+                           stats.DamageDescription().c_str(), platform::LastErrorText().c_str()),
+                    Format("TALY Damaged stat file %s (%s), no copy could be kept, rc=%d - stat file left alone",
+                           path.c_str(), stats.DamageDescription().c_str(), error),
+                    endMessage);
+    default:
+      return true;
+  }
+}
+
+void WriteStatistics(RunContext& run, StatTable& stats) {
+  if (!run.settings.Statistics) return;
+  Print("\xfe Writing statistics...\n");
+  run.LogLine("TALY Writing statistics back to disk", ActivityLog::kProgress);
+  if (stats.WriteStatFile(true) != kStatWritten) {
+    Print("  Error writing statistics!\n");
+    run.LogLine("TALY Error writing statistics - stat file was not updated and may be damaged.", ActivityLog::kError);
+  }
+}
+
+}  // namespace taly

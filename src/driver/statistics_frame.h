@@ -1,0 +1,20 @@
+// Reading and writing the statistics file around a run, with the messages for
+// every result; shared by the counting run and the initialisation run.
+#pragma once
+
+#include <string>
+
+#include "driver/run_context.h"
+#include "stats/stat_table.h"
+
+namespace taly {
+
+// Reads the stat file when Statistics is set. False when the run must end: the
+// messages are written, and the activity log is closed with endMessage.
+bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMessage);
+
+// Writes the stat file back when Statistics is set, reporting a failure (which
+// does not end the run).
+void WriteStatistics(RunContext& run, StatTable& stats);
+
+}  // namespace taly

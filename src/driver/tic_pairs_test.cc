@@ -1,0 +1,49 @@
+// Leaving out .tic companions and .tic names.
+#include "driver/tic_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace taly {
+namespace {
+
+StringList Make(const std::vector<std::string>& names) {
+  StringList list;
+  for (const auto& n : names) list.Append(n);
+  return list;
+}
+
+std::vector<std::string> Texts(const StringList& list) {
+  std::vector<std::string> out;
+  for (const ListItem& item : list) out.emplace_back(item.text);
+  return out;
+}
+
+TEST(TicPairs, CompanionsInBothOrders) {
+  struct Case {
+    std::vector<std::string> in;
+    bool ticBefore;
+    std::vector<std::string> out;
+  };
+  const Case cases[] = {
+      {{"a.zip", "a.tic", "b.zip"}, false, {"a.tic", "b.zip"}},
+      {{"a.tic", "a.zip", "b.zip"}, true, {"a.tic", "b.zip"}},
+      {{"1.tic", "2.tic", "3.tic", "c.zip"}, true, {"1.tic", "3.tic"}},
+      {{"a.zip", "b.zip"}, false, {"a.zip", "b.zip"}},
+      {{"a.zip", "c:\\new.tic\\b.zip"}, false, {"c:\\new.tic\\b.zip"}},
+      {{"a.tic"}, true, {"a.tic"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Texts(DropTicCompanions(Make(c.in), c.ticBefore)), c.out);
+  }
+}
+
+TEST(TicPairs, TicNamesDropAnywhereInTheName) {
+  StringList list = Make({"a.tic", "c:\\new.tic\\b.zip", "c.zip", "d.tics"});
+  EXPECT_EQ(Texts(DropTicNames(list)), (std::vector<std::string>{"c.zip"}));
+}
+
+}  // namespace
+}  // namespace taly
