@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds TALY and runs it on the sample BBS in examples/bbs: a fresh copy in a
+# temporary directory (the copy in the repository is never changed) is mapped as
+# drive C:, then a counting run and a report run are made, and the changed lists
+# and the report are shown.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh build-essential cmake
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALY_BUILD_TESTS=OFF > /dev/null
+cmake --build build -j"$(nproc)" --target taly > /dev/null
+
+work=$(mktemp -d /tmp/taly-sample.XXXXXX)
+cp -r examples/bbs/. "$work/"
+export TALY_DRIVE_C="$work"
+echo "Sample BBS copied to $work (drive C:)"
+
+show() { printf '\n---- %s\n' "$1"; }
+
+show "taly /cc:\\taly.ctl        (the counting run)"
+(cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl') 2>&1 | cat -v
+show "taly /cc:\\taly.ctl /s     (the Top Files report)"
+(cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl' /s) 2>&1 | cat -v
+
+for list in $(cd "$work" && find . -iname 'files.bbs' -o -iname '*.lst' | sort); do
+  show "changed lines of ${list#./}"
+  diff <(tr -d '\r' < "examples/bbs/${list#./}") <(tr -d '\r' < "$work/${list#./}") || true
+done
+show "the report (top.txt)"
+tr -d '\r' < "$work/top.txt"
+show "the activity log (taly.log)"
+cat "$work/taly.log"
