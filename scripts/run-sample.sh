@@ -21,8 +21,8 @@ show "taly /cc:\\taly.ctl        (the counting run)"
 show "taly /cc:\\taly.ctl /s     (the Top Files report)"
 (cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl' /s) 2>&1 | cat -v
 
-for list in $(cd "$work" && find . -iname 'files.bbs' -o -iname '*.lst' | sort); do
-  show "changed lines of ${list#./}"
+for list in $(cd examples/bbs && find . -iname '*.bbs' | sort); do
+  show "changes in ${list#./} (< before, > after)"
   diff <(tr -d '\r' < "examples/bbs/${list#./}") <(tr -d '\r' < "$work/${list#./}") || true
 done
 show "the report (top.txt)"

@@ -1,0 +1,36 @@
+; TALY control file of the sample BBS. Drive C: is this directory.
+;
+; Where the BBS keeps its file areas: Maximus's farea.dat (farea.idx beside it)
+; and an ASCII area file for the areas Maximus does not know.
+FArea c:\max\farea.dat
+AsciiAreaFile c:\areas.txt
+;
+; The logs to scan, in this order.
+BBSLog c:\max\max.log
+MailerLog c:\binkley\binkley.log
+MailerString Sending
+IgnorePath c:\mail\out
+IgnoreTic Yes
+;
+; The counter field: [  7] in column 15 (column 33 in date lists).
+CounterStyle 1
+CounterLength 3
+Tabulate 15 33
+;
+LogFile c:\taly.log
+UploadLog c:\uploads.log
+Statistics c:\max\taly.sta
+;
+; The Top Files report (taly /s).
+Top 10
+TextOut c:\top.txt
+TextHeader  Rank  File           DLs  Date       Size
+TextHeader  ----  ------------  ----  ---------  ------
+TextLine  @RANK@.  @NAME@  @DLS@  @DATE@  @SIZE@
+TextFooter  (made by TALY)
+BBSOut c:\top.bbs
+BBSHeader Top downloads of the sample BBS
+BBSPageHeader ----------------------------------------
+BBSLine @RANK@ @NAME@ @DLS@
+BBSPageFooter ----------------------------------------
+PageLength 20
