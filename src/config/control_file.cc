@@ -1,0 +1,83 @@
+// Reading the control file line by line into Settings, and the checks of the
+// finished settings that follow the last line.
+#include "config/control_file.h"
+
+#include <utility>
+
+#include "config/keyword_table.h"
+#include "config/line_text.h"
+#include "config/piece_reader.h"
+#include "config/text_file.h"
+#include "lists/text_case.h"
+
+namespace taly {
+
+namespace {
+
+// Puts every setting back to its default; the caller's log list stays as it is.
+void ResetSettings(Settings& settings) {
+  StringList logList = std::move(settings.LogList);
+  settings = Settings{};
+  settings.LogList = std::move(logList);
+}
+
+// Applies one stripped line, given in its case as written: comments and empty
+// lines do nothing, every other line must be a keyword, a blank and a value.
+int ApplyLine(const std::string& written, Settings& settings) {
+  std::string line = ToLowerAscii(written);
+  if (line.empty() || line[0] == ';') return kControlOk;
+  std::string keyword;
+  std::string value;
+  if (!SplitKeywordValue(line, keyword, value)) return kControlIllegalLine;
+  std::string_view writtenValue = std::string_view(written).substr(keyword.size() + 1);
+  return ApplyKeyword(keyword, KeywordValue{value, writtenValue}, settings);
+}
+
+int ReadLines(const std::string& text, Settings& settings, ControlFileDiagnostics& diagnostics) {
+  PieceReader reader(text);
+  std::string line;
+  while (reader.Next(line)) {
+    ++diagnostics.lineNumber;
+    StripLineEnd(line);
+    diagnostics.lineCopy = line;
+    int result = ApplyLine(diagnostics.lineCopy, settings);
+    if (result != kControlOk) return result;
+  }
+  return kControlOk;
+}
+
+// The checks of the whole set, in the order in which their codes take precedence.
+int CheckCombination(Settings& settings) {
+  if (settings.MaxFilesIdx && !settings.FArea) return kControlMaxFilesWithoutFArea;
+  if (settings.CounterStyle == 0) return kControlNeedCounterStyle;
+  if (settings.CounterLength == 0) return kControlNeedCounterLength;
+  if (settings.MaxFileAreas == 0) settings.MaxFileAreas = 1024;
+  if (settings.SortBy != 0 && settings.SortOrder == 0) return kControlNoSortOrder;
+  if (settings.BBSOut && !settings.BBSLine) return kControlNoBBSLine;
+  if (settings.TextOut && !settings.TextLine) return kControlNoTextLine;
+  if (!settings.FArea && !settings.AsciiAreaFile) return kControlNoAreaConfig;
+  return kControlOk;
+}
+
+}  // namespace
+
+bool SplitKeywordValue(const std::string& line, std::string& keyword, std::string& value) {
+  std::size_t blank = line.find(' ');
+  if (blank == std::string::npos) return false;
+  keyword = line.substr(0, blank);
+  value = line.substr(blank + 1);
+  return true;
+}
+
+int ReadControlFile(const std::string& path, Settings& settings, ControlFileDiagnostics& diagnostics) {
+  ResetSettings(settings);
+  diagnostics = ControlFileDiagnostics{};
+  std::string text;
+  if (ReadTextFile(path, platform::Share::DenyWrite, text) != platform::OpenResult::Ok) return kControlCannotOpen;
+  int result = ReadLines(text, settings, diagnostics);
+  if (result != kControlOk) return result;
+  settings.MailerString.Append("DL-");
+  return CheckCombination(settings);
+}
+
+}  // namespace taly
