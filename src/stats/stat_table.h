@@ -25,20 +25,25 @@ enum StatReadResult : int {
 
 enum StatWriteResult : int { kStatWritten = 0, kStatWriteFailed = 1 };
 
+// One file's total and the time of its last update.
 struct StatEntry {
   std::uint32_t LastTime = 0;
   std::uint16_t Total = 0;
   std::string Name;
 };
 
+// The totals of one run, 101 buckets by NameHash of the name; the stat file it
+// was read from is the one it writes back.
 class StatTable {
  public:
   static constexpr int kBuckets = 101;
   static constexpr std::size_t kBucketCapacity = 50;
 
   // Reads the stat file at path (remembered for WriteStatFile); gives a StatReadResult.
+  // After 4 and 6 the table is empty and WriteStatFile leaves the file alone.
   int ReadStatFile(const std::string& path);
-  // setValue -1 adds addValue to the total; any other value replaces it.
+  // setValue -1 adds addValue to the total; any other value replaces it. A name of
+  // 2048 bytes or more, which the stat file cannot hold, is not recorded.
   void UpdateStat(std::string_view name, long setValue, std::uint16_t addValue);
   // With the write flag, writes the table to the stat file through a complete
   // temporary file; then releases the table (kept when the write failed).
@@ -46,15 +51,25 @@ class StatTable {
   // One level-5 line per bucket.
   void DumpStatBuckets(ActivityLog& log) const;
 
+  // The entries of bucket index (0 to 100), in slot order.
   const std::vector<StatEntry>& Bucket(int index) const { return buckets_[static_cast<std::size_t>(index)]; }
+  // After result 5: the program path of the copy kept of the damaged file.
   const std::string& DamagedCopyPath() const { return damagedCopy_; }
+  // After results 5 and 6: what was wrong with the file, in a few English words.
   const std::string& DamageDescription() const { return damage_; }
 
  private:
+  int Load(const std::string& path);
+  int LoadDamaged(std::string_view bytes);
+  int Refuse(int result);
+  bool WriteReplacement() const;
+  void Release();
+
   std::array<std::vector<StatEntry>, kBuckets> buckets_;
   std::string path_;
   std::string damagedCopy_;
   std::string damage_;
+  bool fileLeftAlone_ = false;  // the file was not read whole: never replace it
 };
 
 }  // namespace taly

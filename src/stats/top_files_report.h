@@ -17,9 +17,11 @@ enum ReportResult : int {
   kReportStatUnopenable = 3,
   kReportBBSOutFailed = 4,
   kReportTextOutFailed = 5,
+  kReportStatDamaged = 6,  // the stat file is damaged: nothing was written
 };
 
 // Writes the report; gives a ReportResult. Progress lines go to standard error.
+// A PageLength of 0 or below means one page: no page breaks between ranks.
 int RunTopFilesReport(const Settings& settings, const RunFlags& flags);
 
 // One report row: display name, count text ("%05u"), date text, size text.

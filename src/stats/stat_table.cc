@@ -1,0 +1,131 @@
+// The statistics table: loading the stat file, updating totals with the
+// oldest-entry replacement in full buckets, and writing the file back safely.
+#include "stats/stat_table.h"
+
+#include <cerrno>
+#include <new>
+
+#include "lists/name_hash.h"
+#include "lists/text_format.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/replacement_file.h"
+#include "stats/damaged_copy.h"
+#include "stats/stat_file_format.h"
+
+namespace taly {
+namespace {
+
+std::uint16_t NewTotal(std::uint16_t total, long setValue, std::uint16_t addValue) {
+  if (setValue == -1) return static_cast<std::uint16_t>(total + addValue);
+  return static_cast<std::uint16_t>(static_cast<unsigned long>(setValue) & 0xFFFF);
+}
+
+StatEntry* Find(std::vector<StatEntry>& bucket, std::string_view name) {
+  for (StatEntry& entry : bucket)
+    if (entry.Name == name) return &entry;
+  return nullptr;
+}
+
+// The entry updated longest ago by unsigned age; the lowest index wins ties, and a
+// stamp later than now (the clock was set back) counts as the oldest of all.
+std::size_t OldestIndex(const std::vector<StatEntry>& bucket, std::uint32_t now) {
+  std::size_t oldest = 0;
+  for (std::size_t i = 1; i < bucket.size(); ++i)
+    if (static_cast<std::uint32_t>(now - bucket[i].LastTime) > static_cast<std::uint32_t>(now - bucket[oldest].LastTime))
+      oldest = i;
+  return oldest;
+}
+
+}  // namespace
+
+int StatTable::ReadStatFile(const std::string& path) {
+  try {
+    return Load(path);
+  } catch (const std::bad_alloc&) {
+    return Refuse(kStatNoMemory);
+  }
+}
+
+int StatTable::Load(const std::string& path) {
+  Release();
+  path_ = path;
+  damagedCopy_.clear();
+  damage_.clear();
+  fileLeftAlone_ = false;
+  std::string bytes;
+  platform::OpenResult opened = platform::ReadWholeFile(path, platform::Share::DenyReadWrite, bytes);
+  if (opened == platform::OpenResult::Missing) return kStatMissing;
+  if (opened != platform::OpenResult::Ok) return Refuse(kStatUnreadable);
+  return LoadDamaged(bytes);
+}
+
+// Loads the complete entries; a damaged file gets its copy before anything else.
+int StatTable::LoadDamaged(std::string_view bytes) {
+  StatDecodeOutcome outcome = DecodeStatFile(
+      bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
+  if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
+  if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
+  damage_ = outcome.damage;
+  if (!KeepDamagedCopy(path_, bytes, damagedCopy_)) return Refuse(kStatDamagedNoCopy);
+  return kStatDamaged;
+}
+
+int StatTable::Refuse(int result) {
+  Release();
+  fileLeftAlone_ = true;
+  return result;
+}
+
+void StatTable::UpdateStat(std::string_view name, long setValue, std::uint16_t addValue) {
+  if (name.size() >= kStatNameLimit) return;
+  std::vector<StatEntry>& bucket = buckets_[static_cast<std::size_t>(NameHash(name))];
+  const std::uint32_t now = static_cast<std::uint32_t>(platform::Now());
+  if (StatEntry* entry = Find(bucket, name)) {
+    entry->Total = NewTotal(entry->Total, setValue, addValue);
+    entry->LastTime = now;
+    return;
+  }
+  try {
+    StatEntry fresh{now, NewTotal(0, setValue, addValue), std::string(name)};
+    if (bucket.size() < kBucketCapacity)
+      bucket.push_back(std::move(fresh));
+    else
+      bucket[OldestIndex(bucket, now)] = std::move(fresh);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the name the new total stays unrecorded; the table is intact.
+  }
+}
+
+int StatTable::WriteStatFile(bool writeFlag) {
+  if (writeFlag && !WriteReplacement()) return kStatWriteFailed;
+  Release();
+  return kStatWritten;
+}
+
+bool StatTable::WriteReplacement() const {
+  if (fileLeftAlone_) {
+    platform::SetLastError(EACCES, "the stat file was not read whole and is left alone");
+    return false;
+  }
+  try {
+    platform::ReplacementFile file;
+    return file.Begin(path_) && file.Write(EncodeStatFile(buckets_)) && file.Commit();
+  } catch (const std::bad_alloc&) {
+    platform::SetLastError(ENOMEM, "out of memory");
+    return false;
+  }
+}
+
+void StatTable::Release() {
+  for (std::vector<StatEntry>& bucket : buckets_) std::vector<StatEntry>().swap(bucket);
+}
+
+void StatTable::DumpStatBuckets(ActivityLog& log) const {
+  for (int b = 0; b < kBuckets; ++b)
+    log.LogLine(Format("TALY [Debug] Bucket %d is filled with %d elements", b, static_cast<int>(Bucket(b).size())),
+                ActivityLog::kDebug);
+}
+
+}  // namespace taly

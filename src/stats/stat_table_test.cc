@@ -1,0 +1,400 @@
+// The statistics store: totals and bucket replacement under a fixed clock, the
+// exact stat file bytes, and damaged, old and unopenable stat files.
+#include "stats/stat_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "fixtures/stat_file.h"
+#include "lists/name_hash.h"
+#include "lists/text_format.h"
+#include "platform/fault_injection.h"
+#include "platform/process.h"
+#include "support/test_files.h"
+
+namespace taly {
+namespace {
+
+using testing::ReadHostFile;
+using testing::ReadStatFixture;
+using testing::ScopedEnv;
+using testing::StatFileBytes;
+using testing::StatFixtureEntry;
+using testing::TempDir;
+using testing::WriteHostFile;
+
+const std::string kStatPath = "c:\\taly\\taly.dat";
+
+// A fixed clock that a test moves by hand.
+class TestClock {
+ public:
+  explicit TestClock(std::time_t start) : now_(start) {
+    platform::SetClockForTesting([this] { return now_; });
+  }
+  ~TestClock() { platform::SetClockForTesting({}); }
+  void Set(std::time_t when) { now_ = when; }
+
+ private:
+  std::time_t now_;
+};
+
+// A drive c: in a fresh directory, with the stat file's folder in place.
+struct StatDrive {
+  TempDir dir;
+  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  StatDrive() { testing::MakeHostDirs(dir / "taly"); }
+  std::string Host(const std::string& name = "taly.dat") const { return dir / ("taly/" + name); }
+  std::string StatBytes() const { return ReadHostFile(Host()).value_or("<missing>"); }
+};
+
+// count distinct names that all fall into the given bucket.
+std::vector<std::string> NamesInBucket(int bucket, std::size_t count) {
+  std::vector<std::string> names;
+  for (int i = 0; names.size() < count; ++i) {
+    std::string name = Format("c:\\files\\f%d.zip", i);
+    if (NameHash(name) == bucket) names.push_back(name);
+  }
+  return names;
+}
+
+// The table's entries in bucket order, as fixture entries.
+std::vector<StatFixtureEntry> Entries(const StatTable& table) {
+  std::vector<StatFixtureEntry> out;
+  for (int b = 0; b < StatTable::kBuckets; ++b)
+    for (const StatEntry& e : table.Bucket(b)) out.push_back({e.Name, e.Total, e.LastTime});
+  return out;
+}
+
+TEST(UpdateStat, SetsOrAddsWithSixteenBitWrap) {
+  struct Case {
+    std::optional<long> start;  // the total set first, if any
+    long setValue;
+    std::uint16_t addValue;
+    std::uint16_t expected;
+  } cases[] = {
+      {10, -1, 3, 13},   {10, 0, 0, 0},       {65535, -1, 1, 0},   {std::nullopt, -1, 3, 3},
+      {std::nullopt, 7, 0, 7}, {10, 70000, 0, 4464}, {std::nullopt, -1, 0, 0}, {200, 5, 9, 5},
+  };
+  for (const Case& c : cases) {
+    TestClock clock(1000);
+    StatTable table;
+    if (c.start) table.UpdateStat("c:\\files\\foo.zip", *c.start, 0);
+    clock.Set(2000);
+    table.UpdateStat("c:\\files\\foo.zip", c.setValue, c.addValue);
+    EXPECT_EQ(Entries(table), (std::vector<StatFixtureEntry>{{"c:\\files\\foo.zip", c.expected, 2000}}))
+        << "start " << c.start.value_or(-99) << " set " << c.setValue << " add " << c.addValue;
+  }
+}
+
+TEST(UpdateStat, FullBucketGivesUpTheOldestEntry) {
+  const std::time_t now = 100000;
+  struct Case {
+    const char* what;
+    std::function<std::uint32_t(std::size_t)> stamp;  // LastTime of entry i
+    std::size_t replaced;
+  } cases[] = {
+      {"all in the current second", [](std::size_t) { return 100000u; }, 0},
+      {"oldest in the middle", [](std::size_t i) { return i == 23 ? 10u : 50000u + static_cast<std::uint32_t>(i); }, 23},
+      {"ties: lowest index", [](std::size_t i) { return (i == 7 || i == 30) ? 5u : 90000u; }, 7},
+      {"clock set back: a future stamp is the oldest",
+       [](std::size_t i) { return i == 41 ? 100005u : static_cast<std::uint32_t>(i + 1); }, 41},
+  };
+  for (const Case& c : cases) {
+    TestClock clock(0);
+    StatTable table;
+    std::vector<std::string> names = NamesInBucket(17, 51);
+    for (std::size_t i = 0; i < 50; ++i) {
+      clock.Set(static_cast<std::time_t>(c.stamp(i)));
+      table.UpdateStat(names[i], -1, static_cast<std::uint16_t>(i + 1));
+    }
+    clock.Set(now);
+    table.UpdateStat(names[50], -1, 9);
+    const std::vector<StatEntry>& bucket = table.Bucket(17);
+    ASSERT_EQ(bucket.size(), 50u) << c.what;
+    for (std::size_t i = 0; i < 50; ++i) {
+      if (i == c.replaced) {
+        EXPECT_EQ(bucket[i].Name, names[50]) << c.what;
+        EXPECT_EQ(bucket[i].Total, 9) << c.what;
+        EXPECT_EQ(bucket[i].LastTime, now) << c.what;
+      } else {
+        EXPECT_EQ(bucket[i].Name, names[i]) << c.what << " entry " << i;
+        EXPECT_EQ(bucket[i].Total, i + 1) << c.what << " entry " << i;
+      }
+    }
+  }
+}
+
+TEST(UpdateStat, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
+  TestClock clock(500);
+  StatTable table;
+  std::vector<std::string> names = NamesInBucket(3, 50);
+  for (const std::string& name : names) table.UpdateStat(name, -1, 1);
+  table.UpdateStat(names[49], -1, 4);
+  EXPECT_EQ(table.Bucket(3).size(), 50u);
+  EXPECT_EQ(table.Bucket(3)[0].Name, names[0]);
+  EXPECT_EQ(table.Bucket(3)[49].Total, 5);
+}
+
+TEST(UpdateStat, NameTooLongForTheFileIsNotRecorded) {
+  StatTable table;
+  table.UpdateStat(std::string(2048, 'a'), -1, 1);
+  table.UpdateStat(std::string(2047, 'a'), -1, 1);
+  EXPECT_EQ(Entries(table).size(), 1u);
+  EXPECT_EQ(Entries(table)[0].name.size(), 2047u);
+}
+
+TEST(StatFile, EmptyTableIs206Bytes) {
+  StatDrive drive;
+  StatTable table;
+  EXPECT_EQ(table.ReadStatFile(kStatPath), kStatMissing);
+  EXPECT_EQ(table.WriteStatFile(true), kStatWritten);
+  EXPECT_EQ(drive.StatBytes(), std::string("\x07\0\0\0", 4) + std::string(202, '\0'));
+}
+
+TEST(StatFile, WrittenBytesMatchTheLayoutAndRoundTrip) {
+  StatDrive drive;
+  TestClock clock(0x12345678);
+  StatTable table;
+  ASSERT_EQ(table.ReadStatFile(kStatPath), kStatMissing);
+  std::vector<std::string> sameBucket = NamesInBucket(60, 2);
+  table.UpdateStat("c:\\files\\foo.zip", -1, 2);
+  table.UpdateStat(sameBucket[0], 300, 0);
+  table.UpdateStat(sameBucket[1], -1, 65535);
+  table.UpdateStat("", -1, 1);
+  ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
+  std::string expected = StatFileBytes({{"c:\\files\\foo.zip", 2, 0x12345678},
+                                        {sameBucket[0], 300, 0x12345678},
+                                        {sameBucket[1], 65535, 0x12345678},
+                                        {"", 1, 0x12345678}});
+  ASSERT_EQ(drive.StatBytes(), expected);
+
+  StatTable again;
+  ASSERT_EQ(again.ReadStatFile(kStatPath), kStatRead);
+  EXPECT_EQ(Entries(again), *ReadStatFixture(expected));
+  ASSERT_EQ(again.WriteStatFile(true), kStatWritten);
+  EXPECT_EQ(drive.StatBytes(), expected);
+}
+
+TEST(StatFile, ReservedBytesAreReadPastAndWrittenAsZeros) {
+  StatDrive drive;
+  std::string name = "c:\\a.zip";
+  testing::RawStatFile raw;
+  raw.EmptyBuckets(NameHash(name)).Count(1);
+  raw.Bytes(std::string("\x10\0\0\0\x05\0\x08\0", 8)).Bytes("RSVD").Bytes(name);
+  raw.EmptyBuckets(StatTable::kBuckets - 1 - NameHash(name));
+  WriteHostFile(drive.Host(), raw.bytes());
+  StatTable table;
+  ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
+  ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
+  EXPECT_EQ(drive.StatBytes(), StatFileBytes({{name, 5, 16}}));
+}
+
+TEST(StatFile, OtherVersionStartsEmptyAndIsReplaced) {
+  StatDrive drive;
+  std::string old = StatFileBytes({{"c:\\old.zip", 9, 1}});
+  old[0] = 6;
+  WriteHostFile(drive.Host(), old);
+  TestClock clock(77);
+  StatTable table;
+  ASSERT_EQ(table.ReadStatFile(kStatPath), kStatOldVersion);
+  EXPECT_TRUE(Entries(table).empty());
+  table.UpdateStat("c:\\new.zip", -1, 2);
+  ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
+  EXPECT_EQ(drive.StatBytes(), StatFileBytes({{"c:\\new.zip", 2, 77}}));
+}
+
+TEST(StatFile, FailedWriteKeepsTheOldFileAndTheTable) {
+  for (platform::FaultPoint point : {platform::FaultPoint::Create, platform::FaultPoint::Write,
+                                     platform::FaultPoint::Flush, platform::FaultPoint::Rename}) {
+    StatDrive drive;
+    std::string old = StatFileBytes({{"c:\\old.zip", 9, 1}});
+    WriteHostFile(drive.Host(), old);
+    TestClock clock(5);
+    StatTable table;
+    ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
+    table.UpdateStat("c:\\old.zip", -1, 1);
+    platform::FailNth(point, 1);
+    EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << static_cast<int>(point);
+    platform::ClearFaults();
+    EXPECT_EQ(drive.StatBytes(), old) << static_cast<int>(point);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.dir / "taly"), {}), 1);
+    ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
+    EXPECT_EQ(drive.StatBytes(), StatFileBytes({{"c:\\old.zip", 10, 5}}));
+  }
+}
+
+TEST(StatFile, WithoutTheWriteFlagTheFileStaysAndTheTableIsReleased) {
+  StatDrive drive;
+  std::string old = StatFileBytes({{"c:\\old.zip", 9, 1}});
+  WriteHostFile(drive.Host(), old);
+  StatTable table;
+  ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
+  table.UpdateStat("c:\\old.zip", -1, 1);
+  EXPECT_EQ(table.WriteStatFile(false), kStatWritten);
+  EXPECT_TRUE(Entries(table).empty());
+  EXPECT_EQ(drive.StatBytes(), old);
+}
+
+// A valid file with entries in several buckets, two of them in one bucket.
+std::vector<StatFixtureEntry> SampleEntries() {
+  std::vector<std::string> pair = NamesInBucket(40, 2);
+  return {{"c:\\files\\foo.zip", 12, 1000}, {pair[0], 3, 2000}, {pair[1], 65535, 3000}, {"d:\\x.arj", 1, 4000}};
+}
+
+// The entries of the sample whose bytes end at or before length, in file order.
+std::vector<StatFixtureEntry> EntriesWithin(const std::vector<StatFixtureEntry>& fileOrder, std::size_t length) {
+  std::vector<StatFixtureEntry> whole;
+  std::size_t end = 4;
+  std::size_t next = 0;
+  for (int b = 0; b < StatTable::kBuckets; ++b) {
+    end += 2;
+    for (; next < fileOrder.size() && NameHash(fileOrder[next].name) == b; ++next) {
+      end += 12 + fileOrder[next].name.size();
+      if (end <= length) whole.push_back(fileOrder[next]);
+    }
+  }
+  return whole;
+}
+
+TEST(DamagedStatFile, EveryTruncationKeepsACopyAndTheWholeEntries) {
+  std::string full = StatFileBytes(SampleEntries());
+  std::vector<StatFixtureEntry> fileOrder = *ReadStatFixture(full);
+  for (std::size_t length = 0; length < full.size(); ++length) {
+    StatDrive drive;
+    std::string cut = full.substr(0, length);
+    WriteHostFile(drive.Host(), cut);
+    StatTable table;
+    ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged) << length;
+    EXPECT_EQ(Entries(table), EntriesWithin(fileOrder, length)) << length;
+    EXPECT_EQ(table.DamagedCopyPath(), "c:\\taly\\taly.bad");
+    EXPECT_NE(table.DamageDescription().find("ends early"), std::string::npos) << table.DamageDescription();
+    EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), cut) << length;
+    ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
+    EXPECT_EQ(ReadStatFixture(drive.StatBytes()), EntriesWithin(fileOrder, length)) << length;
+  }
+}
+
+TEST(DamagedStatFile, BadCountsLongNamesAndTrailingBytes) {
+  const std::string good = "c:\\files\\foo.zip";  // the one entry before the damage
+  const int b = NameHash(good);
+  auto before = [&] {
+    testing::RawStatFile raw;
+    raw.EmptyBuckets(b).Count(1).Entry(1, 5, good);
+    return raw;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int result;
+    std::size_t loaded;
+    const char* damage;
+  } cases[] = {
+      {"count 51", before().Count(51).bytes() + std::string(2000, 'x'), kStatDamaged, 1, "claims 51 entries"},
+      {"count 65535", before().Count(65535).bytes(), kStatDamaged, 1, "claims 65535"},
+      {"name of 2048 bytes", before().Count(1).EntryWithLength(2, 2, 2048, std::string(2048, 'n')).bytes(),
+       kStatDamaged, 1, "name of 2048 bytes"},
+      {"name of 65535 bytes", before().Count(1).EntryWithLength(2, 2, 65535, "short").bytes(), kStatDamaged, 1,
+       "name of 65535"},
+      {"name of 2047 bytes", before().Count(1).Entry(2, 2, std::string(2047, 'n')).EmptyBuckets(99 - b).bytes(),
+       kStatRead, 2, ""},
+      {"trailing bytes", before().EmptyBuckets(100 - b).Bytes("junk").bytes(), kStatDamaged, 1,
+       "4 bytes after the last bucket"},
+  };
+  for (const Case& c : cases) {
+    StatDrive drive;
+    WriteHostFile(drive.Host(), c.bytes);
+    StatTable table;
+    ASSERT_EQ(table.ReadStatFile(kStatPath), c.result) << c.what;
+    EXPECT_EQ(Entries(table).size(), c.loaded) << c.what;
+    EXPECT_EQ(Entries(table)[0], (StatFixtureEntry{good, 5, 1})) << c.what;
+    EXPECT_NE(table.DamageDescription().find(c.damage), std::string::npos) << c.what << ": " << table.DamageDescription();
+    if (c.result == kStatDamaged) {
+      EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), c.bytes) << c.what;
+    }
+  }
+}
+
+TEST(DamagedStatFile, EarlierCopiesAreNeverOverwritten) {
+  StatDrive drive;
+  WriteHostFile(drive.Host("taly.bad"), "first copy");
+  WriteHostFile(drive.Host("taly.b01"), "second copy");
+  WriteHostFile(drive.Host(), std::string("\x07\0\0", 3));
+  StatTable table;
+  ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged);
+  EXPECT_EQ(table.DamagedCopyPath(), "c:\\taly\\taly.b02");
+  EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), "first copy");
+  EXPECT_EQ(ReadHostFile(drive.Host("taly.b01")), "second copy");
+  EXPECT_EQ(ReadHostFile(drive.Host("taly.b02")), std::string("\x07\0\0", 3));
+}
+
+TEST(DamagedStatFile, WithoutACopyTheFileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const StatDrive&)> prevent;
+  } cases[] = {
+      {"the copy cannot be created", [](const StatDrive&) { platform::FailNth(platform::FaultPoint::Create, 1); }},
+      {"every copy name is taken",
+       [](const StatDrive& d) {
+         WriteHostFile(d.Host("taly.bad"), "old");
+         for (int i = 1; i <= 99; ++i) WriteHostFile(d.Host(Format("taly.b%02d", i)), "old");
+       }},
+  };
+  for (const Case& c : cases) {
+    StatDrive drive;
+    std::string damaged = StatFileBytes(SampleEntries()) + "x";
+    WriteHostFile(drive.Host(), damaged);
+    c.prevent(drive);
+    StatTable table;
+    EXPECT_EQ(table.ReadStatFile(kStatPath), kStatDamagedNoCopy) << c.what;
+    platform::ClearFaults();
+    EXPECT_TRUE(Entries(table).empty()) << c.what;
+    EXPECT_TRUE(table.DamagedCopyPath().empty()) << c.what;
+    table.UpdateStat("c:\\new.zip", -1, 1);
+    EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << c.what;
+    EXPECT_EQ(drive.StatBytes(), damaged) << c.what;
+  }
+}
+
+TEST(StatFile, ExistingFileThatCannotBeOpenedIsLeftAlone) {
+  StatDrive drive;
+  testing::MakeHostDirs(drive.Host("taly.dat"));  // a directory where the file should be
+  WriteHostFile(drive.Host("taly.dat/keep"), "keep");
+  struct Case {
+    const char* what;
+    std::string path;
+  } cases[] = {{"a directory of that name", kStatPath}, {"a drive that is not mapped", "q:\\taly.dat"}};
+  for (const Case& c : cases) {
+    StatTable table;
+    EXPECT_EQ(table.ReadStatFile(c.path), kStatUnreadable) << c.what;
+    table.UpdateStat("c:\\new.zip", -1, 1);
+    EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << c.what;
+  }
+  EXPECT_EQ(ReadHostFile(drive.Host("taly.dat/keep")), "keep");
+}
+
+TEST(DumpStatBuckets, OneDebugLinePerBucket) {
+  TempDir dir;
+  StatTable table;
+  for (const std::string& name : NamesInBucket(100, 3)) table.UpdateStat(name, -1, 1);
+  ActivityLog log;
+  ASSERT_EQ(log.OpenLog(dir / "taly.log", "TALY Begin"), 0);
+  table.DumpStatBuckets(log);
+  log.CloseLog("TALY End");
+  std::string text = *ReadHostFile(dir / "taly.log");
+  std::vector<std::string> dumped;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    std::size_t message = line.find("TALY [Debug]");
+    if (message == std::string::npos) continue;
+    EXPECT_EQ(line[0], '?') << line;
+    dumped.push_back(line.substr(message));
+  }
+  ASSERT_EQ(dumped.size(), 101u);
+  EXPECT_EQ(dumped[0], "TALY [Debug] Bucket 0 is filled with 0 elements");
+  EXPECT_EQ(dumped[100], "TALY [Debug] Bucket 100 is filled with 3 elements");
+}
+
+}  // namespace
+}  // namespace taly

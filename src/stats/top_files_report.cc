@@ -1,0 +1,124 @@
+// The report run: rows read and sorted, then written into the text output and the
+// BBS output with their heads, page breaks and tails.
+#include "stats/top_files_report.h"
+
+#include <charconv>
+#include <new>
+
+#include "platform/console.h"
+#include "stats/report_entries.h"
+#include "stats/report_output.h"
+
+namespace taly {
+namespace {
+
+constexpr int kNameKey = 1;
+constexpr int kCountKey = 2;
+constexpr int kAscending = 1;
+constexpr int kDescending = 2;
+
+std::string PadLeft(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// Replaces every occurrence from left to right; inserted text is not searched again.
+std::string ReplaceEvery(const std::string& line, std::string_view token, std::string_view value) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = line.find(token); at != std::string::npos; at = line.find(token, from)) {
+    out.append(line, from, at - from).append(value);
+    from = at + token.size();
+  }
+  return out.append(line, from, std::string::npos);
+}
+
+unsigned long CountValue(std::string_view countText) {
+  unsigned long value = 0;
+  std::from_chars(countText.data(), countText.data() + countText.size(), value);
+  return value;
+}
+
+// "Fri Feb  2 12:00:00 1996\n" gives "Feb/02/96"; "n/a" (or any shorter text) gives "n/a".
+std::string ShortDate(const std::string& dateText) {
+  if (dateText.size() < 24) return "n/a";
+  std::string day = dateText.substr(8, 2);
+  if (day[0] == ' ') day[0] = '0';
+  return dateText.substr(4, 3) + "/" + day + "/" + dateText.substr(22, 2);
+}
+
+ReportEntry EntryOf(const ListItem& item) {
+  return {std::string(item.text), std::string(item.extra1.value_or("")), std::string(item.extra2.value_or("")),
+          std::string(item.extra3.value_or(""))};
+}
+
+bool PageBreakBefore(int rank, int pageLength) { return pageLength > 0 && rank % pageLength == 0; }
+
+void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& text, ReportOutput& bbs) {
+  const std::string textLine = settings.TextLine.value_or(std::string());
+  const std::string bbsLine = settings.BBSLine.value_or(std::string());
+  for (int rank = 1; rank <= settings.Top && static_cast<std::size_t>(rank) <= rows.size(); ++rank) {
+    if (PageBreakBefore(rank, settings.PageLength)) {
+      bbs.Lines(settings.BBSPageFooter);
+      bbs.Lines(settings.BBSPageHeader);
+    }
+    ReportEntry entry = EntryOf(rows.At(static_cast<std::size_t>(rank - 1)));
+    text.Line(ExpandTemplate(textLine, entry, rank));
+    bbs.Line(ExpandTemplate(bbsLine, entry, rank));
+  }
+}
+
+int WriteOutputs(const Settings& settings, const StringList& rows) {
+  ReportOutput text;
+  ReportOutput bbs;
+  if (settings.TextOut && !text.Begin(*settings.TextOut)) return kReportTextOutFailed;
+  if (settings.BBSOut && !bbs.Begin(*settings.BBSOut)) return kReportBBSOutFailed;
+  text.Lines(settings.TextHeader);
+  bbs.Lines(settings.BBSHeader);
+  bbs.Lines(settings.BBSPageHeader);
+  WriteRanks(settings, rows, text, bbs);
+  bbs.Lines(settings.BBSPageFooter);
+  text.Lines(settings.TextFooter);
+  bbs.Lines(settings.BBSFooter);
+  if (text.IsBegun() && !text.Commit()) return kReportTextOutFailed;
+  if (bbs.IsBegun() && !bbs.Commit()) return kReportBBSOutFailed;
+  return kReportWritten;
+}
+
+int Report(const Settings& settings, const RunFlags& flags) {
+  StringList rows;
+  platform::WriteError("\xfe Reading statistics (may take a while)...\n");
+  int result = LoadReportEntries(settings, flags, rows);
+  if (result != kReportWritten) return result;
+  platform::WriteError("\xfe Sorting downloads...\n");
+  rows.Sort(kNameKey, kAscending);
+  rows.Sort(kCountKey, kDescending);
+  platform::WriteError("\xfe Writing output...\n");
+  return WriteOutputs(settings, rows);
+}
+
+}  // namespace
+
+int RunTopFilesReport(const Settings& settings, const RunFlags& flags) {
+  try {
+    return Report(settings, flags);
+  } catch (const std::bad_alloc&) {
+    return kReportNoMemory;
+  }
+}
+
+std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& entry, int rank) {
+  std::string line(lineTemplate);
+  line = ReplaceEvery(line, "@RANK@", PadLeft(std::to_string(rank), 3));
+  line = ReplaceEvery(line, "@NAME@", PadRight(entry.displayName, 12));
+  line = ReplaceEvery(line, "@DLS@", PadLeft(std::to_string(CountValue(entry.countText)), 4));
+  line = ReplaceEvery(line, "@DATE@", ShortDate(entry.dateText));
+  return ReplaceEvery(line, "@SIZE@", PadLeft(entry.sizeText, 6));
+}
+
+}  // namespace taly
