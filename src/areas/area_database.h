@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lists/string_list.h"
 
@@ -30,6 +32,10 @@ struct AreaView {
   std::string_view ListType;      // "D" (Datelist) or "A"
 };
 
+// The path of farea.idx: the farea.dat path with its last three characters
+// replaced by "idx".
+std::string AreaIndexPath(const std::string& fareaPath);
+
 class AreaDatabase {
  public:
   // Loads the areas; listForm false builds the table (counting run), true the list
@@ -45,14 +51,24 @@ class AreaDatabase {
   const std::string& AreaIndexImage() const { return indexImage_; }
   // Where and how farea.dat was found damaged, for result kAreasFareaDamaged.
   const std::string& DamageDescription() const { return damage_; }
+  // Whether a record of the loaded farea.dat, hidden areas included, begins at offset.
+  bool IsAreaRecordStart(std::uint64_t offset) const;
   // Releases the table, the list and the index image; safe at any time.
   void FreeAreas();
 
  private:
+  int LoadFarea(const std::string& fareaPath);
+  int LoadFareaRecords(std::string_view image);
+  int LoadAreaIndex(const std::string& fareaPath);
+  int LoadAsciiAreas(const std::string& asciiAreaPath);
+  void AddArea(std::string_view downloadPath, std::string_view filesBbsPath, std::string_view areaName,
+               std::string_view listType);
+
   std::array<StringList, 101> table_;
   StringList list_;
   std::string indexImage_;
   std::string damage_;
+  std::vector<std::uint64_t> recordStarts_;  // ascending
   bool listForm_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "areas/area_database.h"
 #include "areas/maxfiles_index.h"
 #include "config/settings.h"
+#include "platform/path_parts.h"
 
 namespace taly {
 
@@ -24,5 +25,11 @@ enum LocateResult : int { kNoArea = 0, kFoundInAreaConfig = 1, kFoundInDownloadD
 // MaxFilesIdx is not configured.
 int LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
                    const Settings& settings);
+
+// The same with the name limits of a given platform: a download name that a part
+// of does not fit is placed nowhere (kNoArea), and a files.bbs candidate longer
+// than the path limit allows is not probed.
+int LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
+                   const Settings& settings, const platform::PathLimits& limits);
 
 }  // namespace taly
