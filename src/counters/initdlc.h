@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "counters/list_text.h"
 #include "driver/activity_log.h"
+#include "lists/string_list.h"
 #include "stats/stat_table.h"
 
 namespace taly {
@@ -17,11 +19,20 @@ enum InitListResult : int { kInitDone = 0, kInitListNotMoved = 3, kInitBackupNot
 // matches one of the patterns (args from the second one on). Gives 0 or the
 // failure code of LoadAreas; areaCount counts the lists rewritten. stats is null
 // when no statistics file is configured; log is null without an activity log.
+// With damageDescription, result 6 (a damaged farea.dat) says there where.
 int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                     ActivityLog* log, StatTable* stats);
+                     ActivityLog* log, StatTable* stats, std::string* damageDescription = nullptr);
 
-// Rewrites one list; gives an InitListResult.
+// Rewrites one list; gives an InitListResult. The list is replaced only by a
+// complete new copy (the old one kept as .bak); on any failure it is untouched and
+// stats is left as it was.
 int CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
                     const Settings& settings, StatTable* stats);
+
+// Writes an entry block to the new list, sorted as SortBy and SortOrder say (by
+// line, or by the date of each entry's file in downloadDir), and gives back an
+// empty block.
+StringList CounterFlushBlock(StringList block, DosListWriter& newList, const std::string& downloadDir,
+                             const Settings& settings);
 
 }  // namespace taly

@@ -1,0 +1,104 @@
+// Recognising, reading and writing the bracketed counter field of an entry line.
+#include "counters/counter_field.h"
+
+#include <algorithm>
+
+namespace taly {
+namespace {
+
+constexpr std::string_view kOpening = "[{(<";
+constexpr std::string_view kClosing = "]})>";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipBlanks(std::string_view line, std::size_t p) {
+  while (p < line.size() && line[p] == ' ') ++p;
+  return p;
+}
+
+std::size_t SkipWord(std::string_view line, std::size_t p) {
+  while (p < line.size() && line[p] != ' ') ++p;
+  return p;
+}
+
+// Skips one word and the blanks after it; false when the line ends on the way.
+bool SkipWordAndBlanks(std::string_view line, std::size_t& p) {
+  p = SkipWord(line, p);
+  if (p >= line.size()) return false;
+  p = SkipBlanks(line, p);
+  return p < line.size();
+}
+
+// Moves p to where a field may open; false when the line ends before.
+bool SkipToFieldStart(std::string_view line, bool isDatelist, std::size_t& p) {
+  p = SkipBlanks(line, p);
+  if (p >= line.size()) return false;
+  if (line[p] == '/' && !SkipWordAndBlanks(line, p)) return false;
+  if (!isDatelist) return true;
+  return SkipWordAndBlanks(line, p) && SkipWordAndBlanks(line, p);
+}
+
+bool ClosesField(char opening, char c, FieldClosing closing) {
+  std::size_t kind = kClosing.find(c);
+  if (kind == std::string_view::npos) return false;
+  return closing == FieldClosing::Any || kOpening[kind] == opening;
+}
+
+// The closing bracket of the field opening at open, if only digits and blanks
+// stand before it.
+std::optional<std::size_t> FindClosing(std::string_view line, std::size_t open, FieldClosing closing) {
+  for (std::size_t i = open + 1; i < line.size(); ++i) {
+    if (ClosesField(line[open], line[i], closing)) return i;
+    if (!IsDigit(line[i]) && line[i] != ' ') return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+int StyleIndex(const Settings& settings) {
+  return settings.CounterStyle >= 1 && settings.CounterStyle <= 4 ? settings.CounterStyle - 1 : 0;
+}
+
+}  // namespace
+
+std::size_t NameEnd(std::string_view line) { return std::min(line.find(' '), line.size()); }
+
+bool IsDatelistType(std::string_view listType) { return !listType.empty() && listType.front() == 'D'; }
+
+FieldSearch FindCounterField(std::string_view line, bool isDatelist, FieldClosing closing) {
+  FieldSearch search;
+  search.open = NameEnd(line);
+  if (!SkipToFieldStart(line, isDatelist, search.open)) return search;
+  if (kOpening.find(line[search.open]) == std::string_view::npos) return search;
+  search.close = FindClosing(line, search.open, closing);
+  return search;
+}
+
+std::uint16_t FieldValue(std::string_view line, const FieldSearch& field) {
+  std::size_t p = SkipBlanks(line, field.open + 1);
+  std::uint32_t value = 0;
+  for (; p < line.size() && IsDigit(line[p]); ++p) {
+    value = (value * 10 + static_cast<std::uint32_t>(line[p] - '0')) % 65536;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::string FormatCounterField(std::uint16_t value, const Settings& settings) {
+  std::string digits = std::to_string(value);
+  std::size_t width = settings.CounterLength > 0 ? static_cast<std::size_t>(settings.CounterLength) : 0;
+  std::string field(1, kOpening[static_cast<std::size_t>(StyleIndex(settings))]);
+  if (digits.size() < width) field.append(width - digits.size(), settings.ZeroPadd ? '0' : ' ');
+  field += digits;
+  field += kClosing[static_cast<std::size_t>(StyleIndex(settings))];
+  return field;
+}
+
+std::size_t CounterColumn(const Settings& settings, bool isDatelist) {
+  int column = isDatelist ? settings.TabulateVal2 : settings.TabulateVal1;
+  return column > 0 ? static_cast<std::size_t>(column) : 0;
+}
+
+void PadToColumn(std::string& text, std::size_t column) {
+  if (text.size() < column) text.append(column - text.size(), ' ');
+}
+
+}  // namespace taly

@@ -1,0 +1,340 @@
+// CounterUpdate on real list files: lines in, lines out for every rule of the
+// counter field, the result codes, and the list's survival of every failure.
+#include "counters/counter_update.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "platform/fault_injection.h"
+#include "support/test_files.h"
+
+namespace taly {
+namespace {
+
+using taly::testing::ReadHostFile;
+using taly::testing::ScopedEnv;
+using taly::testing::TempDir;
+using taly::testing::WriteHostFile;
+
+using Tweak = void (*)(Settings&);
+constexpr std::uint16_t kUnset = 7777;
+const char* const kList = "c:\\files\\files.bbs";
+
+Settings BaseSettings(Tweak tweak) {
+  Settings s;
+  s.CounterStyle = 1;
+  s.CounterLength = 3;
+  if (tweak != nullptr) tweak(s);
+  return s;
+}
+
+// text padded with blanks to the column.
+std::string To(std::string text, std::size_t column) {
+  if (text.size() < column) text.append(column - text.size(), ' ');
+  return text;
+}
+
+struct UpdateRun {
+  int rc = -1;
+  std::uint16_t newCount = kUnset;
+  std::string list;
+  std::optional<std::string> backup;
+};
+
+// Runs one update of the list c:\files\files.bbs (host name FILES.BBS) holding before.
+UpdateRun RunUpdate(const std::string& before, const std::string& fileName, const std::string& listType,
+                    std::uint16_t count, Tweak tweak = nullptr) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "files/FILES.BBS", before);
+  Settings settings = BaseSettings(tweak);
+  UpdateRun run;
+  run.rc = CounterUpdate(kList, fileName, listType, run.newCount, count, settings);
+  run.list = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
+  run.backup = ReadHostFile(dir / "files/files.bak");
+  return run;
+}
+
+struct LineCase {
+  const char* what;
+  std::string before;
+  std::string after;
+  int rc;
+  std::uint16_t newCount = kUnset;
+  std::uint16_t count = 1;
+  Tweak tweak = nullptr;
+  std::string listType = "A";
+  std::string fileName = "a.zip";
+};
+
+void CheckCases(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    UpdateRun run = RunUpdate(c.before, c.fileName, c.listType, c.count, c.tweak);
+    EXPECT_EQ(run.list, c.after) << c.what;
+    EXPECT_EQ(run.rc, c.rc) << c.what;
+    EXPECT_EQ(run.newCount, c.newCount) << c.what;
+    EXPECT_EQ(run.backup, c.before) << c.what;
+  }
+}
+
+TEST(CounterUpdate, RaisesOrInsertsTheFieldInStyleWidthAndPadding) {
+  CheckCases({
+      {"insert before description", "ABCDE.ZIP Desc\r\n", To("ABCDE.ZIP ", 14) + "[  2] Desc\r\n", kCounterCreated,
+       kUnset, 2, nullptr, "A", "abcde.zip"},
+      {"raise curly field", "ABCDE.ZIP  {9} Desc\r\n", "ABCDE.ZIP  [ 12] Desc\r\n", kCounterUpdated, 12, 3,
+       nullptr, "A", "abcde.zip"},
+      {"name only", "ABCDE.ZIP\r\n", To("ABCDE.ZIP ", 14) + "[  1] \r\n", kCounterCreated, kUnset, 1, nullptr, "A",
+       "abcde.zip"},
+      {"name beyond the column", "LONGFILENAME.ZIP\r\n", "LONGFILENAME.ZIP [  1] \r\n", kCounterCreated, kUnset, 1,
+       nullptr, "A", "longfilename.zip"},
+      {"zero padding", "a.zip [9] x\r\n", "a.zip [012] x\r\n", 0, 12, 3, [](Settings& s) { s.ZeroPadd = true; }},
+      {"style 2", "a.zip [9] x\r\n", "a.zip { 12} x\r\n", 0, 12, 3, [](Settings& s) { s.CounterStyle = 2; }},
+      {"style 3", "a.zip [9] x\r\n", "a.zip ( 12) x\r\n", 0, 12, 3, [](Settings& s) { s.CounterStyle = 3; }},
+      {"style 4", "a.zip [9] x\r\n", "a.zip < 12> x\r\n", 0, 12, 3, [](Settings& s) { s.CounterStyle = 4; }},
+      {"angle field in square style", "a.zip <9> x\r\n", "a.zip [ 12] x\r\n", 0, 12, 3},
+      {"length 1 grows", "a.zip [9] x\r\n", "a.zip [12] x\r\n", 0, 12, 3, [](Settings& s) { s.CounterLength = 1; }},
+      {"length 6", "a.zip [9] x\r\n", "a.zip [    12] x\r\n", 0, 12, 3, [](Settings& s) { s.CounterLength = 6; }},
+      {"inserted zero padded", "a.zip x\r\n", To("a.zip ", 14) + "[005] x\r\n", kCounterCreated, kUnset, 5,
+       [](Settings& s) { s.ZeroPadd = true; }},
+      {"more digits than the width", "a.zip [12345] x\r\n", "a.zip [12346] x\r\n", 0, 12346},
+      {"padded back to the width", "a.zip [0000000007] x\r\n", "a.zip [  8] x\r\n", 0, 8},
+      {"65535 wraps to 0", "a.zip [65535] x\r\n", "a.zip [  0] x\r\n", 0, 0},
+      {"old value above 65535", "a.zip [70000] x\r\n", "a.zip [4465] x\r\n", 0, 4465},
+      {"count wraps", "a.zip [2] x\r\n", "a.zip [  1] x\r\n", 0, 1, 65535},
+      {"value stops at a blank", "a.zip [1 2] x\r\n", "a.zip [  2] x\r\n", 0, 2},
+      {"blank field", "a.zip [   ] x\r\n", "a.zip [  1] x\r\n", 0, 1},
+      {"empty field", "a.zip [] x\r\n", "a.zip [  1] x\r\n", 0, 1},
+      {"field keeps its place right of the column", To("a.zip", 25) + "[3] x\r\n", To("a.zip", 25) + "[  4] x\r\n",
+       0, 4},
+  });
+}
+
+TEST(CounterUpdate, InsertsAFieldWhereTheBracketsAreNoField) {
+  CheckCases({
+      {"square closed by parenthesis", "a.zip [5) x\r\n", To("a.zip ", 14) + "[  1] [5) x\r\n", kCounterCreated},
+      {"letter inside", "a.zip [5a] x\r\n", To("a.zip ", 14) + "[  1] [5a] x\r\n", kCounterCreated},
+      {"never closed", "a.zip [5\r\n", To("a.zip ", 14) + "[  1] [5\r\n", kCounterCreated},
+      {"field after the description", "a.zip desc [5]\r\n", To("a.zip ", 14) + "[  1] desc [5]\r\n",
+       kCounterCreated},
+      {"column 0", "a.zip desc\r\n", "a.zip [  1] desc\r\n", kCounterCreated, kUnset, 1,
+       [](Settings& s) { s.TabulateVal1 = 0; }},
+  });
+}
+
+TEST(CounterUpdate, SkipsTheFlagWordAndTheDatelistWords) {
+  CheckCases({
+      {"flag word", "a.zip /b [4] x\r\n", "a.zip /b [  5] x\r\n", 0, 5},
+      {"flag word, no field", "a.zip /b x\r\n", To("a.zip /b ", 14) + "[  1] x\r\n", kCounterCreated},
+      {"flag word ends the line", "a.zip /b\r\n", To("a.zip /b ", 14) + "[  1] \r\n", kCounterCreated},
+      {"datelist field", "a.zip 01-02-99 1234 [3] x\r\n", "a.zip 01-02-99 1234 [  4] x\r\n", 0, 4, 1, nullptr,
+       "D"},
+      {"datelist insert", "a.zip 01-02-99 1234 desc\r\n", To("a.zip 01-02-99 1234 ", 32) + "[  1] desc\r\n",
+       kCounterCreated, kUnset, 1, nullptr, "D"},
+      {"datelist one word", "a.zip 01-02-99\r\n", To("a.zip 01-02-99 ", 32) + "[  1] \r\n", kCounterCreated,
+       kUnset, 1, nullptr, "D"},
+      {"datelist flag and column", "a.zip /x 1-1-99 2 desc\r\n", To("a.zip /x 1-1-99 2 ", 40) + "[  1] desc\r\n",
+       kCounterCreated, kUnset, 1, [](Settings& s) { s.TabulateVal2 = 40; }, "Datelist"},
+      {"auto list ignores the date words", "a.zip 01-02-99 1234 [3] x\r\n",
+       To("a.zip ", 14) + "[  1] 01-02-99 1234 [3] x\r\n", kCounterCreated},
+      {"uppercase up to the field", "a.zip /b  [3] desc\r\n", "A.ZIP /B  [  4] desc\r\n", 0, 4, 1,
+       [](Settings& s) { s.FilenamesUppercase = true; }},
+      {"uppercase not on insert", "a.zip desc\r\n", To("a.zip ", 14) + "[  1] desc\r\n", kCounterCreated, kUnset, 1,
+       [](Settings& s) { s.FilenamesUppercase = true; }},
+  });
+}
+
+TEST(CounterUpdate, MatchesListNamesAsPatternsIgnoringCase) {
+  CheckCases({
+      {"upper case name", "FILE.ZIP [3] x\r\n", "FILE.ZIP [  4] x\r\n", 0, 4, 1, nullptr, "A", "file.zip"},
+      {"extension pattern", "*.ZIP [3] x\r\n", "*.ZIP [  4] x\r\n", 0, 4, 1, nullptr, "A", "foo.zip"},
+      {"question mark", "F?LE.* [3] x\r\n", "F?LE.* [  4] x\r\n", 0, 4, 1, nullptr, "A", "fxle.arj"},
+      {"other pattern", "*.ARJ [3] x\r\n", "*.ARJ [3] x\r\n", kFileNotListed, kUnset, 1, nullptr, "A", "foo.zip"},
+      {"no prefix match", "a.zip [3] x\r\n", "a.zip [3] x\r\n", kFileNotListed, kUnset, 1, nullptr, "A", "a.zi"},
+      {"tab is no separator", "a.zip\t[3] x\r\n", "a.zip\t[3] x\r\n", kFileNotListed},
+      {"blank-led line matches nothing", "  a.zip [3]  \r\n", "  a.zip [3]\r\n", kFileNotListed},
+  });
+}
+
+TEST(CounterUpdate, ProcessesEveryLineButShortAndSkippedOnes) {
+  CheckCases({
+      {"other lines trimmed, fields left alone", "b.zip  <3> x  \\ \r\n\r\n", "b.zip  <3> x\r\n\r\n",
+       kFileNotListed},
+      {"hard spaces kept without KillHardSpace", "a.zip\xff[3]\xff \r\n", "a.zip\xff[3]\xff\r\n", kFileNotListed},
+      {"hard spaces killed on every line", "b.zip\xff[3]\xff \r\na.zip\xff[3]\xff" "desc\xff\r\n",
+       "b.zip [3]\r\na.zip [  4] desc\r\n", 0, 4, 1, [](Settings& s) { s.KillHardSpace = true; }},
+      {"skipped lines as read", "a.zip [3] x \xff\r\na.zip [5] y \r\na.zip [7] z \r\n",
+       "a.zip [3] x \xff\r\na.zip [5] y \r\na.zip [  8] z\r\n", 0, 8, 1, [](Settings& s) {
+         s.SkipLines = 2;
+         s.KillHardSpace = true;
+       }},
+      {"only skipped lines match", "a.zip [3] x\r\nb.zip\r\n", "a.zip [3] x\r\nb.zip\r\n", kFileNotListed, kUnset,
+       1, [](Settings& s) { s.SkipLines = 1; }},
+      {"one character with its line end is processed", "a\r\n", To("a ", 14) + "[  1] \r\n", kCounterCreated,
+       kUnset, 1, nullptr, "A", "a"},
+      {"last line of one character is copied", "b.zip\r\na", "b.zip\r\na", kFileNotListed, kUnset, 1, nullptr, "A",
+       "a"},
+      {"blank line trimmed to empty", " \r\n", "\r\n", kFileNotListed},
+      {"last line without line end", "b.zip x\r\na.zip [3] x", "b.zip x\r\na.zip [  4] x\r\n", 0, 4},
+      {"bare line feeds", "a.zip [3] x\nb.zip\n", "a.zip [  4] x\r\nb.zip\r\n", 0, 4},
+      {"carriage return inside a line", "a.zip [3]\r x\r\n", "a.zip [  4] x\r\n", 0, 4},
+      {"end of file mark", "a.zip [3] x\r\n\x1a" "a.zip [9]\r\n", "a.zip [  4] x\r\n", 0, 4},
+      {"empty list", "", "", kFileNotListed},
+  });
+}
+
+// Every matching line is updated; a raised field is reported before a created one.
+TEST(CounterUpdate, ReportsSeveralMatchingLinesSoundly) {
+  CheckCases({
+      {"two fields", "a.zip [3] x\r\na.zip [10] y\r\n", "a.zip [  4] x\r\na.zip [ 11] y\r\n", 0, 11},
+      {"created then raised", "a.zip x\r\na.zip [10] y\r\n", To("a.zip ", 14) + "[  1] x\r\na.zip [ 11] y\r\n", 0,
+       11},
+      {"raised then created", "a.zip [10] y\r\na.zip x\r\n", "a.zip [ 11] y\r\n" + To("a.zip ", 14) + "[  1] x\r\n",
+       0, 11},
+      {"three created", "a.zip x\r\na.zip\r\n*.zip z\r\n",
+       To("a.zip ", 14) + "[  1] x\r\n" + To("a.zip ", 14) + "[  1] \r\n" + To("*.zip ", 14) + "[  1] z\r\n",
+       kCounterCreated},
+  });
+}
+
+TEST(CounterUpdate, LongLinesAndNamesComeThroughWhole) {
+  std::string description(6000, 'd');
+  std::string longName(300, 'n');
+  std::string before = "a.zip [3] " + description + "\r\n" + longName + ".zip " + description + "\r\n" +
+                       std::string(5000, 'o') + " [1]\r\n";
+  std::string after = "a.zip [  4] " + description + "\r\n" + To(longName + ".zip ", 14) + "[  1] " +
+                      description + "\r\n" + std::string(5000, 'o') + " [1]\r\n";
+  UpdateRun raised = RunUpdate(before, "a.zip", "A", 1);
+  EXPECT_EQ(raised.rc, kCounterUpdated);
+  EXPECT_EQ(raised.list, "a.zip [  4] " + description + "\r\n" + before.substr(before.find("\r\n") + 2));
+  UpdateRun created = RunUpdate(raised.list, longName + ".zip", "A", 1);
+  EXPECT_EQ(created.rc, kCounterCreated);
+  EXPECT_EQ(created.list, after);
+}
+
+TEST(CounterUpdate, KeepsTheHostNameAndPermissionsAndTheOldListAsBackup) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "files/FILES.BBS", "a.zip [1] x\r\n");
+  WriteHostFile(dir / "files/files.bak", "an older backup\r\n");
+  ::chmod((dir / "files/FILES.BBS").c_str(), 0640);
+  Settings settings = BaseSettings(nullptr);
+  std::uint16_t newCount = 0;
+  ASSERT_EQ(CounterUpdate(kList, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
+  ASSERT_EQ(CounterUpdate(kList, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
+  EXPECT_EQ(newCount, 3);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "files")) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"FILES.BBS", "files.bak"}));
+  EXPECT_EQ(ReadHostFile(dir / "files/FILES.BBS"), "a.zip [  3] x\r\n");
+  EXPECT_EQ(ReadHostFile(dir / "files/files.bak"), "a.zip [  2] x\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "files/FILES.BBS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(CounterUpdate, ListsThatCannotBeUpdatedAreLeftAsTheyWere) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  Settings settings = BaseSettings(nullptr);
+  std::uint16_t newCount = kUnset;
+  EXPECT_EQ(CounterUpdate("c:\\none\\files.bbs", "a.zip", "A", newCount, 1, settings), kListNotMoved);
+  EXPECT_FALSE(taly::testing::HostFileExists(dir / "none/files.bak"));
+  taly::testing::MakeHostDirs(dir / "dir/files.bbs");
+  EXPECT_EQ(CounterUpdate("c:\\dir\\files.bbs", "a.zip", "A", newCount, 1, settings), kBackupNotOpened);
+  WriteHostFile(dir / "self/files.bak", "a.zip [1]\r\n");
+  EXPECT_EQ(CounterUpdate("c:\\self\\files.bak", "a.zip", "A", newCount, 1, settings), kListNotMoved);
+  EXPECT_EQ(ReadHostFile(dir / "self/files.bak"), "a.zip [1]\r\n");
+  EXPECT_EQ(newCount, kUnset);
+}
+
+// A list big enough for several writes of the replacement file.
+std::string BigList() {
+  std::string list;
+  for (int i = 0; i < 6000; ++i) list += "f" + std::to_string(i) + ".zip [" + std::to_string(i % 90) + "] text\r\n";
+  return list + "a.zip [41] the one\r\n";
+}
+
+// Names in the list's directory other than the list and its backup.
+std::size_t StrayEntries(const std::string& dir) {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name != "FILES.BBS" && name != "files.bak") ++count;
+  }
+  return count;
+}
+
+TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
+  const std::string before = BigList();
+  const std::string after = before.substr(0, before.size() - 20) + "a.zip [ 42] the one\r\n";
+  using platform::FaultPoint;
+  for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
+    int failures = 0;
+    for (int n = 1; n <= 5; ++n) {
+      TempDir dir;
+      ScopedEnv drive("TALY_DRIVE_C", dir.path());
+      WriteHostFile(dir / "files/FILES.BBS", before);
+      WriteHostFile(dir / "files/files.bak", "older backup\r\n");
+      Settings settings = BaseSettings(nullptr);
+      std::uint16_t newCount = kUnset;
+      platform::FailNth(point, n);
+      int rc = CounterUpdate(kList, "a.zip", "A", newCount, 1, settings);
+      platform::ClearFaults();
+      std::string now = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
+      std::string what = "point " + std::to_string(static_cast<int>(point)) + " n " + std::to_string(n);
+      ASSERT_TRUE(rc == kCounterUpdated || rc == kListNotCreated) << what;
+      failures += rc == kListNotCreated;
+      EXPECT_EQ(now, rc == kCounterUpdated ? after : before) << what;
+      if (rc == kCounterUpdated) {
+        EXPECT_EQ(ReadHostFile(dir / "files/files.bak"), before) << what;
+      } else {
+        EXPECT_EQ(newCount, kUnset) << what;
+      }
+      EXPECT_EQ(StrayEntries(dir / "files"), 0u) << what;
+    }
+    EXPECT_GT(failures, 0) << "no failure injected at point " << static_cast<int>(point);
+  }
+}
+
+TEST(CounterUpdate, ACrashAtAnyStepLeavesACompleteList) {
+  const std::string before = BigList();
+  const std::string after = before.substr(0, before.size() - 20) + "a.zip [ 42] the one\r\n";
+  int crashes = 0;
+  for (int step = 1; step <= 6; ++step) {
+    TempDir dir;
+    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    WriteHostFile(dir / "files/FILES.BBS", before);
+    WriteHostFile(dir / "files/files.bak", "older backup\r\n");
+    pid_t child = ::fork();
+    if (child == 0) {
+      platform::CrashAtStep(step);
+      Settings settings = BaseSettings(nullptr);
+      std::uint16_t newCount = 0;
+      CounterUpdate(kList, "a.zip", "A", newCount, 1, settings);
+      std::_Exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << step;
+    std::string now = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
+    std::string backup = ReadHostFile(dir / "files/files.bak").value_or("<missing>");
+    EXPECT_TRUE(now == before || now == after) << "step " << step;
+    EXPECT_TRUE(backup == before || backup == "older backup\r\n") << "step " << step;
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_EQ(now, after) << "step " << step;
+    }
+    crashes += WEXITSTATUS(status) == 86;
+  }
+  EXPECT_GE(crashes, 4);
+}
+
+}  // namespace
+}  // namespace taly

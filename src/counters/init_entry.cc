@@ -1,0 +1,90 @@
+// Rewriting the entry lines of a list for the initialisation run.
+#include "counters/init_entry.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "config/line_text.h"
+#include "counters/counter_field.h"
+#include "counters/counter_update.h"
+#include "lists/text_case.h"
+#include "platform/files.h"
+
+namespace taly {
+namespace {
+
+// The position just after the last character that is not a blank (0 for none).
+std::size_t TextEnd(std::string_view text) {
+  std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+// The text in front of a field, so that the field starts at the column, or one
+// blank after the text when it already stood further right.
+std::string AlignedPrefix(std::string_view line, std::size_t open, std::size_t column) {
+  std::string prefix(line.substr(0, open));
+  if (open < column) PadToColumn(prefix, column);
+  std::size_t end = std::max(column + 1, TextEnd(prefix) + 1);
+  if (open > column && end < prefix.size()) prefix.resize(end);
+  return prefix;
+}
+
+void AddSeed(const std::string& line, std::uint16_t value, const InitJob& job, std::vector<StatSeed>* seeds) {
+  if (seeds == nullptr || value == 0) return;
+  std::string filePath = job.downloadDir + line.substr(0, NameEnd(line));
+  seeds->push_back(StatSeed{StatisticsName(filePath, job.downloadDir), value});
+}
+
+std::string RealignedLine(const std::string& line, const FieldSearch& field, const InitJob& job,
+                          std::vector<StatSeed>* seeds) {
+  std::uint16_t value = FieldValue(line, field);
+  AddSeed(line, value, job, seeds);
+  std::string built = AlignedPrefix(line, field.open, CounterColumn(job.settings, job.isDatelist));
+  built += FormatCounterField(value, job.settings);
+  built.append(line, *field.close + 1);
+  return built;
+}
+
+std::string FreshLine(const std::string& line, std::size_t stop, const InitJob& job) {
+  std::string built = line.substr(0, stop);
+  if (stop > 0 && line[stop - 1] != ' ') built += ' ';
+  PadToColumn(built, CounterColumn(job.settings, job.isDatelist));
+  built += FormatCounterField(0, job.settings);
+  built += ' ';
+  built.append(line, stop);
+  return built;
+}
+
+void UpperCaseName(std::string& line) {
+  std::size_t end = NameEnd(line);
+  line.replace(0, end, ToUpperAscii(std::string_view(line).substr(0, end)));
+}
+
+}  // namespace
+
+bool IsEntryLine(const std::string& line, long lineNumber, const Settings& settings) {
+  if (lineNumber <= settings.SkipLines || line.size() <= 1) return false;
+  return line[0] != ' ' && line[0] != '-';
+}
+
+std::string InitEntryLine(std::string line, const InitJob& job, std::vector<StatSeed>* seeds) {
+  if (job.settings.KillHardSpace) HardSpaceToBlank(line);
+  StripLineEnd(line);
+  if (job.settings.FilenamesUppercase) UpperCaseName(line);
+  FieldSearch field = FindCounterField(line, job.isDatelist, FieldClosing::Any);
+  std::string built = field.Found() ? RealignedLine(line, field, job, seeds) : FreshLine(line, field.open, job);
+  auto limit = static_cast<std::size_t>(job.settings.MaxDescLen > 0 ? job.settings.MaxDescLen : 0);
+  if (limit > 0 && built.size() > limit) built.resize(limit);
+  return built;
+}
+
+std::string StatisticsName(const std::string& filePath, const std::string& downloadDir) {
+  std::string name = filePath;
+  if (filePath.find_first_of("?*") != std::string::npos) {
+    if (std::optional<platform::DirEntry> found = platform::FindFirstMatch(filePath)) name = downloadDir + found->name;
+  }
+  LowerAsciiInPlace(name);
+  return name;
+}
+
+}  // namespace taly

@@ -1,0 +1,158 @@
+// The initialisation run over the chosen areas: each list rewritten with counter
+// fields in blocks of entries, sorted within each block when configured.
+#include "counters/initdlc.h"
+
+#include <new>
+#include <string_view>
+
+#include "areas/area_database.h"
+#include "counters/counter_field.h"
+#include "counters/init_entry.h"
+#include "lists/text_format.h"
+#include "lists/wild_match.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace taly {
+namespace {
+
+constexpr int kSortByName = 1;
+constexpr int kSortByDate = 2;
+constexpr int kSortKeyText = 1;
+constexpr int kSortKeyExtra1 = 2;
+
+// The stamp of a file as two zero-padded five-digit numbers, date then time, so
+// that comparing stamps as text orders them by time; "0" for a missing file.
+std::string DateStamp(const std::string& path) {
+  std::optional<platform::DirEntry> found = platform::FindFirstMatch(path);
+  if (!found) return "0";
+  return Format("%05u%05u", unsigned{found->dosDate}, unsigned{found->dosTime});
+}
+
+StringList StampedBlock(const StringList& block, const std::string& downloadDir) {
+  StringList stamped;
+  for (const ListItem& item : block) {
+    std::string_view name = item.text.substr(0, NameEnd(item.text));
+    stamped.Append(item.text, DateStamp(downloadDir + std::string(name)));
+  }
+  return stamped;
+}
+
+void RewriteList(std::string_view bytes, const InitJob& job, DosListWriter& out, std::vector<StatSeed>* seeds) {
+  DosLineReader reader(bytes);
+  StringList block;
+  std::string line;
+  for (long lineNumber = 1; reader.Next(line); ++lineNumber) {
+    if (IsEntryLine(line, lineNumber, job.settings)) {
+      block.Append(InitEntryLine(std::move(line), job, seeds));
+      continue;
+    }
+    block = CounterFlushBlock(std::move(block), out, job.downloadDir, job.settings);
+    out.WriteAsRead(line);
+  }
+  CounterFlushBlock(std::move(block), out, job.downloadDir, job.settings);
+}
+
+int ReadList(const std::string& listPath, std::string& bytes) {
+  switch (platform::ReadWholeFile(listPath, platform::Share::DenyReadWrite, bytes)) {
+    case platform::OpenResult::Ok:
+      return kInitDone;
+    case platform::OpenResult::Missing:
+      return kInitListNotMoved;
+    default:
+      return kInitBackupNotOpened;
+  }
+}
+
+// The statistics are set only once the new list is in place.
+int InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
+  if (!CanKeepBackup(listPath)) return kInitListNotMoved;
+  std::string bytes;
+  if (int read = ReadList(listPath, bytes); read != kInitDone) return read;
+  DosListWriter out;
+  if (!out.Begin(listPath)) return kInitListNotCreated;
+  std::vector<StatSeed> seeds;
+  RewriteList(bytes, job, out, stats != nullptr ? &seeds : nullptr);
+  if (!out.Commit(BackupPathOf(listPath))) return kInitListNotCreated;
+  for (const StatSeed& seed : seeds) stats->UpdateStat(seed.name, seed.value, 0);
+  return kInitDone;
+}
+
+bool IsChosen(std::string_view areaName, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (WildMatch(args[i], areaName)) return true;
+  }
+  return false;
+}
+
+std::string ListPathOf(const ListItem& area) {
+  std::string_view filesBbs = area.extra1.value_or(std::string_view());
+  if (!filesBbs.empty()) return std::string(filesBbs);
+  return std::string(area.text) + "files.bbs";
+}
+
+void ReportSkipped(const std::string& listPath, ActivityLog* log) {
+  int error = platform::LastErrorNumber();
+  platform::WriteError(Format("  Couldn't open %s, file area skipped!\n", listPath.c_str()));
+  if (log == nullptr) return;
+  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error),
+               ActivityLog::kError);
+}
+
+// Initialises one chosen area; true when its list was rewritten.
+bool InitArea(const ListItem& area, const Settings& settings, ActivityLog* log, StatTable* stats) {
+  std::string name(area.extra2.value_or(std::string_view()));
+  std::string listPath = ListPathOf(area);
+  bool isDatelist = IsDatelistType(area.extra3.value_or(std::string_view()));
+  platform::WriteError(Format("  Initializing area %s (%s)\n", name.c_str(), listPath.c_str()));
+  if (log != nullptr) {
+    log->LogLine(Format("TALY Initializing file area %s (%s), Type %s", name.c_str(), listPath.c_str(),
+                        isDatelist ? "Datelist" : "Auto"),
+                 ActivityLog::kRoutine);
+  }
+  if (CounterInitList(listPath, std::string(area.text), isDatelist, settings, stats) == kInitDone) return true;
+  ReportSkipped(listPath, log);
+  return false;
+}
+
+}  // namespace
+
+int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
+                     ActivityLog* log, StatTable* stats, std::string* damageDescription) {
+  areaCount = 0;
+  AreaDatabase areas;
+  int loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
+  if (loaded != kAreasLoaded) {
+    if (damageDescription != nullptr) *damageDescription = areas.DamageDescription();
+    return loaded;
+  }
+  for (const ListItem& area : areas.AreaList()) {
+    if (IsChosen(area.extra2.value_or(std::string_view()), args) && InitArea(area, settings, log, stats)) ++areaCount;
+  }
+  areas.FreeAreas();
+  return 0;
+}
+
+int CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
+                    const Settings& settings, StatTable* stats) {
+  InitJob job{downloadDir, isDatelist, settings};
+  try {
+    return InitList(listPath, job, stats);
+  } catch (const std::bad_alloc&) {
+    return kInitListNotCreated;  // the new copy is abandoned; the list is untouched
+  }
+}
+
+StringList CounterFlushBlock(StringList block, DosListWriter& newList, const std::string& downloadDir,
+                             const Settings& settings) {
+  if (settings.SortBy == kSortByName) ListSort(block, kSortKeyText, settings.SortOrder);
+  if (settings.SortBy == kSortByDate) {
+    block = StampedBlock(block, downloadDir);
+    ListSort(block, kSortKeyExtra1, settings.SortOrder);
+  }
+  for (const ListItem& item : block) newList.WriteLine(item.text);
+  return StringList();
+}
+
+}  // namespace taly
