@@ -57,7 +57,7 @@ std::string DateText(const platform::LocalTime& time) {
                 kMonths[((time.month - 1) % 12 + 12) % 12], time.day, time.hour, time.minute, time.second, time.year);
 }
 
-std::string SizeText(std::uint64_t bytes) { return Format("%lluK", static_cast<unsigned long long>(bytes / 1024)); }
+std::string SizeText(std::uint64_t bytes) { return std::to_string(bytes / 1024) + "K"; }
 
 std::string DisplayName(std::string_view statName) {
   if (statName.size() >= 2 && statName[1] == ':') statName.remove_prefix(2);

@@ -2,7 +2,6 @@
 // length against the bytes actually present before it takes them.
 #include "stats/stat_file_format.h"
 
-#include "lists/text_format.h"
 
 namespace taly {
 namespace {
@@ -42,7 +41,7 @@ std::string_view ByteCursor::Take(std::size_t count) {
 StatDecodeOutcome Damaged(std::string damage) { return {StatDecodeResult::kDamaged, std::move(damage)}; }
 
 StatDecodeOutcome EndsEarly(const ByteCursor& cursor) {
-  return Damaged(Format("file ends early at byte %zu", cursor.offset() + cursor.left()));
+  return Damaged("file ends early at byte " + std::to_string(cursor.offset() + cursor.left()));
 }
 
 // Reads one entry of a bucket and hands it to sink when it is complete.
@@ -54,7 +53,8 @@ StatDecodeOutcome DecodeEntry(ByteCursor& cursor, int bucket, const StatEntrySin
   std::size_t nameLength = cursor.Little(2);
   cursor.Little(4);  // reserved
   if (nameLength >= kStatNameLimit)
-    return Damaged(Format("name of %zu bytes in bucket %d at byte %zu", nameLength, bucket, cursor.offset() - kEntryHeadSize));
+    return Damaged("name of " + std::to_string(nameLength) + " bytes in bucket " + std::to_string(bucket) +
+                   " at byte " + std::to_string(cursor.offset() - kEntryHeadSize));
   if (!cursor.Has(nameLength)) return EndsEarly(cursor);
   entry.Name = std::string(cursor.Take(nameLength));
   sink(bucket, std::move(entry));
@@ -65,7 +65,8 @@ StatDecodeOutcome DecodeBucket(ByteCursor& cursor, int bucket, const StatEntrySi
   if (!cursor.Has(2)) return EndsEarly(cursor);
   std::size_t count = cursor.Little(2);
   if (count > StatTable::kBucketCapacity)
-    return Damaged(Format("bucket %d claims %zu entries at byte %zu", bucket, count, cursor.offset() - 2));
+    return Damaged("bucket " + std::to_string(bucket) + " claims " + std::to_string(count) + " entries at byte " +
+                   std::to_string(cursor.offset() - 2));
   for (std::size_t i = 0; i < count; ++i) {
     StatDecodeOutcome entry = DecodeEntry(cursor, bucket, sink);
     if (entry.result != StatDecodeResult::kWhole) return entry;
@@ -95,7 +96,7 @@ StatDecodeOutcome DecodeStatFile(std::string_view bytes, const StatEntrySink& si
     StatDecodeOutcome outcome = DecodeBucket(cursor, bucket, sink);
     if (outcome.result != StatDecodeResult::kWhole) return outcome;
   }
-  if (cursor.left() != 0) return Damaged(Format("%zu bytes after the last bucket", cursor.left()));
+  if (cursor.left() != 0) return Damaged(std::to_string(cursor.left()) + " bytes after the last bucket");
   return {};
 }
 
