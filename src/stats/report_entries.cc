@@ -1,12 +1,14 @@
 // Reading the stat file for the report and turning its entries into report rows.
 #include "stats/report_entries.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "lists/text_case.h"
 #include "lists/text_format.h"
 #include "lists/wild_match.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "stats/stat_file_format.h"
 #include "stats/top_files_report.h"
@@ -26,7 +28,10 @@ int ReadEntries(const std::string& statPath, std::vector<StatEntry>& entries) {
   StatDecodeOutcome outcome =
       DecodeStatFile(bytes, [&entries](int, StatEntry&& entry) { entries.push_back(std::move(entry)); });
   if (outcome.result == StatDecodeResult::kOtherVersion) return kReportOldVersion;
-  if (outcome.result == StatDecodeResult::kDamaged) return kReportStatDamaged;
+  if (outcome.result == StatDecodeResult::kDamaged) {
+    platform::SetLastError(EINVAL, "damaged stat file: " + outcome.damage);
+    return kReportStatDamaged;
+  }
   return kReportWritten;
 }
 
