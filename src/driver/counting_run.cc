@@ -136,8 +136,8 @@ int NothingToDo(RunContext& run, const PendingWrites& pending) {
 }
 
 StringList PrepareDownloads(RunContext& run, StringList downloads) {
-  if (run.settings.IgnoreTic) downloads = DropTicCompanions(downloads, run.settings.TicFile);
-  downloads = DropTicNames(downloads);
+  if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile);
+  DropTicNames(downloads);
   if (!run.flags.NoSort) {
     run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
     ListSort(downloads, 1, 1);

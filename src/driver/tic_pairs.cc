@@ -1,4 +1,5 @@
-// Filtering of .tic names and their companions, keeping the order of the rest.
+// Filtering of .tic names and their companions, in place, keeping the order of
+// the rest.
 #include "driver/tic_pairs.h"
 
 #include "platform/path_parts.h"
@@ -10,41 +11,36 @@ bool HoldsTic(std::string_view name) { return name.find(".tic") != std::string_v
 
 bool HasTicExtension(std::string_view name) { return platform::SplitPath(std::string(name)).extension == ".tic"; }
 
-StringList DropAfterTic(const StringList& downloads) {
-  StringList kept;
+void DropAfterTic(StringList& downloads) {
   bool skipNext = false;
-  for (const ListItem& item : downloads) {
+  downloads.KeepIf([&](std::size_t i) {
     if (skipNext) {
       skipNext = false;
-      continue;
+      return false;
     }
-    kept.Append(item.text);
-    skipNext = HasTicExtension(item.text);
-  }
-  return kept;
+    skipNext = HasTicExtension(downloads.Text(i));
+    return true;
+  });
 }
 
-StringList DropBeforeTic(const StringList& downloads) {
-  StringList kept;
-  for (std::size_t i = 0; i < downloads.size(); ++i) {
-    bool nextIsTic = i + 1 < downloads.size() && HoldsTic(downloads.Text(i + 1));
-    if (!nextIsTic) kept.Append(downloads.Text(i));
-  }
-  return kept;
+void DropBeforeTic(StringList& downloads) {
+  // KeepIf moves elements only to earlier places, so the element after i is
+  // still the original one when i is decided.
+  downloads.KeepIf([&](std::size_t i) { return !(i + 1 < downloads.size() && HoldsTic(downloads.Text(i + 1))); });
 }
 
 }  // namespace
 
-StringList DropTicCompanions(const StringList& downloads, bool ticBefore) {
-  return ticBefore ? DropAfterTic(downloads) : DropBeforeTic(downloads);
+void DropTicCompanions(StringList& downloads, bool ticBefore) {
+  if (ticBefore) {
+    DropAfterTic(downloads);
+  } else {
+    DropBeforeTic(downloads);
+  }
 }
 
-StringList DropTicNames(const StringList& downloads) {
-  StringList kept;
-  for (const ListItem& item : downloads) {
-    if (!HoldsTic(item.text)) kept.Append(item.text);
-  }
-  return kept;
+void DropTicNames(StringList& downloads) {
+  downloads.KeepIf([&](std::size_t i) { return !HoldsTic(downloads.Text(i)); });
 }
 
 }  // namespace taly

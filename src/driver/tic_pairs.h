@@ -9,9 +9,9 @@ namespace taly {
 
 // Leaves out every file that travelled with a .tic name: the element after a kept
 // .tic name when ticBefore is set, else the element before any name holding ".tic".
-StringList DropTicCompanions(const StringList& downloads, bool ticBefore);
+void DropTicCompanions(StringList& downloads, bool ticBefore);
 
 // Leaves out every name that holds ".tic" anywhere, a directory included.
-StringList DropTicNames(const StringList& downloads);
+void DropTicNames(StringList& downloads);
 
 }  // namespace taly

@@ -36,13 +36,18 @@ TEST(TicPairs, CompanionsInBothOrders) {
       {{"a.tic"}, true, {"a.tic"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Texts(DropTicCompanions(Make(c.in), c.ticBefore)), c.out);
+    StringList list = Make(c.in);
+    DropTicCompanions(list, c.ticBefore);
+    EXPECT_EQ(Texts(list), c.out);
   }
 }
 
 TEST(TicPairs, TicNamesDropAnywhereInTheName) {
   StringList list = Make({"a.tic", "c:\\new.tic\\b.zip", "c.zip", "d.tics"});
-  EXPECT_EQ(Texts(DropTicNames(list)), (std::vector<std::string>{"c.zip"}));
+  long before = ListElementCount();
+  DropTicNames(list);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"c.zip"}));
+  EXPECT_EQ(ListElementCount(), before - 3);
 }
 
 }  // namespace

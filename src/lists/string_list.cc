@@ -16,6 +16,8 @@ const char kEmpty[1] = {'\0'};
 
 long ListElementCount() { return g_liveElements; }
 
+void StringList::ForgetElements(std::size_t count) { g_liveElements -= static_cast<long>(count); }
+
 StringList::~StringList() { g_liveElements -= static_cast<long>(texts_.size()); }
 
 StringList::StringList(StringList&& other) noexcept

@@ -49,6 +49,22 @@ class StringList {
   // Releases every element and its texts.
   void Clear();
 
+  // Keeps the elements for which keep(index) is true, in their order; keep is
+  // called once for each element, first to last. The texts are not copied.
+  template <typename Keep>
+  void KeepIf(Keep keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+      if (!keep(i)) continue;
+      texts_[kept] = texts_[i];
+      if (withExtras_) extras_[kept] = extras_[i];
+      ++kept;
+    }
+    ForgetElements(texts_.size() - kept);
+    texts_.resize(kept);
+    if (withExtras_) extras_.resize(kept);
+  }
+
   // Reorders the whole list, stable in both directions. key 1 compares the text,
   // 2 to 4 the companion texts 1 to 3 (any other value the text); direction 1 is
   // ascending, any other value descending. Bytes compare as unsigned values.
@@ -79,6 +95,7 @@ class StringList {
   static std::string_view View(const Slot& slot) { return std::string_view(slot.data, slot.size); }
   Slot Store(std::string_view text);
   static int Compare(std::string_view a, std::string_view b);
+  static void ForgetElements(std::size_t count);
 
   std::vector<Slot> texts_;
   std::vector<std::array<Slot, 3>> extras_;  // empty while no element has a companion

@@ -7,7 +7,10 @@ namespace taly {
 
 // Formats like snprintf, of any length.
 std::string Format(const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    // mingw's plain "printf" checks against msvcrt, but vsnprintf is mingw's C99 one.
+    __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;

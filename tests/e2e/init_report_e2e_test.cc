@@ -1,0 +1,140 @@
+// The initialisation run and the report run end to end.
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "e2e/bbs_tree.h"
+#include "e2e/stat_reader.h"
+#include "fixtures/binary_writer.h"
+
+namespace taly::testing {
+namespace {
+
+TEST(InitialisationRun, RewritesTheChosenAreasAndSeedsTheStatistics) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nStatistics c:\\taly.sta\r\n"
+             "LogFile c:\\taly.log\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nGames c:\\files\\games c:\\lists\\games.bbs\r\n");
+  const std::string games = "CHESS.ARJ Chess\r\n";
+  tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP [3] Foo\r\nBAR.ZIP Bar\r\n-- divider\r\n ZZZ continuation\r\n");
+  tree.Write("c:\\lists\\games.bbs", games);
+  ProgramResult r = tree.RunWithControl({"/i", "U*", "Util"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            "\xfe Reading config...\n\xfe Initializing all counters\n\xfe Reading statistics...\n"
+            "  Couldn't open stat file - creating new one\n\xfe Reading area config\n"
+            "  Initializing area Util (c:\\files\\util\\files.bbs)\n\xfe Writing statistics...\n"
+            "\xfe Cleaning up, done!\n\n");
+  EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BBS"),
+            "FOO.ZIP       [  3] Foo\r\nBAR.ZIP       [  0] Bar\r\n-- divider\r\n ZZZ continuation\r\n");
+  EXPECT_EQ(tree.Read("c:\\lists\\games.bbs"), games);
+  auto totals = StatTotals(tree.Read("c:\\taly.sta").value_or(""));
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(*totals, (std::map<std::string, std::uint16_t>{{"c:\\files\\util\\foo.zip", 3}}));
+  std::string log = tree.Read("c:\\taly.log").value_or("");
+  EXPECT_NE(log.find("TALY Initializing file area Util (c:\\files\\util\\files.bbs), Type Auto\n"), std::string::npos);
+  EXPECT_NE(log.find("TALY End. 1 file areas initialized.\n\n"), std::string::npos);
+}
+
+TEST(InitialisationRun, NoMatchingAreaAndMissingListAndBadAreaFile) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+  ProgramResult none = tree.RunWithControl({"/i", "Nothing*"});
+  EXPECT_EQ(none.exitCode, 0);
+  ProgramResult missing = tree.RunWithControl({"/i", "Util"});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("  Couldn't open c:\\files\\util\\files.bbs, file area skipped!\n"), std::string::npos)
+      << missing.err;
+  tree.Write("c:\\areas.txt", "Util\r\n");
+  ProgramResult bad = tree.RunWithControl({"/i", "Util"});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.err.find("  Syntax error in ascii area file\n"), std::string::npos) << bad.err;
+}
+
+// A version-7 stat file holding the entries in their buckets.
+std::string StatFile(const std::vector<std::pair<std::string, std::uint16_t>>& entries) {
+  std::vector<std::vector<std::pair<std::string, std::uint16_t>>> buckets(101);
+  for (const auto& e : entries) {
+    unsigned short sum = 0;
+    for (char c : e.first) sum = static_cast<unsigned short>(sum + static_cast<unsigned char>(c));
+    buckets[sum % 101].push_back(e);
+  }
+  BinaryWriter w;
+  w.U32(7);
+  for (const auto& bucket : buckets) {
+    w.U16(static_cast<std::uint16_t>(bucket.size()));
+    for (const auto& [name, total] : bucket) w.U32(1000).U16(total).U16(static_cast<std::uint16_t>(name.size())).U32(0).Bytes(name);
+  }
+  return w.bytes();
+}
+
+std::time_t Feb2nd1996() {
+  struct tm tm {};
+  tm.tm_year = 96;
+  tm.tm_mon = 1;
+  tm.tm_mday = 2;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+struct ReportTree : BbsTree {
+  ReportTree() {
+    Write("c:\\taly.ctl",
+          "CounterStyle 1\r\nCounterLength 3\r\nStatistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n"
+          "TextHeader Top files\r\nTextLine @RANK@. @NAME@ @DLS@ @DATE@ @SIZE@\r\nTextFooter --\r\n"
+          "BBSOut c:\\top.bbs\r\nBBSLine @RANK@ @NAME@\r\nBBSPageHeader [page]\r\nBBSPageFooter [end]\r\nPageLength 2\r\n");
+    Write("c:\\taly.sta", StatFile({{"c:\\files\\util\\foo.zip", 42}, {"c:\\files\\util\\bar.zip", 7},
+                                    {"c:\\files\\gone.zip", 3}}));
+    Write("c:\\files\\util\\foo.zip", std::string(1536, 'f'));
+    Write("c:\\files\\util\\bar.zip", std::string(10, 'b'));
+    struct utimbuf stamp {Feb2nd1996(), Feb2nd1996()};
+    ::utime(Host("c:\\files\\util\\foo.zip").c_str(), &stamp);
+    ::utime(Host("c:\\files\\util\\bar.zip").c_str(), &stamp);
+  }
+};
+
+TEST(ReportRun, WritesBothOutputsWithAndWithoutFileLookups) {
+  ReportTree tree;
+  ProgramResult r = tree.RunWithControl({"/s"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            "\xfe Reading config...\n"
+            "  Area.Dat and ASCII Areafile not specified. CD-ROM/Init Runs not possible.\n"
+            "\xfe Creating statistics output\n\xfe Reading statistics (may take a while)...\n"
+            "\xfe Sorting downloads...\n\xfe Writing output...\n\xfe Cleaning up, done!\n\n");
+  EXPECT_EQ(tree.Read("c:\\top.txt"),
+            "Top files\r\n"
+            "  1. FOO.ZIP        42 Feb/02/96     1K\r\n"
+            "  2. BAR.ZIP         7 Feb/02/96     0K\r\n"
+            "  3. GONE.ZIP        3 n/a    n/a\r\n"
+            "--\r\n");
+  EXPECT_EQ(tree.Read("c:\\top.bbs"), "[page]\r\n  1 FOO.ZIP     \r\n[end]\r\n[page]\r\n  2 BAR.ZIP     \r\n  3 GONE.ZIP    \r\n[end]\r\n");
+  ASSERT_EQ(tree.RunWithControl({"/s", "/!"}).exitCode, 0);
+  EXPECT_EQ(tree.Read("c:\\top.txt"),
+            "Top files\r\n"
+            "  1. FOO.ZIP        42 n/a    n/a\r\n"
+            "  2. BAR.ZIP         7 n/a    n/a\r\n"
+            "  3. GONE.ZIP        3 n/a    n/a\r\n"
+            "--\r\n");
+}
+
+TEST(ReportRun, PreconditionAndStatFileFailures) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nTextOut c:\\top.txt\r\nTextLine @NAME@\r\n");
+  ProgramResult r = tree.RunWithControl({"/s"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("  TextOut and BBSOut or Statfile not defined in taly.ctl\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(tree.Exists("c:\\top.txt"));
+  tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nTextOut c:\\top.txt\r\nTextLine @NAME@\r\n"
+                             "Statistics c:\\none.sta\r\n");
+  ProgramResult missing = tree.RunWithControl({"/s"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("  Error reading from stat file\n"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace taly::testing
