@@ -27,5 +27,9 @@ for list in $(cd examples/bbs && find . -iname '*.bbs' | sort); do
 done
 show "the report (top.txt)"
 tr -d '\r' < "$work/top.txt"
+show "the BBS output (top.bbs)"
+tr -d '\r' < "$work/top.bbs"
+show "the upload log (uploads.log)"
+cat "$work/uploads.log"
 show "the activity log (taly.log)"
 cat "$work/taly.log"
