@@ -52,19 +52,26 @@ int AreaDatabase::LoadFareaRecords(std::string_view image) {
   FareaWalker::Step step;
   while ((step = walker.Next(record)) == FareaWalker::Step::Record) {
     recordStarts_.push_back(record.offset);
-    if (IsHiddenArea(record.fixed.attribute)) continue;
-    FareaStrings strings;
-    std::string damage;
-    if (!ReadAreaStrings(record.fixed, record.heap, strings, damage)) {
-      damage_ = Format("record at offset %llu: %s", static_cast<unsigned long long>(record.offset), damage.c_str());
-      return kAreasFareaDamaged;
-    }
-    AddArea(ToLowerAscii(strings.downloadDir), ToLowerAscii(strings.filesBbs), strings.name,
-            ListTypeOf(record.fixed.attribute));
+    if (!AddFareaArea(record)) return kAreasFareaDamaged;
   }
   if (step == FareaWalker::Step::End) return kAreasLoaded;
   damage_ = walker.Damage();
   return kAreasFareaDamaged;
+}
+
+// Adds the record's area unless it is hidden; false (with damage_ set) when a
+// string it needs is not in its heap.
+bool AreaDatabase::AddFareaArea(const FareaRecord& record) {
+  if (IsHiddenArea(record.fixed.attribute)) return true;
+  FareaStrings strings;
+  std::string damage;
+  if (!ReadAreaStrings(record.fixed, record.heap, strings, damage)) {
+    damage_ = Format("record at offset %llu: %s", static_cast<unsigned long long>(record.offset), damage.c_str());
+    return false;
+  }
+  AddArea(ToLowerAscii(strings.downloadDir), ToLowerAscii(strings.filesBbs), strings.name,
+          ListTypeOf(record.fixed.attribute));
+  return true;
 }
 
 int AreaDatabase::LoadAreaIndex(const std::string& fareaPath) {

@@ -14,6 +14,9 @@
 
 namespace taly {
 
+struct FareaRecord;
+
+// Result codes of LoadAreas.
 enum AreaLoadResult : int {
   kAreasLoaded = 0,
   kAreasNoMemory = 1,
@@ -36,6 +39,7 @@ struct AreaView {
 // replaced by "idx".
 std::string AreaIndexPath(const std::string& fareaPath);
 
+// The areas of the BBS, held from LoadAreas to FreeAreas.
 class AreaDatabase {
  public:
   // Loads the areas; listForm false builds the table (counting run), true the list
@@ -59,6 +63,7 @@ class AreaDatabase {
  private:
   int LoadFarea(const std::string& fareaPath);
   int LoadFareaRecords(std::string_view image);
+  bool AddFareaArea(const FareaRecord& record);
   int LoadAreaIndex(const std::string& fareaPath);
   int LoadAsciiAreas(const std::string& asciiAreaPath);
   void AddArea(std::string_view downloadPath, std::string_view filesBbsPath, std::string_view areaName,

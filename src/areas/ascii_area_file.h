@@ -15,6 +15,8 @@ struct AsciiArea {
   std::string filesBbsPath;  // lower case; empty when the line names no list
 };
 
+// Outcome of reading the file: read whole, not opened, or a line of fewer than
+// two fields.
 enum class AsciiAreaRead { Ok, Unopenable, Syntax };
 
 // Splits a line (its end not yet stripped) into an area; false when it holds fewer

@@ -12,11 +12,14 @@
 
 namespace taly {
 
+// The first four bytes of every farea.dat, read as a little-endian value.
 inline constexpr std::uint32_t kFareaSignature = 0x1A01953A;
 inline constexpr std::size_t kFareaSignatureSize = 4;
 // The part of a record's fixed part that is read; the rest of it is skipped.
 inline constexpr std::size_t kFareaFixedRead = 64;
+// Size of each entry between a record's fixed part and its heap.
 inline constexpr std::size_t kFareaEntrySize = 8;
+// farea.idx: one record of 24 bytes an area, its farea.dat offset at byte 20.
 inline constexpr std::size_t kFareaIndexRecordSize = 24;
 inline constexpr std::size_t kFareaIndexOffsetField = 20;
 
@@ -80,6 +83,7 @@ struct FareaRecord {
 // sizes the fixed part of every record.
 class FareaWalker {
  public:
+  // What Next found.
   enum class Step { Record, End, Damaged };
 
   // image is the whole file, signature included, and must outlive the walker.

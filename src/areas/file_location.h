@@ -11,6 +11,7 @@
 
 namespace taly {
 
+// What the counting run asks about one downloaded file, and what it is told.
 struct FileLocation {
   std::string DownloadName;  // as the log scanner gave it
   std::string StatName;      // a copy of DownloadName; changed only by maxfiles.idx
@@ -19,6 +20,8 @@ struct FileLocation {
   std::string ListType = "A";
 };
 
+// Which source placed the file: none, the area configuration, a files.bbs in the
+// download directory, or maxfiles.idx.
 enum LocateResult : int { kNoArea = 0, kFoundInAreaConfig = 1, kFoundInDownloadDir = 2, kFoundInMaxFilesIdx = 3 };
 
 // Fills the location's outputs and gives a LocateResult. maxFiles is null when

@@ -12,11 +12,14 @@
 
 namespace taly {
 
+// Result codes of LoadMaxFilesIndex.
 enum MaxFilesLoadResult : int { kMaxFilesLoaded = 0, kMaxFilesNoMemory = 1, kMaxFilesUnopenable = 2 };
 
+// A record: a 12-byte name field, then the 16-bit area number, then 2 unread bytes.
 inline constexpr std::size_t kMaxFilesRecordSize = 16;
 inline constexpr std::size_t kMaxFilesNameField = 12;
 
+// The whole of maxfiles.idx in memory, from LoadMaxFilesIndex to FreeMaxFilesIndex.
 class MaxFilesIndex {
  public:
   // Reads the whole index (others may read it meanwhile, not write); gives a

@@ -161,6 +161,22 @@ TEST_F(MaxFilesIndexTest, IndexOffsetsThatDoNotAddressARecordAreNotFound) {
   ExpectNotFound(Find("foo.zip"), "offset 0xffffffff");
 }
 
+TEST_F(MaxFilesIndexTest, RecordLookalikeInsideARecordIsNotARecord) {
+  // A whole, valid-looking record hidden in the unread rest of a fixed part.
+  const std::string fake = FareaBuilder(64).AddArea("Fake", "c:\\fake\\").DatBytes().substr(4);
+  FareaBuilder real(static_cast<std::uint16_t>(64 + fake.size()));
+  real.AddArea("Real", "c:\\real\\");
+  std::string dat = real.DatBytes();
+  dat.replace(real.RecordOffset(0) + 64, fake.size(), fake);
+  std::string idx = real.IdxBytes();
+  idx[20] = static_cast<char>(real.RecordOffset(0) + 64);
+  testing::WriteHostFile(dir_ / "max/farea.dat", dat);
+  testing::WriteHostFile(dir_ / "max/farea.idx", idx);
+  ASSERT_EQ(LoadAreas(), kAreasLoaded);
+  ASSERT_EQ(LoadIndex(MaxFilesBuilder().Add("FOO.ZIP", 0).Bytes()), kMaxFilesLoaded);
+  ExpectNotFound(Find("foo.zip"), "look-alike record");
+}
+
 TEST_F(MaxFilesIndexTest, EveryTruncationOfTheIndexImage) {
   ASSERT_EQ(LoadIndex(MaxFilesBuilder().Add("A.ZIP", 0).Add("B.ZIP", 1).Add("C.ZIP", 2).Bytes()), kMaxFilesLoaded);
   const std::string idx = areas_.IdxBytes();
