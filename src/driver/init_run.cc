@@ -1,5 +1,7 @@
 // The initialisation run: the frame around CounterInitAreas, with the statistics
 // read before and written after.
+#include <string>
+
 #include "areas/area_database.h"
 #include "counters/initdlc.h"
 #include "driver/run_modes.h"
@@ -21,7 +23,7 @@ int EndFatally(RunContext& run, const std::string& logLine, const std::string& e
 }
 
 // Reports a failure of loading the areas and gives the exit code.
-int ReportLoadFailure(RunContext& run, int result, const AreaDatabase* damaged, int error) {
+int ReportLoadFailure(RunContext& run, int result, const std::string& damage, int error) {
   const Settings& s = run.settings;
   std::string processed = Format("TALY End. %ld files processed", run.filesProcessed);
   switch (result) {
@@ -43,9 +45,8 @@ int ReportLoadFailure(RunContext& run, int result, const AreaDatabase* damaged, 
       return EndFatally(run, Format("TALY %s is no valid Maximus 3.x farea.dat file", s.FArea.value_or("").c_str()),
                         processed);
     default: {
-      std::string why = damaged ? damaged->DamageDescription() : std::string("damaged");
-      Print(Format("  Damaged farea.dat file: %s!\n", why.c_str()));
-      return EndFatally(run, Format("TALY %s is damaged: %s", s.FArea.value_or("").c_str(), why.c_str()), processed);
+      Print(Format("  Damaged farea.dat file: %s!\n", damage.c_str()));
+      return EndFatally(run, Format("TALY %s is damaged: %s", s.FArea.value_or("").c_str(), damage.c_str()), processed);
     }
   }
 }
@@ -61,9 +62,10 @@ int InitialisationRun(RunContext& run) {
     Print("\xfe Reading area config\n");
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
+  std::string damage;
   int result = CounterInitAreas(run.filesProcessed, run.runArguments, run.settings, run.Log(),
-                                run.settings.Statistics ? &stats : nullptr);
-  if (result != 0) return ReportLoadFailure(run, result, nullptr, platform::LastErrorNumber());
+                                run.settings.Statistics ? &stats : nullptr, &damage);
+  if (result != 0) return ReportLoadFailure(run, result, damage, platform::LastErrorNumber());
   WriteStatistics(run, stats);
   run.Close(AreasEnd(run));
   Print("\xfe Cleaning up, done!\n\n");
