@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 scripts/install-deps.sh build-essential cmake libgtest-dev libgmock-dev groff-base man-db dpkg-dev file
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALY_BUILD_TESTS=ON > /dev/null
 cmake --build build -j"$jobs"
 
 for extra in scripts/run-tests-win32.sh scripts/check-deb.sh; do
