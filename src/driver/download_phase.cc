@@ -28,7 +28,7 @@ void ReportFallback(RunContext& run, int located, const std::string& name) {
     run.LogLine(Format("TALY No FILES.BBS for \"%s\" in Area.Dat, used FILES.BBS in DL dir", name.c_str()),
                 ActivityLog::kWarning);
   } else if (located == kFoundInDownloadDir) {
-    run.LogLine(Format("TALY No area configuration, used FILES.BBS in DL dir for \"%s\"", name.c_str()),
+    run.LogLine(Format("TALY No area configuration for \"%s\", used FILES.BBS in DL dir", name.c_str()),
                 ActivityLog::kWarning);
   } else if (located == kFoundInMaxFilesIdx && configured) {
     run.LogLine(Format("TALY No FILES.BBS for \"%s\" in Area.Dat or DL dir, used Maxfiles.Idx", name.c_str()),

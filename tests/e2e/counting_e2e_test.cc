@@ -164,6 +164,21 @@ TEST(CountingRun, TotalsAcrossTwoRunsAndOnlyAppendedLinesRead) {
   EXPECT_NE(forced.err.find("\xfe Parsing c:\\logs\\bbs.log 3 files\n"), std::string::npos) << forced.err;
 }
 
+TEST(CountingRun, WithoutAreaConfigurationFilesAreFoundInTheirDirectory) {
+  CountingTree tree(Dl("C:\\FILES\\UTIL\\FOO.ZIP"), "");
+  std::string control = kControl;
+  control.erase(control.find("AsciiAreaFile"), std::string("AsciiAreaFile c:\\areas.txt\r\n").size());
+  tree.Write("c:\\taly.ctl", control);
+  ProgramResult r = tree.RunWithControl();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("  Incremented DLC for foo.zip by 1 to 4\n"), std::string::npos) << r.err;
+  std::string log = tree.Read("c:\\taly.log").value_or("");
+  EXPECT_NE(log.find("# "), std::string::npos);
+  EXPECT_NE(log.find("TALY No area configuration for \"c:\\files\\util\\foo.zip\", used FILES.BBS in DL dir\n"),
+            std::string::npos)
+      << log;
+}
+
 TEST(CountingRun, MissingLogsAreSkipped) {
   CountingTree tree("", "");
   tree.Write("c:\\taly.ctl", kControl + "BBSLog c:\\logs\\none.log\r\n");
