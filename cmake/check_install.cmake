@@ -1,0 +1,80 @@
+# Installs a build tree with a scratch DESTDIR and prefix and checks the result:
+# every file in its place, nothing else installed, the installed program runs, and
+# control files a sysop already keeps there come through untouched.
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBINDIR=bin
+#         -DMANDIR=share/man -DDOCDIR=share/doc/taly -P check_install.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(prefix /opt/taly-install-check)
+set(destdir ${WORK_DIR}/root)
+set(installed ${destdir}${prefix})
+set(sysop_text "CounterStyle 1\nCounterLength 4\n; the sysop's own\n")
+set(sysop_files ${BINDIR}/TALY.CTL ${BINDIR}/taly.ctl ${DOCDIR}/taly.ctl ${DOCDIR}/TALY.CTL)
+
+function(fail what)
+  message(FATAL_ERROR "install check: ${what}")
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+foreach(name IN LISTS sysop_files)
+  file(WRITE ${installed}/${name} "${sysop_text}")
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${destdir}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  fail("cmake --install failed:\n${output}")
+endif()
+
+# What must be there, and the source it must equal (empty: not compared).
+set(expected ${BINDIR}/taly "" ${MANDIR}/man1/taly.1 ${SOURCE_DIR}/doc/taly.1)
+if(EXISTS ${SOURCE_DIR}/README.md)
+  list(APPEND expected ${DOCDIR}/README.md ${SOURCE_DIR}/README.md)
+endif()
+if(EXISTS ${SOURCE_DIR}/examples/taly.ctl)
+  list(APPEND expected ${DOCDIR}/taly.ctl-dist ${SOURCE_DIR}/examples/taly.ctl)
+endif()
+
+set(allowed ${sysop_files})
+list(LENGTH expected count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR j "${i} + 1")
+  list(GET expected ${i} name)
+  list(GET expected ${j} source)
+  list(APPEND allowed ${name})
+  if(NOT EXISTS ${installed}/${name})
+    fail("${prefix}/${name} was not installed")
+  endif()
+  if(NOT source STREQUAL "")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${source} ${installed}/${name}
+                    RESULT_VARIABLE differs)
+    if(differs)
+      fail("${prefix}/${name} differs from ${source}")
+    endif()
+  endif()
+endforeach()
+
+foreach(name IN LISTS sysop_files)
+  file(READ ${installed}/${name} now)
+  if(NOT now STREQUAL sysop_text)
+    fail("the install replaced the sysop's ${prefix}/${name}")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE everything LIST_DIRECTORIES false RELATIVE ${destdir} ${destdir}/*)
+foreach(path IN LISTS everything)
+  string(REGEX REPLACE "^${prefix}/" "" name "/${path}")
+  if(NOT name IN_LIST allowed)
+    fail("/${path} was installed, but nothing should be there")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${installed}/${BINDIR}/taly /?
+                RESULT_VARIABLE result OUTPUT_VARIABLE help ERROR_VARIABLE errors)
+if(NOT result EQUAL 0 OR NOT help MATCHES "Switches:")
+  fail("the installed program does not show its help (exit ${result}):\n${help}${errors}")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+message(STATUS "install check: every file in its place under DESTDIR and ${prefix}")

@@ -1,0 +1,30 @@
+# Install rules of the host program: the program, its manual page, the README and
+# the sample control file. The sample goes to the documentation directory as
+# taly.ctl-dist, so no install can ever replace a control file a sysop keeps.
+# The checks of the installed layout and of the manual page, and the Debian
+# package, hang off this file too.
+include(GNUInstallDirs)
+
+if(NOT WIN32)
+  install(TARGETS taly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/taly.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # OPTIONAL while the files are still being written; the install check below
+  # fails when a file that exists in the tree is missing from the install.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/taly.ctl DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          RENAME taly.ctl-dist OPTIONAL)
+
+  if(TALY_BUILD_TESTS)
+    find_program(TALY_GROFF groff)
+    add_test(NAME man_page_renders_without_warnings
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${TALY_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/doc/taly.1
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_man_page.cmake)
+    add_test(NAME install_puts_every_file_in_place
+      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+              -DWORK_DIR=${CMAKE_BINARY_DIR}/install-check -DBINDIR=${CMAKE_INSTALL_BINDIR}
+              -DMANDIR=${CMAKE_INSTALL_MANDIR} -DDOCDIR=${CMAKE_INSTALL_DOCDIR}
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+  endif()
+
+  include(${PROJECT_SOURCE_DIR}/cmake/packaging.cmake)
+endif()

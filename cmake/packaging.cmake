@@ -1,0 +1,28 @@
+# The Debian package of the host program, made with `cpack -G DEB` in a build
+# directory; it holds exactly what the install rules install, under /usr.
+set(TALY_PACKAGE_MAINTAINER "TALY maintainers <taly@localhost>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME taly)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "download counter for the FILES.BBS lists of a BBS")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "TALY reads the logs of a Maximus 3.x BBS and of its mailer, works out which\n"
+    "files were sent and how often, and raises the bracketed download counter in\n"
+    "front of each file's entry in its area's FILES.BBS list. It keeps a binary\n"
+    "statistics file of running totals and writes a Top Files report for the BBS\n"
+    "and as plain text. It runs unattended from cron, reads the BBS's DOS paths\n"
+    "through a drive map or a Wine prefix, and replaces every list whole, so an\n"
+    "interrupted run never leaves half a list.")
+set(CPACK_PACKAGE_CONTACT "${TALY_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALY_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+
+include(CPack)
