@@ -8,11 +8,9 @@ include(GNUInstallDirs)
 if(NOT WIN32)
   install(TARGETS taly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/taly.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # OPTIONAL while the files are still being written; the install check below
-  # fails when a file that exists in the tree is missing from the install.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/taly.ctl DESTINATION ${CMAKE_INSTALL_DOCDIR}
-          RENAME taly.ctl-dist OPTIONAL)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/bbs/taly.ctl DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          RENAME taly.ctl-dist)
 
   if(TALY_BUILD_TESTS)
     find_program(TALY_GROFF groff)
