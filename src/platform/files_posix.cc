@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/file_name_match.h"
 #include "platform/host_paths.h"
 #include "platform/process.h"
 
@@ -45,18 +46,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
-}
-
-unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-// "*" and "?" matching of one file name, ignoring ASCII case.
-bool GlobMatch(const char* pattern, const char* name) {
-  if (*pattern == '\0') return *name == '\0';
-  if (*pattern == '*') return GlobMatch(pattern + 1, name) || (*name != '\0' && GlobMatch(pattern, name + 1));
-  if (*name == '\0') return false;
-  if (*pattern != '?' && FoldCase(static_cast<unsigned char>(*pattern)) != FoldCase(static_cast<unsigned char>(*name)))
-    return false;
-  return GlobMatch(pattern + 1, name + 1);
 }
 
 }  // namespace
@@ -120,23 +109,6 @@ bool InputFile::Size(std::uint64_t& size) {
 void InputFile::Close() {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
   handle_ = kClosed;
-}
-
-OpenResult ReadWholeFile(const std::string& path, Share share, std::string& bytes) {
-  InputFile file;
-  OpenResult result = file.Open(path, share);
-  if (result != OpenResult::Ok) return result;
-  bytes.clear();
-  std::uint64_t size = 0;
-  if (file.Size(size)) bytes.reserve(static_cast<std::size_t>(size));
-  std::vector<char> chunk(1 << 16);
-  for (;;) {
-    long long n = file.Read(chunk.data(), chunk.size());
-    if (n < 0) return OpenResult::Failed;
-    if (n == 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-  return OpenResult::Ok;
 }
 
 AppendFile::~AppendFile() { Close(); }
@@ -213,15 +185,6 @@ bool RemoveFile(const std::string& path) {
   return true;
 }
 
-DirEntry DosStamp(std::time_t when) {
-  LocalTime t = ToLocalTime(when);
-  DirEntry e;
-  int year = t.year < 1980 ? 0 : t.year - 1980;
-  e.dosDate = static_cast<std::uint16_t>(year * 512 + t.month * 32 + t.day);
-  e.dosTime = static_cast<std::uint16_t>(t.hour * 2048 + t.minute * 32 + t.second / 2);
-  return e;
-}
-
 std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   std::size_t sep = pathPattern.find_last_of("\\/");
   std::size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
@@ -238,7 +201,7 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   std::vector<std::string> names;
   while (struct dirent* e = ::readdir(d)) {
     if (e->d_name[0] == '.') continue;  // hidden on the host, and "." and ".."
-    if (GlobMatch(pattern.c_str(), e->d_name)) names.emplace_back(e->d_name);
+    if (FileNameMatches(pattern.c_str(), e->d_name)) names.emplace_back(e->d_name);
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());

@@ -60,21 +60,30 @@ bool HostFileExists(const std::string& hostPath) {
   return fs::exists(hostPath, ec);
 }
 
-ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value) : name_(name) {
-  if (const char* old = std::getenv(name.c_str())) old_ = old;
+namespace {
+
+// Sets or (with no value) removes a variable of this process's environment; on
+// Win32 through the C runtime, which updates the system's environment as well, so
+// that the platform layer and child processes see the change.
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
   if (value) {
     ::setenv(name.c_str(), value->c_str(), 1);
   } else {
     ::unsetenv(name.c_str());
   }
+#endif
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+}  // namespace
+
+ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) old_ = old;
+  SetVariable(name, value);
 }
+
+ScopedEnv::~ScopedEnv() { SetVariable(name_, old_); }
 
 }  // namespace taly::testing

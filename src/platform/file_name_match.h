@@ -1,0 +1,11 @@
+// The "*" and "?" matching of one directory entry name that the wildcard
+// lookups of every platform layer share.
+#pragma once
+
+namespace taly::platform {
+
+// Whether name matches pattern ("*" any run, "?" any one character), ignoring
+// ASCII case as the file systems of the program's platforms do.
+bool FileNameMatches(const char* pattern, const char* name);
+
+}  // namespace taly::platform

@@ -1,0 +1,53 @@
+// The parts of the file services that are the same on every platform: whole-file
+// reading on top of InputFile, DOS date stamps, and entry name matching.
+#include "platform/file_name_match.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+#include <vector>
+
+namespace taly::platform {
+namespace {
+
+unsigned char FoldCase(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+}  // namespace
+
+bool FileNameMatches(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') return FileNameMatches(pattern + 1, name) || (*name != '\0' && FileNameMatches(pattern, name + 1));
+  if (*name == '\0') return false;
+  if (*pattern != '?' && FoldCase(*pattern) != FoldCase(*name)) return false;
+  return FileNameMatches(pattern + 1, name + 1);
+}
+
+OpenResult ReadWholeFile(const std::string& path, Share share, std::string& bytes) {
+  InputFile file;
+  OpenResult result = file.Open(path, share);
+  if (result != OpenResult::Ok) return result;
+  bytes.clear();
+  std::uint64_t size = 0;
+  if (file.Size(size)) bytes.reserve(static_cast<std::size_t>(size));
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    long long n = file.Read(chunk.data(), chunk.size());
+    if (n < 0) return OpenResult::Failed;
+    if (n == 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  return OpenResult::Ok;
+}
+
+DirEntry DosStamp(std::time_t when) {
+  LocalTime t = ToLocalTime(when);
+  DirEntry e;
+  int year = t.year < 1980 ? 0 : t.year - 1980;
+  e.dosDate = static_cast<std::uint16_t>(year * 512 + t.month * 32 + t.day);
+  e.dosTime = static_cast<std::uint16_t>(t.hour * 2048 + t.minute * 32 + t.second / 2);
+  return e;
+}
+
+}  // namespace taly::platform

@@ -1,0 +1,32 @@
+# The builds besides the host's taly: the Win32 console program talyw.exe (cross
+# built with cmake/mingw-w64-x86_64.cmake), and on the host the two stand-in
+# builds taly2 (the OS/2 services over the host) and taly-dos (the host's services
+# with the DOS name limits). Every build links the same taly_core.
+
+# taly_add_program(<name> <platform library>): the program with that platform layer.
+function(taly_add_program name platform)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/src/driver/main.cc)
+  target_link_libraries(${name} PRIVATE taly_core ${platform})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+if(WIN32)
+  add_library(taly_platform_win32 STATIC ${TALY_PLATFORM_COMMON}
+    console_win32.cc files_win32.cc host_services.cc instance_lock_win32.cc native_paths_win32.cc
+    process_win32.cc replacement_file_win32.cc win32_errors.cc)
+  target_include_directories(taly_platform_win32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(taly_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  taly_add_program(talyw taly_platform_win32)
+  taly_add_test(platform_test path_parts_test.cc files_win32_test.cc replacement_file_win32_test.cc
+    instance_lock_win32_test.cc)
+else()
+  add_library(taly_platform_os2 STATIC ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
+    os2_services.cc os2_doscalls_posix.cc)
+  target_include_directories(taly_platform_os2 PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  taly_add_program(taly2 taly_platform_os2)
+
+  add_library(taly_platform_dos STATIC ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
+    dos_services.cc instance_lock_none.cc)
+  target_include_directories(taly_platform_dos PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  taly_add_program(taly-dos taly_platform_dos)
+endif()
