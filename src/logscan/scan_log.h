@@ -3,6 +3,7 @@
 // collects the upload lines and the new position for the caller to write.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,17 @@ enum ScanLogFailure : int {
 // ".tic", or a ScanLogFailure. The new position and the upload lines are added to
 // pending; nothing is written to disk.
 int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending);
+
+// How a scan reads its log. Tests vary it to show that every way of reading gives
+// the same outcome.
+struct ScanTuning {
+  std::size_t blockSize = std::size_t{1} << 20;  // bytes read from the log at a time
+  bool lineByLine = false;  // every line goes through the rules, not only those a block search finds
+};
+
+// ScanLog, reading the log as tuning says.
+int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending,
+            const ScanTuning& tuning);
 
 // The position file of a log: its path with the extension replaced by ".tly".
 std::string PositionFileName(const std::string& logPath);

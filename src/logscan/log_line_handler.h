@@ -1,0 +1,42 @@
+// What one line of a log gives: with an upload log, a new upload user or an
+// upload line; then, possibly, the name of a sent file on the download list.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logscan/scan_log.h"
+#include "logscan/upload_log.h"
+
+namespace taly {
+
+class LogLineHandler {
+ public:
+  // Appends to downloads; the upload fields start empty.
+  LogLineHandler(const ScanContext& context, StringList& downloads);
+
+  // Applies the upload rules (when an upload log is kept) and the sent-file search
+  // to one line whose end was stripped.
+  void Line(std::string_view stripped);
+
+  // The names appended so far whose extension is not ".tic".
+  int count() const { return count_; }
+  // The upload log lines made so far, each ended by a line feed.
+  const std::string& uploadLines() const { return uploadLines_; }
+  // The texts of which a line must hold at least one for Line to do anything.
+  const std::vector<std::string>& needles() const { return needles_; }
+
+ private:
+  void DebugIndent(std::size_t position);
+
+  const ScanContext& context_;
+  StringList& downloads_;
+  bool uploads_;
+  UploadFields fields_;
+  std::string uploadLines_;
+  std::vector<std::string> needles_;
+  int count_ = 0;
+};
+
+}  // namespace taly

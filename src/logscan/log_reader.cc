@@ -1,0 +1,95 @@
+// Block reading of logs into chunks of complete 511-character pieces.
+#include "logscan/log_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace taly {
+
+LogChunkReader::LogChunkReader(platform::InputFile& file, std::size_t blockSize)
+    : file_(file), blockSize_(std::max<std::size_t>(blockSize, 1)) {}
+
+bool LogChunkReader::Start(std::uint64_t offset) {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(blockSize_ + kLogPiece);
+  used_ = 0;
+  handedOut_ = 0;
+  bufferOffset_ = offset;
+  atEnd_ = !file_.Seek(offset);
+  return !atEnd_;
+}
+
+bool LogChunkReader::Next(LogChunk& chunk) {
+  DropHandedOut();
+  while (!atEnd_ && Fill()) {
+    std::size_t end = CompletePiecesEnd(std::string_view(buffer_.get(), used_));
+    if (end == 0) continue;
+    chunk.bytes = std::string_view(buffer_.get(), end);
+    chunk.offset = bufferOffset_;
+    handedOut_ = end;
+    return true;
+  }
+  atEnd_ = true;
+  return false;
+}
+
+// Reads one block behind what the buffer holds; false at the end or on an error.
+bool LogChunkReader::Fill() {
+  std::size_t room = std::min(blockSize_, blockSize_ + kLogPiece - used_);
+  long long got = file_.Read(buffer_.get() + used_, room);
+  if (got <= 0) return false;
+  used_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+// Moves the bytes not yet handed out (never more than one piece) to the front.
+void LogChunkReader::DropHandedOut() {
+  if (handedOut_ == 0) return;
+  std::memmove(buffer_.get(), buffer_.get() + handedOut_, used_ - handedOut_);
+  used_ -= handedOut_;
+  bufferOffset_ += handedOut_;
+  handedOut_ = 0;
+}
+
+bool ReadPieceAt(platform::InputFile& file, std::uint64_t offset, std::string& piece) {
+  piece.assign(kLogPiece, '\0');
+  if (!file.Seek(offset)) return false;
+  std::size_t got = 0;
+  while (got < kLogPiece) {
+    long long n = file.Read(piece.data() + got, kLogPiece - got);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  piece.resize(PieceEndFrom(std::string_view(piece.data(), got), 0));
+  return true;
+}
+
+bool IsLineEndByte(char c) { return c == '\n' || c == '\r' || c == '\\' || c == ' '; }
+
+std::string_view StripLineEndView(std::string_view text) {
+  while (!text.empty() && IsLineEndByte(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::size_t PieceStartOf(std::string_view bytes, std::size_t pos) {
+  std::size_t newline = pos == 0 ? std::string_view::npos : bytes.rfind('\n', pos - 1);
+  std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+  return lineStart + (pos - lineStart) / kLogPiece * kLogPiece;
+}
+
+std::size_t PieceEndFrom(std::string_view bytes, std::size_t start) {
+  std::size_t limit = std::min(bytes.size(), start + kLogPiece);
+  const void* newline = std::memchr(bytes.data() + start, '\n', limit - start);
+  if (newline == nullptr) return limit;
+  return static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data()) + 1;
+}
+
+std::size_t CompletePiecesEnd(std::string_view bytes) {
+  std::size_t newline = bytes.rfind('\n');
+  std::size_t tailStart = newline == std::string_view::npos ? 0 : newline + 1;
+  std::size_t tail = bytes.size() - tailStart;
+  if (tail == 0) return bytes.size();
+  return tailStart + (tail - 1) / kLogPiece * kLogPiece;
+}
+
+}  // namespace taly

@@ -1,0 +1,146 @@
+// One scan of a log: where reading begins (the position memory), the pass over
+// the new lines, and what is left for the caller to write.
+#include "logscan/scan_log.h"
+
+#include <optional>
+
+#include "logscan/log_line_handler.h"
+#include "logscan/log_reader.h"
+#include "logscan/piece_scan.h"
+#include "logscan/position_memory.h"
+#include "platform/files.h"
+
+namespace taly {
+namespace {
+
+class LogPass {
+ public:
+  LogPass(platform::InputFile& log, const ScanContext& context, LogLineHandler& handler, const ScanTuning& tuning)
+      : log_(log), context_(context), handler_(handler), tuning_(tuning), reader_(log, tuning.blockSize) {}
+
+  // Processes the new lines of a log of the given size; memory comes in as read
+  // from the position file (when fromFile) and leaves as it must be written back.
+  void Run(std::uint64_t size, bool fromFile, LogPosition& memory) {
+    ProcessFrom(StartOffset(size, fromFile, memory), memory);
+  }
+
+ private:
+  std::uint64_t StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory);
+  std::optional<std::uint64_t> ExactMatchEnd(const LogPosition& memory);
+  std::optional<FoundPiece> SearchLast(std::string_view line);
+  void ProcessFrom(std::uint64_t start, LogPosition& memory);
+  void Message(const char* text);
+
+  platform::InputFile& log_;
+  const ScanContext& context_;
+  LogLineHandler& handler_;
+  const ScanTuning& tuning_;
+  LogChunkReader reader_;
+};
+
+// The offset of the first piece to process. Without a position file the whole
+// log is read; so it is when the remembered line is not found, or is the empty
+// memory (which no search must find). A remembered line found by the search means
+// the pieces behind it, just as after an exact match.
+std::uint64_t LogPass::StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory) {
+  if (fromFile && memory.offset <= size) {
+    if (std::optional<std::uint64_t> end = ExactMatchEnd(memory)) {
+      Message("TALY Exact match - no log scan necessary");
+      return *end;
+    }
+    Message("TALY Log position mismatch - scanning from start");
+  }
+  memory.offset = 0;
+  if (memory.line == kEmptyMemory) return 0;
+  std::optional<FoundPiece> found = SearchLast(memory.line);
+  if (!found || found->offset == 0) return 0;
+  memory.offset = found->offset;
+  return found->end;
+}
+
+// Where the remembered piece ends, when it still stands at its offset.
+std::optional<std::uint64_t> LogPass::ExactMatchEnd(const LogPosition& memory) {
+  std::string piece;
+  if (!ReadPieceAt(log_, memory.offset, piece) || StripLineEndView(piece) != memory.line) return std::nullopt;
+  return memory.offset + piece.size();
+}
+
+// The last complete piece of the whole log that equals the line.
+std::optional<FoundPiece> LogPass::SearchLast(std::string_view line) {
+  std::optional<FoundPiece> last;
+  if (!reader_.Start(0)) return last;
+  LogChunk chunk;
+  while (reader_.Next(chunk)) {
+    std::optional<FoundPiece> found =
+        tuning_.lineByLine ? LastEqualPieceByLines(chunk, line) : LastEqualPieceByHits(chunk, line);
+    if (found) last = found;
+  }
+  return last;
+}
+
+void LogPass::ProcessFrom(std::uint64_t start, LogPosition& memory) {
+  if (!reader_.Start(start)) return;
+  LogChunk chunk;
+  while (reader_.Next(chunk)) {
+    if (tuning_.lineByLine) {
+      ProcessChunkByLines(chunk, handler_, memory);
+    } else {
+      ProcessChunkByHits(chunk, handler_, memory);
+    }
+  }
+}
+
+void LogPass::Message(const char* text) {
+  if (context_.log != nullptr) context_.log->LogLine(text, ActivityLog::kRoutine);
+}
+
+enum class MemorySource { None, PositionFile, Unusable };
+
+// Where the memory the scan starts from comes from. An existing position file that
+// cannot be used leaves the log for a later run: reading it whole would count
+// every old download again.
+MemorySource LoadMemory(const std::string& positionPath, const ScanContext& context, LogPosition& memory) {
+  if (context.flags.ForceScan) return MemorySource::None;
+  switch (ReadPositionFile(positionPath, memory)) {
+    case PositionFileRead::Read:
+      return MemorySource::PositionFile;
+    case PositionFileRead::Missing:
+      return MemorySource::None;
+    default:
+      return MemorySource::Unusable;
+  }
+}
+
+}  // namespace
+
+int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending) {
+  return ScanLog(logPath, downloads, context, pending, ScanTuning{});
+}
+
+int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending,
+            const ScanTuning& tuning) {
+  platform::InputFile log;
+  std::uint64_t size = 0;
+  if (log.Open(logPath, platform::Share::DenyNone) != platform::OpenResult::Ok || !log.Size(size))
+    return kScanLogUnopenable;
+  std::string positionPath = PositionFileName(logPath);
+  LogPosition memory;
+  MemorySource source = LoadMemory(positionPath, context, memory);
+  if (source == MemorySource::Unusable) return kScanPositionUnreadable;
+  LogLineHandler handler(context, downloads);
+  LogPass(log, context, handler, tuning).Run(size, source == MemorySource::PositionFile, memory);
+  pending.positions.push_back({positionPath, static_cast<std::uint32_t>(memory.offset), memory.line});
+  pending.uploadLines += handler.uploadLines();
+  return handler.count();
+}
+
+void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog) {
+  for (const PendingWrites::Position& position : pending.positions) {
+    WritePositionFile(position.path, LogPosition{position.offset, position.line});
+  }
+  if (uploadLog == nullptr || pending.uploadLines.empty()) return;
+  uploadLog->Write(pending.uploadLines);
+  uploadLog->Flush();
+}
+
+}  // namespace taly

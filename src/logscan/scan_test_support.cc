@@ -1,0 +1,40 @@
+// The scanner test harness.
+#include "logscan/scan_test_support.h"
+
+namespace taly::testing {
+
+ScanHarness::ScanHarness() {
+  settings.MailerString.Append("Sent");
+  settings.MailerString.Append("DL-");
+  activity.OpenLog("c:\\taly.log", "TALY Begin");
+}
+
+ScanHarness::~ScanHarness() { activity.CloseLog("TALY End"); }
+
+ScanOutcome ScanHarness::ScanOnly(const std::string& log, const ScanTuning& tuning) {
+  ScanOutcome outcome;
+  std::size_t before = downloads.size();
+  ScanContext context{settings, flags, &activity, platform::NameLimits()};
+  outcome.result = ScanLog(log, downloads, context, outcome.pending, tuning);
+  for (std::size_t i = before; i < downloads.size(); ++i) outcome.names.emplace_back(downloads.Text(i));
+  return outcome;
+}
+
+ScanOutcome ScanHarness::Scan(const std::string& log, const ScanTuning& tuning) {
+  ScanOutcome outcome = ScanOnly(log, tuning);
+  CommitPendingWrites(outcome.pending, nullptr);
+  return outcome;
+}
+
+void ScanHarness::Append(const std::string& name, const std::string& bytes) const {
+  Write(name, ReadHostFile(Host(name)).value_or("") + bytes);
+}
+
+int ScanHarness::LogCount(const std::string& message) const {
+  std::string text = ReadHostFile(Host("taly.log")).value_or("");
+  int count = 0;
+  for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace taly::testing

@@ -1,0 +1,50 @@
+// A small harness for the scanner tests: a drive C: in a temporary directory, the
+// settings of a typical system, and one call that scans a log and writes what the
+// scan leaves behind, as a counting run does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "driver/activity_log.h"
+#include "logscan/scan_log.h"
+#include "support/test_files.h"
+
+namespace taly::testing {
+
+// What one scan gave.
+struct ScanOutcome {
+  int result = 0;
+  std::vector<std::string> names;  // the names this scan appended
+  PendingWrites pending;
+};
+
+class ScanHarness {
+ public:
+  // MailerString "Sent", then the built-in "DL-"; an activity log at c:\taly.log.
+  ScanHarness();
+  ~ScanHarness();
+
+  // Scans a log into the harness's download list and commits the pending writes.
+  ScanOutcome Scan(const std::string& log = "c:\\bbs.log", const ScanTuning& tuning = ScanTuning{});
+  // Scans without writing anything.
+  ScanOutcome ScanOnly(const std::string& log = "c:\\bbs.log", const ScanTuning& tuning = ScanTuning{});
+
+  // Host path of a name on drive C:.
+  std::string Host(const std::string& name) const { return dir / name; }
+  void Write(const std::string& name, const std::string& bytes) const { WriteHostFile(Host(name), bytes); }
+  void Append(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const { return ReadHostFile(Host(name)).value_or("<missing>"); }
+  // How often a message stands in the activity log so far.
+  int LogCount(const std::string& message) const;
+
+  TempDir dir;
+  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  Settings settings;
+  RunFlags flags;
+  ActivityLog activity{true};
+  StringList downloads;
+};
+
+}  // namespace taly::testing

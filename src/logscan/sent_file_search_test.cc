@@ -1,0 +1,126 @@
+// Tests of the sent-file search: which lines give which names, and which are refused.
+#include "logscan/sent_file_search.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "driver/activity_log.h"
+#include "logscan/log_line_handler.h"
+#include "support/test_files.h"
+
+namespace taly {
+namespace {
+
+struct LineCase {
+  std::string line;
+  std::vector<std::string> mailerStrings;  // "DL-" is added behind them
+  std::vector<std::string> ignorePaths;
+  std::optional<std::string> name;  // what is appended, if anything
+  bool counted;
+};
+
+struct HandledLine {
+  std::vector<std::string> names;
+  int count = 0;
+};
+
+HandledLine Handle(const LineCase& c, platform::PathLimits limits = platform::PathLimits{255, 255, 255, 260}) {
+  Settings settings;
+  for (const std::string& s : c.mailerStrings) settings.MailerString.Append(s);
+  settings.MailerString.Append("DL-");
+  for (const std::string& p : c.ignorePaths) settings.IgnorePath.Append(p);
+  RunFlags flags;
+  StringList downloads;
+  LogLineHandler handler(ScanContext{settings, flags, nullptr, limits}, downloads);
+  handler.Line(c.line);
+  HandledLine out;
+  for (const ListItem& item : downloads) out.names.emplace_back(item.text);
+  out.count = handler.count();
+  return out;
+}
+
+void ExpectCase(const LineCase& c, const HandledLine& got) {
+  SCOPED_TRACE("line: " + c.line);
+  if (!c.name) {
+    EXPECT_TRUE(got.names.empty()) << got.names.front();
+    EXPECT_EQ(got.count, 0);
+    return;
+  }
+  ASSERT_EQ(got.names.size(), 1u);
+  EXPECT_EQ(got.names[0], *c.name);
+  EXPECT_EQ(got.count, c.counted ? 1 : 0);
+}
+
+TEST(SentFileSearch, LinesGiveOrRefuseNames) {
+  const std::vector<std::string> sent = {"Sent"};
+  const std::vector<LineCase> cases = {
+      {"+ 02 Feb 18:46:26 MAX  DL-Z C:\\FILES\\UTIL\\FOO.ZIP", {}, {}, "c:\\files\\util\\foo.zip", true},
+      {"Sent FOO.ZIP; 12345 bytes", sent, {}, "foo.zip", true},
+      {"Sent FOO.ZIP", {}, {}, std::nullopt, false},  // no MailerString: only "DL-" counts
+      {"SENT FOO.ZIP", sent, {}, std::nullopt, false},  // case-sensitive
+      {"Sent C:\\FILES\\NODELIST.TIC", sent, {}, "c:\\files\\nodelist.tic", false},
+      {"Sent C:\\FILES\\NODELIST.TICS", sent, {}, "c:\\files\\nodelist.tics", true},
+      {"Sent C:\\MAIL\\OUT\\0000FFFE.SU0", sent, {}, std::nullopt, false},
+      {"Sent MAIL.MO3", sent, {}, std::nullopt, false},
+      {"Sent OFFLINE.QWK", sent, {}, std::nullopt, false},
+      {"Sent DATA.OUTPUT", sent, {}, std::nullopt, false},
+      {"Sent 0000FFFE.PKT", sent, {}, std::nullopt, false},
+      {"Sent FOO.S", sent, {}, "foo.s", true},
+      {"Sent FOO.PK", sent, {}, "foo.pk", true},
+      {"DL-Z XENIAQUTX.ZIP", {}, {}, "xeniaqutx.zip", true},
+      {"Sending timeout", {"Sending"}, {}, std::nullopt, false},
+      {"DL-Z c:\\files\\END.ZIP", {}, {}, std::nullopt, false},  // a rejected base name in any directory
+      {"DL-Z c:/files/end.zip", {}, {}, std::nullopt, false},     // forward slashes split too
+      {"Sent C:\\MAIL\\OUT\\FOO.ZIP", sent, {"c:\\mail\\out\\"}, std::nullopt, false},
+      {"Sent C:\\MAIL\\OUT\\SUB\\FOO.ZIP", sent, {"c:\\mail\\out\\"}, "c:\\mail\\out\\sub\\foo.zip", true},
+      {"Sent FOO.ZIP", sent, {"c:\\mail\\out\\"}, "foo.zip", true},  // no directory: never ignored
+      // The first search string in list order decides, wherever it stands.
+      {"Sent A.ZIP, Sending B.ZIP", {"Sending", "Sent"}, {}, "b.zip", true},
+      // Once that string's name is refused the line is done: "DL-" is not tried.
+      {"Sent timeout DL-Z FOO.ZIP", sent, {}, std::nullopt, false},
+      {"DL-Z  FOO.ZIP", {}, {}, "", true},  // two blanks: the empty name
+      {"DL-Z", {}, {}, std::nullopt, false},  // no blank behind the match
+      {"xxDL-", {}, {}, std::nullopt, false},
+      {"Sent file FOO.ZIP", {"Sent fi"}, {}, "foo.zip", true},  // the rest of the matched word is passed over
+      {"DL-Z C:\\\x8E\xC4.ZIP", {}, {}, "c:\\\x8E\xC4.zip", true},  // only ASCII letters are lowered
+  };
+  for (const LineCase& c : cases) ExpectCase(c, Handle(c));
+}
+
+TEST(SentFileSearch, NamePartsAreCutToTheLimitsBeforeTheTests) {
+  const platform::PathLimits dos{8, 4, 129, 144};
+  const std::vector<LineCase> cases = {
+      {"DL-Z C:\\FILES\\NODELIST.TICK", {}, {}, "c:\\files\\nodelist.tick", false},  // ".tic" after the cut
+      {"DL-Z transmitting.zip", {}, {}, "transmitting.zip", true},  // "transmit" is no rejected name
+      {"DL-Z XENIAQUTX.ZIP", {}, {}, std::nullopt, false},  // "xeniaqut" after the cut
+  };
+  for (const LineCase& c : cases) ExpectCase(c, Handle(c, dos));
+}
+
+TEST(SentFileSearch, DebugLineTellsWhereTheMatchBegins) {
+  testing::TempDir dir;
+  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  Settings settings;
+  settings.MailerString.Append("DL-");
+  RunFlags flags;
+  StringList downloads;
+  for (bool debug : {false, true}) {
+    settings.Debug = debug;
+    ActivityLog log(true);
+    ASSERT_EQ(log.OpenLog(debug ? "c:\\debug.log" : "c:\\plain.log", "TALY Begin"), 0);
+    LogLineHandler handler(ScanContext{settings, flags, &log, platform::NameLimits()}, downloads);
+    handler.Line("+ 02 Feb DL-Z TIMEOUT");  // refused names still give the line
+    log.CloseLog("TALY End");
+  }
+  std::string plain = testing::ReadHostFile(dir / "plain.log").value_or("");
+  std::string debug = testing::ReadHostFile(dir / "debug.log").value_or("");
+  EXPECT_EQ(plain.find("DynaIndent"), std::string::npos);
+  EXPECT_NE(debug.find("TALY [Debug] The calculated DynaIndent is 9\n"), std::string::npos) << debug;
+}
+
+}  // namespace
+}  // namespace taly
