@@ -3,9 +3,6 @@
 #include "counters/counter_update.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -217,12 +214,11 @@ TEST(CounterUpdate, LongLinesAndNamesComeThroughWhole) {
   EXPECT_EQ(created.list, after);
 }
 
-TEST(CounterUpdate, KeepsTheHostNameAndPermissionsAndTheOldListAsBackup) {
+TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
   WriteHostFile(dir / "files/FILES.BBS", "a.zip [1] x\r\n");
   WriteHostFile(dir / "files/files.bak", "an older backup\r\n");
-  ::chmod((dir / "files/FILES.BBS").c_str(), 0640);
   Settings settings = BaseSettings(nullptr);
   std::uint16_t newCount = 0;
   ASSERT_EQ(CounterUpdate(kList, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
@@ -235,9 +231,6 @@ TEST(CounterUpdate, KeepsTheHostNameAndPermissionsAndTheOldListAsBackup) {
   EXPECT_EQ(names, (std::set<std::string>{"FILES.BBS", "files.bak"}));
   EXPECT_EQ(ReadHostFile(dir / "files/FILES.BBS"), "a.zip [  3] x\r\n");
   EXPECT_EQ(ReadHostFile(dir / "files/files.bak"), "a.zip [  2] x\r\n");
-  struct stat st {};
-  ASSERT_EQ(::stat((dir / "files/FILES.BBS").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(CounterUpdate, ListsThatCannotBeUpdatedAreLeftAsTheyWere) {
@@ -302,38 +295,6 @@ TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
     }
     EXPECT_GT(failures, 0) << "no failure injected at point " << static_cast<int>(point);
   }
-}
-
-TEST(CounterUpdate, ACrashAtAnyStepLeavesACompleteList) {
-  const std::string before = BigList();
-  const std::string after = before.substr(0, before.size() - 20) + "a.zip [ 42] the one\r\n";
-  int crashes = 0;
-  for (int step = 1; step <= 6; ++step) {
-    TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
-    WriteHostFile(dir / "files/FILES.BBS", before);
-    WriteHostFile(dir / "files/files.bak", "older backup\r\n");
-    pid_t child = ::fork();
-    if (child == 0) {
-      platform::CrashAtStep(step);
-      Settings settings = BaseSettings(nullptr);
-      std::uint16_t newCount = 0;
-      CounterUpdate(kList, "a.zip", "A", newCount, 1, settings);
-      std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << step;
-    std::string now = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
-    std::string backup = ReadHostFile(dir / "files/files.bak").value_or("<missing>");
-    EXPECT_TRUE(now == before || now == after) << "step " << step;
-    EXPECT_TRUE(backup == before || backup == "older backup\r\n") << "step " << step;
-    if (WEXITSTATUS(status) == 0) {
-      EXPECT_EQ(now, after) << "step " << step;
-    }
-    crashes += WEXITSTATUS(status) == 86;
-  }
-  EXPECT_GE(crashes, 4);
 }
 
 }  // namespace

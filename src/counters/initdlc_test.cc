@@ -1,0 +1,323 @@
+// The initialisation run: lists in, lists out for fresh and realigned fields,
+// blocks and both sorts, the statistics it seeds, its failures, and a run over a
+// small sample BBS.
+#include "counters/initdlc.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "lists/name_hash.h"
+#include "platform/fault_injection.h"
+#include "support/test_files.h"
+
+namespace taly {
+namespace {
+
+using taly::testing::HostFileExists;
+using taly::testing::ReadHostFile;
+using taly::testing::ScopedEnv;
+using taly::testing::TempDir;
+using taly::testing::WriteHostFile;
+
+using Tweak = void (*)(Settings&);
+const char* const kList = "c:\\area\\files.bbs";
+const char* const kDownloadDir = "c:\\area\\";
+
+Settings BaseSettings(Tweak tweak) {
+  Settings s;
+  s.CounterStyle = 1;
+  s.CounterLength = 3;
+  if (tweak != nullptr) tweak(s);
+  return s;
+}
+
+std::string To(std::string text, std::size_t column) {
+  if (text.size() < column) text.append(column - text.size(), ' ');
+  return text;
+}
+
+std::optional<std::uint16_t> TotalOf(const StatTable& stats, std::string_view name) {
+  for (const StatEntry& entry : stats.Bucket(NameHash(name))) {
+    if (entry.Name == name) return entry.Total;
+  }
+  return std::nullopt;
+}
+
+// Gives a host file the local date and time given.
+void SetLocalStamp(const std::string& hostPath, int year, int month, int day, int hour, int minute) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  auto when = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  std::filesystem::last_write_time(hostPath, std::chrono::file_clock::from_sys(when));
+}
+
+struct InitCase {
+  const char* what;
+  std::string before;
+  std::string after;
+  Tweak tweak = nullptr;
+  bool datelist = false;
+};
+
+// Rewrites c:\area\files.bbs holding before; the download directory c:\area\ holds
+// the named files.
+std::string RunInit(const std::string& before, Tweak tweak, bool datelist, StatTable* stats = nullptr) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "area/files.bbs", before);
+  Settings settings = BaseSettings(tweak);
+  int rc = CounterInitList(kList, kDownloadDir, datelist, settings, stats);
+  EXPECT_EQ(rc, kInitDone);
+  EXPECT_EQ(ReadHostFile(dir / "area/files.bak"), before);
+  return ReadHostFile(dir / "area/files.bbs").value_or("<missing>");
+}
+
+void CheckCases(const std::vector<InitCase>& cases) {
+  for (const InitCase& c : cases) EXPECT_EQ(RunInit(c.before, c.tweak, c.datelist), c.after) << c.what;
+}
+
+TEST(CounterInitList, GivesEveryEntryAFreshFieldAtTheColumn) {
+  CheckCases({
+      {"name only", "ABCD.ZIP\r\n", To("ABCD.ZIP ", 14) + "[    0] \r\n", [](Settings& s) { s.CounterLength = 5; }},
+      {"zero padded", "a.zip desc\r\n", To("a.zip ", 14) + "[000] desc\r\n", [](Settings& s) { s.ZeroPadd = true; }},
+      {"name beyond the column", "LONGFILENAME.ZIP desc\r\n", "LONGFILENAME.ZIP [  0] desc\r\n"},
+      {"flag word", "a.zip /b desc\r\n", To("a.zip /b ", 14) + "[  0] desc\r\n"},
+      {"datelist", "a.zip 1-2-99 1234 desc\r\n", To("a.zip 1-2-99 1234 ", 32) + "[  0] desc\r\n", nullptr, true},
+      {"datelist one word", "a.zip 1-2-99\r\n", To("a.zip 1-2-99 ", 32) + "[  0] \r\n", nullptr, true},
+      {"no field in front of a bad bracket", "a.zip [5x] d\r\n", To("a.zip ", 14) + "[  0] [5x] d\r\n"},
+      {"trimmed", "a.zip desc \\ \r\n", To("a.zip ", 14) + "[  0] desc\r\n"},
+      {"last line without line end", "a.zip d", To("a.zip ", 14) + "[  0] d\r\n"},
+      {"name upper case only", "a.zip /b desc\r\n", To("A.ZIP /b ", 14) + "[  0] desc\r\n",
+       [](Settings& s) { s.FilenamesUppercase = true; }},
+      {"hard space leads the line", "\xff\xff" "desc\r\n", To("  ", 14) + "[  0] desc\r\n",
+       [](Settings& s) { s.KillHardSpace = true; }},
+      {"hard spaces kept", "\xff" "a d\r\n", To("\xff" "a ", 14) + "[  0] d\r\n"},
+      {"cut to MaxDescLen", "a.zip a long description\r\n- a long separator line\r\n",
+       To("a.zip ", 14) + "[  0] a lo\r\n- a long separator line\r\n", [](Settings& s) { s.MaxDescLen = 24; }},
+      {"empty list", "", ""},
+  });
+}
+
+TEST(CounterInitList, RealignsExistingFieldsKeepingTheirValue) {
+  CheckCases({
+      {"angle field", "a.zip <7> desc\r\n", To("a.zip ", 14) + "[  7] desc\r\n"},
+      {"square closed by parenthesis", "a.zip [7) desc\r\n", To("a.zip ", 14) + "[  7] desc\r\n"},
+      {"left of the column", "ABCD.ZIP  [3] d\r\n", To("ABCD.ZIP", 14) + "[  3] d\r\n"},
+      {"at the column", To("ABCD.ZIP", 14) + "[3] d\r\n", To("ABCD.ZIP", 14) + "[  3] d\r\n"},
+      {"right of the column", To("ABCD.ZIP", 20) + "[3] d\r\n", To("ABCD.ZIP", 15) + "[  3] d\r\n"},
+      {"right of the column behind a long name", "LONGERFILENAME.ZIP    [3] d\r\n", "LONGERFILENAME.ZIP [  3] d\r\n"},
+      {"flag word kept when moved left", To("a.zip /b", 20) + "{12} d\r\n", To("a.zip /b", 15) + "[ 12] d\r\n"},
+      {"datelist field", "a.zip 1-2-99 1234 (4) d\r\n", To("a.zip 1-2-99 1234", 32) + "[  4] d\r\n", nullptr, true},
+      {"wider than the field", "a.zip [12345] d\r\n", To("a.zip ", 14) + "[12345] d\r\n"},
+      {"16-bit value", "a.zip [70000] d\r\n", To("a.zip ", 14) + "[4464] d\r\n"},
+      {"zero padded", "a.zip [ 7 ] d\r\n", To("a.zip ", 14) + "<00007> d\r\n", [](Settings& s) {
+         s.CounterStyle = 4;
+         s.CounterLength = 5;
+         s.ZeroPadd = true;
+       }},
+      {"name upper case", "a.zip [3] desc\r\n", To("A.ZIP ", 14) + "[  3] desc\r\n",
+       [](Settings& s) { s.FilenamesUppercase = true; }},
+  });
+}
+
+TEST(CounterInitList, CopiesNonEntryLinesAsRead) {
+  const std::string header = "Header \xff line  \r\n";
+  const std::string others = "  continued \xff  \r\n-----\r\n\r\n";
+  CheckCases({
+      {"blank-led, dash-led and empty lines", header + others + "x",
+       To("Header ", 14) + "[  0] \xff line\r\n" + others + "x"},
+      {"skipped lines", header + others, header + others, [](Settings& s) {
+         s.SkipLines = 1;
+         s.KillHardSpace = true;
+         s.MaxDescLen = 5;
+       }},
+  });
+}
+
+TEST(CounterInitList, SortsEachBlockByLine) {
+  const std::string list = "c.zip x\r\na.zip y\r\nB.ZIP z\r\n--- next\r\nz.zip\r\ny.zip\r\n";
+  const std::string a = To("a.zip ", 14) + "[  0] y\r\n";
+  const std::string b = To("B.ZIP ", 14) + "[  0] z\r\n";
+  const std::string c = To("c.zip ", 14) + "[  0] x\r\n";
+  const std::string y = To("y.zip ", 14) + "[  0] \r\n";
+  const std::string z = To("z.zip ", 14) + "[  0] \r\n";
+  CheckCases({
+      {"ascending", list, b + a + c + "--- next\r\n" + y + z, [](Settings& s) {
+         s.SortBy = 1;
+         s.SortOrder = 1;
+       }},
+      {"descending", list, c + a + b + "--- next\r\n" + z + y, [](Settings& s) {
+         s.SortBy = 1;
+         s.SortOrder = 2;
+       }},
+      {"unsorted", list, c + a + b + "--- next\r\n" + z + y},
+  });
+}
+
+// The stamps 1999-08-15 (date 9999, four digits) and 04:00 (time 8192, four
+// digits) must sort before later ones with five digits.
+TEST(CounterInitList, SortsEachBlockByFileDate) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  const char* names[] = {"new.zip", "old.zip", "later.zip", "aug15.zip"};
+  for (const char* name : names) WriteHostFile(dir / "area/" + name, "x");
+  SetLocalStamp(dir / "area/new.zip", 2001, 3, 5, 13, 0);
+  SetLocalStamp(dir / "area/old.zip", 2001, 3, 5, 4, 0);
+  SetLocalStamp(dir / "area/later.zip", 2000, 1, 1, 12, 0);
+  SetLocalStamp(dir / "area/aug15.zip", 1999, 8, 15, 12, 0);
+  for (int order : {1, 2}) {
+    WriteHostFile(dir / "area/files.bbs", "NEW.ZIP\r\nmissing.zip\r\nOLD.ZIP\r\nlater.zip\r\naug15.zip\r\n");
+    Settings settings = BaseSettings([](Settings& s) { s.SortBy = 2; });
+    settings.SortOrder = static_cast<std::int16_t>(order);
+    ASSERT_EQ(CounterInitList(kList, kDownloadDir, false, settings, nullptr), kInitDone);
+    std::string sorted = *ReadHostFile(dir / "area/files.bbs");
+    std::string expected;
+    for (const char* name : {"missing.zip", "aug15.zip", "later.zip", "OLD.ZIP", "NEW.ZIP"}) {
+      std::string line = To(std::string(name) + " ", 14) + "[  0] \r\n";
+      expected = order == 1 ? expected + line : line + expected;
+    }
+    EXPECT_EQ(sorted, expected) << "order " << order;
+  }
+}
+
+TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "area/Wild.ARJ", "x");
+  WriteHostFile(dir / "area/files.bbs", "a.zip [0] x\r\nB.ZIP [12] y\r\n*.arj [3] z\r\nq*.lha [4] w\r\nn.zip x\r\n");
+  StatTable stats;
+  stats.UpdateStat("c:\\area\\a.zip", 9, 0);
+  stats.UpdateStat("c:\\area\\b.zip", 40, 0);
+  Settings settings = BaseSettings(nullptr);
+  ASSERT_EQ(CounterInitList(kList, kDownloadDir, false, settings, &stats), kInitDone);
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\a.zip"), 9);
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\b.zip"), 12);
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\wild.arj"), 3);
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\q*.lha"), 4);
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\n.zip"), std::nullopt);
+}
+
+TEST(CounterInitList, FailuresLeaveTheListAndTheStatisticsAlone) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  Settings settings = BaseSettings(nullptr);
+  EXPECT_EQ(CounterInitList("c:\\none\\files.bbs", "c:\\none\\", false, settings, nullptr), kInitListNotMoved);
+  taly::testing::MakeHostDirs(dir / "dir/files.bbs");
+  EXPECT_EQ(CounterInitList("c:\\dir\\files.bbs", "c:\\dir\\", false, settings, nullptr), kInitBackupNotOpened);
+  WriteHostFile(dir / "self/files.bak", "a.zip\r\n");
+  EXPECT_EQ(CounterInitList("c:\\self\\files.bak", "c:\\self\\", false, settings, nullptr), kInitListNotMoved);
+  EXPECT_EQ(ReadHostFile(dir / "self/files.bak"), "a.zip\r\n");
+
+  WriteHostFile(dir / "area/files.bbs", "a.zip [5] x\r\n");
+  StatTable stats;
+  platform::FailNth(platform::FaultPoint::Rename, 1);
+  EXPECT_EQ(CounterInitList(kList, kDownloadDir, false, settings, &stats), kInitListNotCreated);
+  platform::ClearFaults();
+  EXPECT_EQ(ReadHostFile(dir / "area/files.bbs"), "a.zip [5] x\r\n");
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\a.zip"), std::nullopt);
+}
+
+std::string BigList() {
+  std::string list;
+  for (int i = 0; i < 6000; ++i) list += (i % 500 == 0 ? "-- group\r\n" : "") + std::to_string(i) + ".zip text\r\n";
+  return list;
+}
+
+TEST(CounterInitList, EveryFailingStepLeavesTheListWhole) {
+  const std::string before = BigList();
+  const std::string after = RunInit(before, nullptr, false);
+  using platform::FaultPoint;
+  for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
+    for (int n = 1; n <= 4; ++n) {
+      TempDir dir;
+      ScopedEnv drive("TALY_DRIVE_C", dir.path());
+      WriteHostFile(dir / "area/files.bbs", before);
+      Settings settings = BaseSettings(nullptr);
+      platform::FailNth(point, n);
+      int rc = CounterInitList(kList, kDownloadDir, false, settings, nullptr);
+      platform::ClearFaults();
+      ASSERT_TRUE(rc == kInitDone || rc == kInitListNotCreated) << static_cast<int>(point) << " " << n;
+      EXPECT_EQ(ReadHostFile(dir / "area/files.bbs"), rc == kInitDone ? after : before);
+    }
+  }
+}
+
+// The level character of the activity log line that ends with message, or '?' for none.
+char LevelOfLogLine(const std::string& logText, const std::string& message) {
+  std::size_t at = logText.find(" " + message + "\n");
+  if (at == std::string::npos) at = logText.find(" " + message + "\r\n");
+  if (at == std::string::npos) return '?';
+  std::size_t start = logText.rfind('\n', at);
+  return logText[start == std::string::npos ? 0 : start + 1];
+}
+
+// A sample BBS: an ASCII area file with four areas, three of them chosen by the
+// patterns, one of those without a list.
+TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "taly/areas.txt",
+                "Files1 c:\\files1\r\nGames C:\\GAMES\\ C:\\BBS\\GAMES.BBS\r\nOther c:\\other\\\r\n"
+                "Missing c:\\missing\\\r\n");
+  const std::string files1 = "Uploads of the week\r\nTOOL.ZIP A tool\r\n  more about it\r\nEDIT.ZIP <4> An editor\r\n";
+  const std::string games = "CHESS.ZIP    [12]   Chess\r\n-----\r\nGO.ZIP\r\n";
+  const std::string other = "OTHER.ZIP Not chosen\r\n";
+  WriteHostFile(dir / "files1/FILES.BBS", files1);
+  WriteHostFile(dir / "bbs/games.bbs", games);
+  WriteHostFile(dir / "other/files.bbs", other);
+  Settings settings = BaseSettings(nullptr);
+  settings.AsciiAreaFile = "c:\\taly\\areas.txt";
+  ActivityLog log;
+  ASSERT_EQ(log.OpenLog("c:\\taly\\taly.log", "TALY begin"), 0);
+  StatTable stats;
+  long areaCount = -1;
+  ::testing::internal::CaptureStderr();
+  int rc = CounterInitAreas(areaCount, {"/i", "Files*", "Games", "Fil?s1", "Miss*", "other"}, settings, &log, &stats);
+  std::string console = ::testing::internal::GetCapturedStderr();
+  log.CloseLog("TALY end");
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(areaCount, 2);
+  EXPECT_EQ(console,
+            "  Initializing area Files1 (c:\\files1\\files.bbs)\n"
+            "  Initializing area Games (c:\\bbs\\games.bbs)\n"
+            "  Initializing area Missing (c:\\missing\\files.bbs)\n"
+            "  Couldn't open c:\\missing\\files.bbs, file area skipped!\n");
+  EXPECT_EQ(ReadHostFile(dir / "files1/FILES.BBS"),
+            To("Uploads ", 14) + "[  0] of the week\r\n" + To("TOOL.ZIP ", 14) + "[  0] A tool\r\n" +
+                "  more about it\r\n" + To("EDIT.ZIP ", 14) + "[  4] An editor\r\n");
+  EXPECT_EQ(ReadHostFile(dir / "files1/files.bak"), files1);
+  EXPECT_EQ(ReadHostFile(dir / "bbs/games.bbs"),
+            To("CHESS.ZIP", 14) + "[ 12]   Chess\r\n-----\r\n" + To("GO.ZIP ", 14) + "[  0] \r\n");
+  EXPECT_EQ(ReadHostFile(dir / "bbs/games.bak"), games);
+  EXPECT_EQ(ReadHostFile(dir / "other/files.bbs"), other);
+  EXPECT_FALSE(HostFileExists(dir / "other/files.bak"));
+  EXPECT_EQ(TotalOf(stats, "c:\\files1\\edit.zip"), 4);
+  EXPECT_EQ(TotalOf(stats, "c:\\games\\chess.zip"), 12);
+  std::string logText = ReadHostFile(dir / "taly/taly.log").value_or("");
+  EXPECT_EQ(LevelOfLogLine(logText, "TALY Initializing file area Files1 (c:\\files1\\files.bbs), Type Auto"), ' ');
+  EXPECT_EQ(LevelOfLogLine(logText, "TALY Initializing file area Games (c:\\bbs\\games.bbs), Type Auto"), ' ');
+  EXPECT_EQ(LevelOfLogLine(logText, "TALY Couldn't open c:\\missing\\files.bbs, file area skipped! (rc=2)"), '!');
+  EXPECT_EQ(logText.find("Initializing file area Other"), std::string::npos);
+}
+
+TEST(CounterInitAreas, GivesTheLoadFailureAndTouchesNothing) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  Settings settings = BaseSettings(nullptr);
+  settings.AsciiAreaFile = "c:\\taly\\none.txt";
+  long areaCount = -1;
+  EXPECT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), 3);
+  EXPECT_EQ(areaCount, 0);
+}
+
+}  // namespace
+}  // namespace taly
