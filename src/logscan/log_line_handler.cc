@@ -22,11 +22,10 @@ void LogLineHandler::Line(std::string_view stripped) {
   std::optional<SearchMatch> match = FirstSearchStringMatch(line, context_.settings.MailerString);
   if (!match) return;
   DebugIndent(match->position);
-  std::optional<std::string> name = NameAfterMatch(line, *match);
-  if (!name) return;
-  NameVerdict verdict = JudgeSentName(*name, context_.settings.IgnorePath, context_.limits);
+  if (!NameAfterMatch(line, *match, name_)) return;
+  NameVerdict verdict = JudgeSentName(name_, context_.settings.IgnorePath, context_.limits);
   if (verdict == NameVerdict::Refused) return;
-  downloads_.Append(*name);
+  downloads_.Append(name_);
   if (verdict == NameVerdict::Counted) ++count_;
 }
 

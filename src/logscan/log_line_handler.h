@@ -36,6 +36,7 @@ class LogLineHandler {
   UploadFields fields_;
   std::string uploadLines_;
   std::vector<std::string> needles_;
+  std::string name_;  // the name of the current line, kept to spare an allocation per line
   int count_ = 0;
 };
 

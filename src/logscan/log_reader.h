@@ -16,7 +16,6 @@
 namespace taly {
 
 inline constexpr std::size_t kLogPiece = 511;
-inline constexpr std::size_t kLogBlock = std::size_t{1} << 20;
 
 // A run of complete pieces of a log, beginning where a piece begins, and the
 // offset in the log of its first byte.
@@ -28,7 +27,7 @@ struct LogChunk {
 class LogChunkReader {
  public:
   // Reads the open file in blocks of blockSize bytes (at least 1).
-  explicit LogChunkReader(platform::InputFile& file, std::size_t blockSize = kLogBlock);
+  LogChunkReader(platform::InputFile& file, std::size_t blockSize);
 
   // Moves to offset, which must be where a piece begins; false when the seek fails.
   bool Start(std::uint64_t offset);

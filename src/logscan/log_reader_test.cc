@@ -20,7 +20,8 @@ using Pieces = std::vector<std::pair<std::uint64_t, std::string>>;
 void AppendPieces(std::string_view bytes, std::uint64_t offset, Pieces& pieces) {
   PieceReader reader(bytes, kLogPiece);
   std::string piece;
-  for (std::size_t at = reader.Offset(); reader.Next(piece); at = reader.Offset()) pieces.emplace_back(offset + at, piece);
+  for (std::size_t at = reader.Offset(); reader.Next(piece); at = reader.Offset())
+    pieces.emplace_back(offset + at, piece);
 }
 
 // The pieces of the whole text, as a line buffer reads them from the start.
@@ -70,8 +71,7 @@ TEST(LogReader, StartsAtAnyPieceAndReadsOnePieceAt) {
   ASSERT_EQ(file.Open(path, platform::Share::DenyNone), platform::OpenResult::Ok);
   std::string piece;
   const std::pair<std::uint64_t, std::string> cases[] = {
-      {0, std::string(511, 'a')}, {511, std::string(89, 'a') + "\n"}, {601, "short\r\n"},
-      {608, "last"},              {612, ""},
+      {0, std::string(511, 'a')}, {511, std::string(89, 'a') + "\n"}, {601, "short\r\n"}, {608, "last"}, {612, ""},
   };
   for (const auto& [offset, expected] : cases) {
     ASSERT_TRUE(ReadPieceAt(file, offset, piece));

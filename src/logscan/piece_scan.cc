@@ -11,21 +11,28 @@
 namespace taly {
 namespace {
 
-// The starts of the pieces that hold a needle, in order, each once.
-std::vector<std::size_t> PiecesWithNeedles(std::string_view bytes, const std::vector<std::string>& needles) {
-  std::vector<std::size_t> starts;
-  for (const std::string& needle : needles) {
-    for (std::size_t hit = bytes.find(needle); hit != std::string_view::npos;) {
+// A piece of a chunk: where it begins and where the next one begins.
+struct PieceSpan {
+  std::size_t start;
+  std::size_t end;
+  bool operator<(const PieceSpan& other) const { return start < other.start; }
+  bool operator==(const PieceSpan& other) const { return start == other.start; }
+};
+
+// The pieces that hold a needle, in order, each once.
+void PiecesWithNeedles(std::string_view bytes, const std::vector<NeedleSearch>& searches,
+                       std::vector<PieceSpan>& pieces) {
+  pieces.clear();
+  for (const NeedleSearch& search : searches) {
+    std::size_t sorted = pieces.size();
+    for (std::size_t hit = search.Find(bytes, 0); hit != std::string_view::npos;) {
       std::size_t start = PieceStartOf(bytes, hit);
-      starts.push_back(start);
-      hit = bytes.find(needle, std::max(hit + 1, PieceEndFrom(bytes, start)));
+      pieces.push_back(PieceSpan{start, PieceEndFrom(bytes, start)});
+      hit = search.Find(bytes, std::max(hit + 1, pieces.back().end));
     }
+    std::inplace_merge(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(sorted), pieces.end());
   }
-  if (needles.size() > 1) {
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-  }
-  return starts;
+  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
 }
 
 // The piece that holds the chunk's last byte that is not a line-end byte: every
@@ -61,10 +68,11 @@ void ProcessChunkByLines(const LogChunk& chunk, LogLineHandler& handler, LogPosi
   }
 }
 
-void ProcessChunkByHits(const LogChunk& chunk, LogLineHandler& handler, LogPosition& remembered) {
-  for (std::size_t start : PiecesWithNeedles(chunk.bytes, handler.needles())) {
-    std::string_view piece = chunk.bytes.substr(start, PieceEndFrom(chunk.bytes, start) - start);
-    handler.Line(StripLineEndView(piece));
+void ProcessChunkByHits(const LogChunk& chunk, NeedleSet& needles, LogLineHandler& handler, LogPosition& remembered) {
+  std::vector<PieceSpan> pieces;
+  PiecesWithNeedles(chunk.bytes, needles.Searches(chunk.bytes), pieces);
+  for (const PieceSpan& piece : pieces) {
+    handler.Line(StripLineEndView(chunk.bytes.substr(piece.start, piece.end - piece.start)));
   }
   RememberLastLine(chunk, remembered);
 }
@@ -80,12 +88,15 @@ std::optional<FoundPiece> LastEqualPieceByLines(const LogChunk& chunk, std::stri
   return found;
 }
 
-std::optional<FoundPiece> LastEqualPieceByHits(const LogChunk& chunk, std::string_view text) {
+std::optional<FoundPiece> LastEqualPieceByHits(const LogChunk& chunk, NeedleSet& textNeedle, std::string_view text) {
   std::optional<FoundPiece> found;
   if (text.empty() || IsLineEndByte(text.back())) return found;
-  for (std::size_t hit = chunk.bytes.find(text); hit != std::string_view::npos; hit = chunk.bytes.find(text, hit + 1)) {
-    if (!IsWholePieceAt(chunk.bytes, hit, text)) continue;
-    found = FoundPiece{chunk.offset + hit, chunk.offset + PieceEndFrom(chunk.bytes, hit)};
+  const NeedleSearch& search = textNeedle.Searches(chunk.bytes).front();
+  for (std::size_t hit = search.Find(chunk.bytes, 0); hit != std::string_view::npos;
+       hit = search.Find(chunk.bytes, hit + 1)) {
+    if (IsWholePieceAt(chunk.bytes, hit, text)) {
+      found = FoundPiece{chunk.offset + hit, chunk.offset + PieceEndFrom(chunk.bytes, hit)};
+    }
   }
   return found;
 }

@@ -11,6 +11,7 @@
 
 #include "logscan/log_line_handler.h"
 #include "logscan/log_reader.h"
+#include "logscan/needle_search.h"
 #include "logscan/position_memory.h"
 
 namespace taly {
@@ -19,8 +20,9 @@ namespace taly {
 // becomes the remembered line.
 void ProcessChunkByLines(const LogChunk& chunk, LogLineHandler& handler, LogPosition& remembered);
 
-// The same outcome as ProcessChunkByLines, by a block search for the needles.
-void ProcessChunkByHits(const LogChunk& chunk, LogLineHandler& handler, LogPosition& remembered);
+// The same outcome as ProcessChunkByLines, by a block search for the needles of
+// the handler (the same set, chunk after chunk).
+void ProcessChunkByHits(const LogChunk& chunk, NeedleSet& needles, LogLineHandler& handler, LogPosition& remembered);
 
 // A piece of the log: where it begins and where the next one begins.
 struct FoundPiece {
@@ -31,7 +33,8 @@ struct FoundPiece {
 // The last piece of the chunk whose stripped text equals text, if any.
 std::optional<FoundPiece> LastEqualPieceByLines(const LogChunk& chunk, std::string_view text);
 
-// The same outcome as LastEqualPieceByLines, by a block search for the text.
-std::optional<FoundPiece> LastEqualPieceByHits(const LogChunk& chunk, std::string_view text);
+// The same outcome as LastEqualPieceByLines, by a block search for the text
+// (which textNeedle holds, chunk after chunk).
+std::optional<FoundPiece> LastEqualPieceByHits(const LogChunk& chunk, NeedleSet& textNeedle, std::string_view text);
 
 }  // namespace taly

@@ -51,8 +51,8 @@ Result ScanWith(const std::string& log, const std::string& position, const ScanT
 
 void ExpectAllWaysAgree(const std::string& log, const std::string& position, const std::string& label) {
   Result reference = ScanWith(log, position, ScanTuning{std::size_t{1} << 20, true});
-  const ScanTuning tunings[] = {{7, true}, {1, false}, {2, false}, {511, false}, {512, false},
-                                {1000, false}, {4096, false}, {std::size_t{1} << 20, false}};
+  const ScanTuning tunings[] = {{7, true},    {1, false},    {2, false},    {511, false},
+                                {512, false}, {1000, false}, {4096, false}, {std::size_t{1} << 20, false}};
   for (const ScanTuning& tuning : tunings) {
     EXPECT_EQ(ScanWith(log, position, tuning), reference)
         << label << ", block " << tuning.blockSize << (tuning.lineByLine ? " by lines" : " by hits");

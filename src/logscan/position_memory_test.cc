@@ -42,7 +42,7 @@ TEST(PositionMemory, DamagedFilesAreRefusedWithoutReadingPastTheirData) {
     EXPECT_EQ(position.offset, 3u);
   }
   LogPosition position;
-  EXPECT_FALSE(ParsePositionFile(valid + "x", position));  // longer than 8 + n
+  EXPECT_FALSE(ParsePositionFile(valid + "x", position));                         // longer than 8 + n
   EXPECT_FALSE(ParsePositionFile(std::string("\0\0\0\0\0\0\0\0", 8), position));  // an empty line is never written
   std::string tooLong = testing::BinaryWriter().U32(0).U32(512).Bytes(std::string(512, 'x')).bytes();
   EXPECT_FALSE(ParsePositionFile(tooLong, position));

@@ -69,10 +69,11 @@ std::optional<std::uint64_t> LogPass::ExactMatchEnd(const LogPosition& memory) {
 std::optional<FoundPiece> LogPass::SearchLast(std::string_view line) {
   std::optional<FoundPiece> last;
   if (!reader_.Start(0)) return last;
+  NeedleSet textNeedle({std::string(line)});
   LogChunk chunk;
   while (reader_.Next(chunk)) {
     std::optional<FoundPiece> found =
-        tuning_.lineByLine ? LastEqualPieceByLines(chunk, line) : LastEqualPieceByHits(chunk, line);
+        tuning_.lineByLine ? LastEqualPieceByLines(chunk, line) : LastEqualPieceByHits(chunk, textNeedle, line);
     if (found) last = found;
   }
   return last;
@@ -80,12 +81,13 @@ std::optional<FoundPiece> LogPass::SearchLast(std::string_view line) {
 
 void LogPass::ProcessFrom(std::uint64_t start, LogPosition& memory) {
   if (!reader_.Start(start)) return;
+  NeedleSet needles(handler_.needles());
   LogChunk chunk;
   while (reader_.Next(chunk)) {
     if (tuning_.lineByLine) {
       ProcessChunkByLines(chunk, handler_, memory);
     } else {
-      ProcessChunkByHits(chunk, handler_, memory);
+      ProcessChunkByHits(chunk, needles, handler_, memory);
     }
   }
 }

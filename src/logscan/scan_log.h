@@ -47,7 +47,10 @@ int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext
 // How a scan reads its log. Tests vary it to show that every way of reading gives
 // the same outcome.
 struct ScanTuning {
-  std::size_t blockSize = std::size_t{1} << 20;  // bytes read from the log at a time
+  // Bytes read from the log at a time. Blocks that stay in the processor's cache
+  // are both copied and searched faster; on x86-64 Linux reads of 128 KiB and more
+  // cost several times as much per byte.
+  std::size_t blockSize = std::size_t{64} << 10;
   bool lineByLine = false;  // every line goes through the rules, not only those a block search finds
 };
 

@@ -243,14 +243,12 @@ class UploadScanTest : public ScanLogTest {
     EXPECT_TRUE(upload.Open("c:\\upload.log", true));
     for (const testing::ScanOutcome& outcome : outcomes) CommitPendingWrites(outcome.pending, &upload);
     upload.Close();
-    return h.Read("upload.log");
+    return h.ReadText("upload.log");
   }
 };
 
 std::string User(const std::string& name) { return "= 02 Feb 18:40:00 MAX  " + name + " calling (U#=4)\n"; }
-std::string Ul(const std::string& when, const std::string& file) {
-  return "+ " + when + " MAX  UL-Z " + file + "!\n";
-}
+std::string Ul(const std::string& when, const std::string& file) { return "+ " + when + " MAX  UL-Z " + file + "!\n"; }
 
 TEST_F(UploadScanTest, EachUploadNamesTheLastUserOfItsLog) {
   h.Write("bbs.log", Ul("02 Feb 18:39:00", "EARLY.ZIP") + User("John Doe") + Ul("02 Feb 18:46:26", "A.ZIP") +

@@ -1,6 +1,8 @@
 // The scanner test harness.
 #include "logscan/scan_test_support.h"
 
+#include <string>
+
 namespace taly::testing {
 
 ScanHarness::ScanHarness() {
@@ -28,6 +30,12 @@ ScanOutcome ScanHarness::Scan(const std::string& log, const ScanTuning& tuning) 
 
 void ScanHarness::Append(const std::string& name, const std::string& bytes) const {
   Write(name, ReadHostFile(Host(name)).value_or("") + bytes);
+}
+
+std::string ScanHarness::ReadText(const std::string& name) const {
+  std::string text = Read(name);
+  std::erase(text, '\r');
+  return text;
 }
 
 int ScanHarness::LogCount(const std::string& message) const {

@@ -36,6 +36,8 @@ class ScanHarness {
   void Write(const std::string& name, const std::string& bytes) const { WriteHostFile(Host(name), bytes); }
   void Append(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const { return ReadHostFile(Host(name)).value_or("<missing>"); }
+  // A text file with its line ends as "\n", whatever the platform writes.
+  std::string ReadText(const std::string& name) const;
   // How often a message stands in the activity log so far.
   int LogCount(const std::string& message) const;
 

@@ -12,10 +12,27 @@ bool IsRejectedName(std::string_view base) {
   return std::find(RejectedNames.begin(), RejectedNames.end(), base) != RejectedNames.end();
 }
 
+// A byte loop: the texts are a few bytes long and a library compare costs a call.
+bool BeginsWith(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
+// An extension holds one dot, at its start, and so does every entry: it contains
+// an entry exactly when it begins with it.
 bool IsRejectedExtension(std::string_view extension) {
   return std::any_of(RejectedExtensions.begin(), RejectedExtensions.end(),
-                     [extension](std::string_view entry) { return extension.find(entry) != std::string_view::npos; });
+                     [extension](std::string_view entry) { return BeginsWith(extension, entry); });
 }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string_view Cut(std::string_view part, std::size_t limit) { return part.substr(0, limit); }
+
+bool EndsName(char c) { return c == ' ' || c == '\n' || c == ';'; }
 
 }  // namespace
 
@@ -28,19 +45,34 @@ std::optional<SearchMatch> FirstSearchStringMatch(std::string_view line, const S
   return std::nullopt;
 }
 
-std::optional<std::string> NameAfterMatch(std::string_view line, const SearchMatch& match) {
+bool NameAfterMatch(std::string_view line, const SearchMatch& match, std::string& name) {
   std::size_t blank = line.find(' ', match.position + match.length - 1);
-  if (blank == std::string_view::npos) return std::nullopt;
+  if (blank == std::string_view::npos) return false;
   std::string_view rest = line.substr(blank + 1);
-  std::string name(rest.substr(0, rest.find_first_of(" \n;")));
+  name.assign(rest.begin(), std::find_if(rest.begin(), rest.end(), EndsName));
   LowerAsciiInPlace(name);
-  return name;
+  return true;
 }
 
-NameVerdict JudgeSentName(const std::string& name, const StringList& ignorePaths, const platform::PathLimits& limits) {
-  platform::PathParts parts = platform::SplitPath(name, limits);
+NameParts SplitSentName(std::string_view name, const platform::PathLimits& limits) {
+  std::size_t driveEnd = (name.size() >= 2 && name[1] == ':') ? 2 : 0;
+  std::size_t nameStart = name.size();
+  while (nameStart > driveEnd && !IsSeparator(name[nameStart - 1])) --nameStart;
+  std::size_t dot = name.rfind('.');
+  std::size_t extensionStart = (dot != std::string_view::npos && dot >= nameStart) ? dot : name.size();
+  NameParts parts;
+  parts.drive = name.substr(0, driveEnd);
+  parts.directory = Cut(name.substr(driveEnd, nameStart - driveEnd), limits.directory);
+  parts.base = Cut(name.substr(nameStart, extensionStart - nameStart), limits.base);
+  parts.extension = Cut(name.substr(extensionStart), limits.extension);
+  return parts;
+}
+
+NameVerdict JudgeSentName(std::string_view name, const StringList& ignorePaths, const platform::PathLimits& limits) {
+  NameParts parts = SplitSentName(name, limits);
   if (IsRejectedName(parts.base) || IsRejectedExtension(parts.extension)) return NameVerdict::Refused;
-  if (IsIgnoredPath(parts.Folder(), ignorePaths)) return NameVerdict::Refused;
+  if (!ignorePaths.empty() && IsIgnoredPath(std::string(parts.drive).append(parts.directory), ignorePaths))
+    return NameVerdict::Refused;
   return parts.extension == ".tic" ? NameVerdict::NotCounted : NameVerdict::Counted;
 }
 

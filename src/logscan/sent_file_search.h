@@ -16,13 +16,13 @@
 namespace taly {
 
 // Base names that stand where a file name would, in lines about other events.
-inline constexpr std::array<std::string_view, 8> RejectedNames = {
-    "xeniaqut", "transmitting", "too", "they", "resending", "timeout", "skipping", "end"};
+inline constexpr std::array<std::string_view, 8> RejectedNames = {"xeniaqut",  "transmitting", "too",      "they",
+                                                                  "resending", "timeout",      "skipping", "end"};
 
 // Beginnings of extensions of mail packets, bundles, requests and outbound files.
-inline constexpr std::array<std::string_view, 18> RejectedExtensions = {
-    ".out", ".cut", ".dut", ".hut", ".iut", ".rsp", ".rpt", ".req", ".su",
-    ".mo",  ".tu",  ".we",  ".th",  ".fr",  ".sa",  ".pkt", ".qw",  ".zic"};
+inline constexpr std::array<std::string_view, 18> RejectedExtensions = {".out", ".cut", ".dut", ".hut", ".iut", ".rsp",
+                                                                        ".rpt", ".req", ".su",  ".mo",  ".tu",  ".we",
+                                                                        ".th",  ".fr",  ".sa",  ".pkt", ".qw",  ".zic"};
 
 // Where a search string was found in a line, and its length.
 struct SearchMatch {
@@ -34,15 +34,28 @@ struct SearchMatch {
 // holds (case-sensitive); empty search strings are passed over.
 std::optional<SearchMatch> FirstSearchStringMatch(std::string_view line, const StringList& searchStrings);
 
-// The lowercased word behind the first blank at or after the match's last
-// character, cut at a blank, line feed or ";"; nothing when no blank follows.
-std::optional<std::string> NameAfterMatch(std::string_view line, const SearchMatch& match);
+// Puts into name the lowercased word behind the first blank at or after the
+// match's last character, cut at a blank, line feed or ";"; false when no blank
+// follows.
+bool NameAfterMatch(std::string_view line, const SearchMatch& match, std::string& name);
+
+// The four parts of a name, as views into it.
+struct NameParts {
+  std::string_view drive;      // "c:" when the second character is a colon
+  std::string_view directory;  // up to and including the last backslash or slash
+  std::string_view base;
+  std::string_view extension;  // from the last dot behind the directory, dot included
+};
+
+// Splits a name as platform::SplitPath does, each part cut to its limit, without
+// copying: the scanner splits every name it finds.
+NameParts SplitSentName(std::string_view name, const platform::PathLimits& limits);
 
 enum class NameVerdict { Counted, NotCounted, Refused };
 
 // Whether a lowercased name is refused, appended but not counted (".tic"), or
 // counted; the name's parts are cut to the limits before every test.
-NameVerdict JudgeSentName(const std::string& name, const StringList& ignorePaths, const platform::PathLimits& limits);
+NameVerdict JudgeSentName(std::string_view name, const StringList& ignorePaths, const platform::PathLimits& limits);
 
 // Whether drive and directory (as in c:\mail\out\) equal an IgnorePath entry.
 bool IsIgnoredPath(std::string_view folder, const StringList& ignorePaths);

@@ -60,7 +60,7 @@ TEST(SentFileSearch, LinesGiveOrRefuseNames) {
   const std::vector<LineCase> cases = {
       {"+ 02 Feb 18:46:26 MAX  DL-Z C:\\FILES\\UTIL\\FOO.ZIP", {}, {}, "c:\\files\\util\\foo.zip", true},
       {"Sent FOO.ZIP; 12345 bytes", sent, {}, "foo.zip", true},
-      {"Sent FOO.ZIP", {}, {}, std::nullopt, false},  // no MailerString: only "DL-" counts
+      {"Sent FOO.ZIP", {}, {}, std::nullopt, false},    // no MailerString: only "DL-" counts
       {"SENT FOO.ZIP", sent, {}, std::nullopt, false},  // case-sensitive
       {"Sent C:\\FILES\\NODELIST.TIC", sent, {}, "c:\\files\\nodelist.tic", false},
       {"Sent C:\\FILES\\NODELIST.TICS", sent, {}, "c:\\files\\nodelist.tics", true},
@@ -74,7 +74,7 @@ TEST(SentFileSearch, LinesGiveOrRefuseNames) {
       {"DL-Z XENIAQUTX.ZIP", {}, {}, "xeniaqutx.zip", true},
       {"Sending timeout", {"Sending"}, {}, std::nullopt, false},
       {"DL-Z c:\\files\\END.ZIP", {}, {}, std::nullopt, false},  // a rejected base name in any directory
-      {"DL-Z c:/files/end.zip", {}, {}, std::nullopt, false},     // forward slashes split too
+      {"DL-Z c:/files/end.zip", {}, {}, std::nullopt, false},    // forward slashes split too
       {"Sent C:\\MAIL\\OUT\\FOO.ZIP", sent, {"c:\\mail\\out\\"}, std::nullopt, false},
       {"Sent C:\\MAIL\\OUT\\SUB\\FOO.ZIP", sent, {"c:\\mail\\out\\"}, "c:\\mail\\out\\sub\\foo.zip", true},
       {"Sent FOO.ZIP", sent, {"c:\\mail\\out\\"}, "foo.zip", true},  // no directory: never ignored
@@ -82,10 +82,10 @@ TEST(SentFileSearch, LinesGiveOrRefuseNames) {
       {"Sent A.ZIP, Sending B.ZIP", {"Sending", "Sent"}, {}, "b.zip", true},
       // Once that string's name is refused the line is done: "DL-" is not tried.
       {"Sent timeout DL-Z FOO.ZIP", sent, {}, std::nullopt, false},
-      {"DL-Z  FOO.ZIP", {}, {}, "", true},  // two blanks: the empty name
+      {"DL-Z  FOO.ZIP", {}, {}, "", true},    // two blanks: the empty name
       {"DL-Z", {}, {}, std::nullopt, false},  // no blank behind the match
       {"xxDL-", {}, {}, std::nullopt, false},
-      {"Sent file FOO.ZIP", {"Sent fi"}, {}, "foo.zip", true},  // the rest of the matched word is passed over
+      {"Sent file FOO.ZIP", {"Sent fi"}, {}, "foo.zip", true},      // the rest of the matched word is passed over
       {"DL-Z C:\\\x8E\xC4.ZIP", {}, {}, "c:\\\x8E\xC4.zip", true},  // only ASCII letters are lowered
   };
   for (const LineCase& c : cases) ExpectCase(c, Handle(c));
@@ -95,10 +95,38 @@ TEST(SentFileSearch, NamePartsAreCutToTheLimitsBeforeTheTests) {
   const platform::PathLimits dos{8, 4, 129, 144};
   const std::vector<LineCase> cases = {
       {"DL-Z C:\\FILES\\NODELIST.TICK", {}, {}, "c:\\files\\nodelist.tick", false},  // ".tic" after the cut
-      {"DL-Z transmitting.zip", {}, {}, "transmitting.zip", true},  // "transmit" is no rejected name
-      {"DL-Z XENIAQUTX.ZIP", {}, {}, std::nullopt, false},  // "xeniaqut" after the cut
+      {"DL-Z transmitting.zip", {}, {}, "transmitting.zip", true},                   // "transmit" is no rejected name
+      {"DL-Z XENIAQUTX.ZIP", {}, {}, std::nullopt, false},                           // "xeniaqut" after the cut
   };
   for (const LineCase& c : cases) ExpectCase(c, Handle(c, dos));
+}
+
+TEST(SentFileSearch, NameSplitAgreesWithThePlatformSplit) {
+  const std::string names[] = {"",
+                               "foo",
+                               "foo.zip",
+                               "c:",
+                               "c:foo.zip",
+                               "c:\\",
+                               "c:\\a\\b.c.d",
+                               "c:/a/b/.zip",
+                               "a.b\\c",
+                               "\\x.tic",
+                               "c:\\d.d\\f",
+                               "x:y",
+                               "nodelist.tickle",
+                               "verylongbase.extension"};
+  for (const platform::PathLimits& limits :
+       {platform::PathLimits{255, 255, 255, 260}, platform::PathLimits{8, 4, 3, 144}}) {
+    for (const std::string& name : names) {
+      platform::PathParts expected = platform::SplitPath(name, limits);
+      NameParts parts = SplitSentName(name, limits);
+      EXPECT_EQ(parts.drive, expected.drive) << name;
+      EXPECT_EQ(parts.directory, expected.directory) << name;
+      EXPECT_EQ(parts.base, expected.base) << name;
+      EXPECT_EQ(parts.extension, expected.extension) << name;
+    }
+  }
 }
 
 TEST(SentFileSearch, DebugLineTellsWhereTheMatchBegins) {
@@ -118,6 +146,7 @@ TEST(SentFileSearch, DebugLineTellsWhereTheMatchBegins) {
   }
   std::string plain = testing::ReadHostFile(dir / "plain.log").value_or("");
   std::string debug = testing::ReadHostFile(dir / "debug.log").value_or("");
+  std::erase(debug, '\r');
   EXPECT_EQ(plain.find("DynaIndent"), std::string::npos);
   EXPECT_NE(debug.find("TALY [Debug] The calculated DynaIndent is 9\n"), std::string::npos) << debug;
 }
