@@ -15,12 +15,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Wine runs the test programs; its own diagnostics would mix into standard error.
-find_program(TALY_WINE NAMES wine64 wine)
+# Wine runs the test programs (CTest and the test discovery go through the
+# emulator). WINEDEBUG=-all always: Wine's own diagnostics would otherwise mix
+# into the standard error that the tests compare.
+find_program(TALY_WINE NAMES wine wine64)
 if(TALY_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TALY_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all ${TALY_WINE})
 endif()
-set(ENV{WINEDEBUG} -all)
 
 # The unit tests link the Win32 platform layer.
 set(TALY_TEST_PLATFORM taly_platform_win32 CACHE STRING "platform library the unit tests use")

@@ -24,6 +24,11 @@ else()
     os2_services.cc os2_doscalls_posix.cc)
   target_include_directories(taly_platform_os2 PUBLIC ${PROJECT_SOURCE_DIR}/src)
   taly_add_program(taly2 taly_platform_os2)
+  if(TALY_BUILD_TESTS)
+    add_executable(os2_platform_test os2_doscalls_test.cc)
+    target_link_libraries(os2_platform_test PRIVATE taly_platform_os2 GTest::gtest_main)
+    gtest_discover_tests(os2_platform_test DISCOVERY_MODE PRE_TEST)
+  endif()
 
   add_library(taly_platform_dos STATIC ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
     dos_services.cc instance_lock_none.cc)

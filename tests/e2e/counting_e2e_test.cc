@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "e2e/bbs_tree.h"
 #include "e2e/stat_reader.h"
@@ -53,7 +54,8 @@ TEST(CountingRun, SeveralLogsAndAreasWithOneRaiseByTheSum) {
             "\xfe Cleaning up, done!\n\n");
   EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BBS"), "FOO.ZIP        [  6] Foo\r\nBAR.ZIP        [  1] Bar\r\n");
   EXPECT_EQ(tree.Read("c:\\files\\util\\files.bak"), kUtilList);
-  EXPECT_FALSE(tree.Exists("c:\\files\\util\\files.bbs"));  // the list keeps its host name
+  // The list keeps its host name.
+  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\files\\util")), (std::vector<std::string>{"FILES.BBS", "files.bak"}));
   EXPECT_EQ(tree.Read("c:\\lists\\games.bbs"), "CHESS.ARJ      [  8] Chess\r\n");
   EXPECT_EQ(tree.Totals(), (std::map<std::string, std::uint16_t>{{"c:\\files\\games\\chess.arj", 1},
                                                                    {"c:\\files\\util\\foo.zip", 3}}));
@@ -62,9 +64,9 @@ TEST(CountingRun, SeveralLogsAndAreasWithOneRaiseByTheSum) {
                            "TALY Reading area configuration into memory\n", "TALY Preprocessing downloads\n",
                            "TALY Sorting downloads\n", "TALY Incremented DLC for foo.zip by 3 to 6\n",
                            "TALY Writing statistics back to disk\n", "TALY End. 4 files processed ("}) {
-    EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_NE(log.find(PlatformText(line)), std::string::npos) << line;
   }
-  EXPECT_EQ(log.substr(log.size() - 2), "\n\n");
+  EXPECT_EQ(log.substr(log.size() - PlatformText("\n\n").size()), PlatformText("\n\n"));
 }
 
 TEST(CountingRun, NoSortRaisesEachRunOfAdjacentNames) {
@@ -174,7 +176,7 @@ TEST(CountingRun, WithoutAreaConfigurationFilesAreFoundInTheirDirectory) {
   EXPECT_NE(r.err.find("  Incremented DLC for foo.zip by 1 to 4\n"), std::string::npos) << r.err;
   std::string log = tree.Read("c:\\taly.log").value_or("");
   EXPECT_NE(log.find("# "), std::string::npos);
-  EXPECT_NE(log.find("TALY No area configuration for \"c:\\files\\util\\foo.zip\", used FILES.BBS in DL dir\n"),
+  EXPECT_NE(log.find(PlatformText("TALY No area configuration for \"c:\\files\\util\\foo.zip\", used FILES.BBS in DL dir\n")),
             std::string::npos)
       << log;
 }
@@ -216,8 +218,9 @@ TEST(CountingRun, FatalFailuresTouchNothing) {
     EXPECT_EQ(tree.Read("c:\\up.log").value_or(""), "") << "uploads written although the run failed";
     EXPECT_FALSE(tree.Exists("c:\\taly.sta"));
     std::string log = tree.Read("c:\\taly.log").value_or("");
-    ASSERT_GE(log.size(), 11u);
-    EXPECT_EQ(log.substr(log.size() - 11), "TALY End.\n\n") << log;
+    const std::string end = PlatformText("TALY End.\n\n");
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
   }
   CountingTree missing(Dl("C:\\FILES\\UTIL\\FOO.ZIP"), "");
   missing.Write("c:\\taly.ctl", kControl + "AsciiAreaFile c:\\nowhere.txt\r\n");
@@ -241,10 +244,10 @@ TEST(CountingRun, UploadsAndPositionsAreWrittenAfterASuccessfulRun) {
                         Dl("C:\\FILES\\UTIL\\FOO.ZIP"),
                     "", "UploadLog c:\\up.log\r\n");
   ASSERT_EQ(tree.RunWithControl().exitCode, 0);
-  EXPECT_EQ(tree.Read("c:\\up.log"), "02 Feb 18:46:26 UL: FOO.ZIP (by John Doe)\n");
+  EXPECT_EQ(tree.Read("c:\\up.log"), PlatformText("02 Feb 18:46:26 UL: FOO.ZIP (by John Doe)\n"));
   EXPECT_TRUE(tree.Exists("c:\\logs\\bbs.tly"));
   ASSERT_EQ(tree.RunWithControl().exitCode, 0);
-  EXPECT_EQ(tree.Read("c:\\up.log"), "02 Feb 18:46:26 UL: FOO.ZIP (by John Doe)\n");
+  EXPECT_EQ(tree.Read("c:\\up.log"), PlatformText("02 Feb 18:46:26 UL: FOO.ZIP (by John Doe)\n"));
 }
 
 TEST(CountingRun, LogsSharingAPositionFileAreReadOnce) {

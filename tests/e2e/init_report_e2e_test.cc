@@ -34,8 +34,9 @@ TEST(InitialisationRun, RewritesTheChosenAreasAndSeedsTheStatistics) {
   ASSERT_TRUE(totals);
   EXPECT_EQ(*totals, (std::map<std::string, std::uint16_t>{{"c:\\files\\util\\foo.zip", 3}}));
   std::string log = tree.Read("c:\\taly.log").value_or("");
-  EXPECT_NE(log.find("TALY Initializing file area Util (c:\\files\\util\\files.bbs), Type Auto\n"), std::string::npos);
-  EXPECT_NE(log.find("TALY End. 1 file areas initialized.\n\n"), std::string::npos);
+  EXPECT_NE(log.find(PlatformText("TALY Initializing file area Util (c:\\files\\util\\files.bbs), Type Auto\n")),
+            std::string::npos);
+  EXPECT_NE(log.find(PlatformText("TALY End. 1 file areas initialized.\n\n")), std::string::npos);
 }
 
 TEST(InitialisationRun, NoMatchingAreaAndMissingListAndBadAreaFile) {

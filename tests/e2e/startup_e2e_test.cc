@@ -122,10 +122,10 @@ TEST(Startup, UploadLogThatCannotBeOpened) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err.rfind("\xfe Reading config...\n  Error opening upload log file: ", 0), 0u) << r.err;
   std::string log = tree.Read("c:\\taly.log").value_or("");
-  EXPECT_NE(log.find("TALY Begin, TALY 1.35\n"), std::string::npos);
+  EXPECT_NE(log.find(PlatformText("TALY Begin, TALY 1.35\n")), std::string::npos);
   EXPECT_NE(log.find("! "), std::string::npos);
   EXPECT_NE(log.find("TALY Couldn't open upload log file c:\\no\\dir\\up.log, errno="), std::string::npos);
-  EXPECT_NE(log.find("TALY End. 0 files processed\n\n"), std::string::npos);
+  EXPECT_NE(log.find(PlatformText("TALY End. 0 files processed\n\n")), std::string::npos);
 }
 
 }  // namespace

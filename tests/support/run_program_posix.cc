@@ -1,5 +1,6 @@
 // Child processes for the end-to-end tests on POSIX hosts.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,10 +38,9 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ProgramResult RunProgram(const ProgramRun& run) {
-  TempDir capture;
-  std::string outPath = capture / "stdout";
-  std::string errPath = capture / "stderr";
+BackgroundProgram::BackgroundProgram(const ProgramRun& run) {
+  std::string outPath = capture_ / "stdout";
+  std::string errPath = capture_ / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -53,16 +53,35 @@ ProgramResult RunProgram(const ProgramRun& run) {
   std::vector<char*> argvPointers = Pointers(argv);
   std::vector<char*> envPointers = Pointers(envp);
   pid_t pid = 0;
-  ProgramResult result;
   int rc = posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return result;
+  if (rc == 0) process_ = pid;
+}
+
+BackgroundProgram::~BackgroundProgram() { Kill(); }
+
+std::string BackgroundProgram::ErrorSoFar() const { return ReadHostFile(capture_ / "stderr").value_or(""); }
+
+ProgramResult BackgroundProgram::Wait() {
+  if (!Started() || ended_) return result_;
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = ReadHostFile(outPath).value_or("");
-  result.err = ReadHostFile(errPath).value_or("");
-  return result;
+  waitpid(static_cast<pid_t>(process_), &status, 0);
+  ended_ = true;
+  if (WIFEXITED(status)) result_.exitCode = WEXITSTATUS(status);
+  result_.out = ReadHostFile(capture_ / "stdout").value_or("");
+  result_.err = ReadHostFile(capture_ / "stderr").value_or("");
+  return result_;
+}
+
+void BackgroundProgram::Kill() {
+  if (!Started() || ended_) return;
+  kill(static_cast<pid_t>(process_), SIGKILL);
+  Wait();
+}
+
+ProgramResult RunProgram(const ProgramRun& run) {
+  BackgroundProgram program(run);
+  return program.Wait();
 }
 
 std::string BuiltProgram(const std::string& name) { return std::string(TALY_BUILD_DIR) + "/" + name; }

@@ -1,7 +1,11 @@
 // Test file helpers on top of std::filesystem.
 #include "support/test_files.h"
 
+#include <algorithm>
 #include <cstdlib>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -40,6 +44,15 @@ void MakeHostDirs(const std::string& hostPath) {
   fs::create_directories(hostPath, ec);
 }
 
+bool MakeHostFifo(const std::string& hostPath) {
+#ifdef _WIN32
+  (void)hostPath;
+  return false;
+#else
+  return ::mkfifo(hostPath.c_str(), 0600) == 0;
+#endif
+}
+
 void WriteHostFile(const std::string& hostPath, const std::string& bytes) {
   fs::path p(hostPath);
   if (p.has_parent_path()) MakeHostDirs(p.parent_path().string());
@@ -58,6 +71,28 @@ std::optional<std::string> ReadHostFile(const std::string& hostPath) {
 bool HostFileExists(const std::string& hostPath) {
   std::error_code ec;
   return fs::exists(hostPath, ec);
+}
+
+std::vector<std::string> HostDirectoryNames(const std::string& hostDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(hostDir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PlatformText(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+#else
+  return text;
+#endif
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace taly::testing {
 
@@ -28,7 +29,16 @@ void WriteHostFile(const std::string& hostPath, const std::string& bytes);
 // The bytes of a host file, or nothing when it cannot be read.
 std::optional<std::string> ReadHostFile(const std::string& hostPath);
 bool HostFileExists(const std::string& hostPath);
+// The names in a host directory as the file system spells them, in byte order.
+std::vector<std::string> HostDirectoryNames(const std::string& hostDir);
+// What a text file of this platform (the activity log, the upload log) holds for
+// text written with "\n" line ends: the text itself on POSIX hosts, every "\n"
+// as "\r\n" on Win32.
+std::string PlatformText(const std::string& text);
 void MakeHostDirs(const std::string& hostPath);
+// Makes a named pipe (POSIX hosts only; false elsewhere): a program that opens it
+// for reading waits there until the test opens it for writing.
+bool MakeHostFifo(const std::string& hostPath);
 
 // Sets an environment variable for the life of the object and restores it after.
 class ScopedEnv {
