@@ -11,6 +11,7 @@
 
 namespace taly {
 
+// Applies the line rules of one scan, carrying the upload user from line to line.
 class LogLineHandler {
  public:
   // Appends to downloads; the upload fields start empty.

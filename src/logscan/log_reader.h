@@ -24,6 +24,7 @@ struct LogChunk {
   std::uint64_t offset = 0;
 };
 
+// Hands out an open log, from a piece start on, as chunks of complete pieces.
 class LogChunkReader {
  public:
   // Reads the open file in blocks of blockSize bytes (at least 1).

@@ -18,6 +18,7 @@ using ByteCounts = std::array<std::uint32_t, 256>;
 // Counts the bytes of a sample.
 ByteCounts CountBytes(std::string_view sample);
 
+// Finds one fixed string in blocks of text.
 class NeedleSearch {
  public:
   // Searches for needle (not empty), anchored on its byte that is rarest in counts.
@@ -26,6 +27,7 @@ class NeedleSearch {
   // The first position at or after from where the needle stands, or npos.
   std::size_t Find(std::string_view bytes, std::size_t from) const;
 
+  // The string searched for.
   const std::string& needle() const { return needle_; }
 
  private:

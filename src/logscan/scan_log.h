@@ -48,8 +48,8 @@ int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext
 // the same outcome.
 struct ScanTuning {
   // Bytes read from the log at a time. Blocks that stay in the processor's cache
-  // are both copied and searched faster; on x86-64 Linux reads of 128 KiB and more
-  // cost several times as much per byte.
+  // are both copied and searched faster: on the x86-64 Linux host where this was
+  // measured, reads of 128 KiB and more cost about five times as much per byte.
   std::size_t blockSize = std::size_t{64} << 10;
   bool lineByLine = false;  // every line goes through the rules, not only those a block search finds
 };
