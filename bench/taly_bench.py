@@ -15,7 +15,6 @@ import os
 import random
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -97,9 +96,17 @@ def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05,
 
 
 def timed(cmd, cwd, env):
-    start = time.perf_counter()
-    pid = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).pid
-    _, status, usage = os.wait4(pid, 0)
+    old = os.getcwd()
+    os.chdir(cwd)
+    try:
+        start = time.perf_counter()
+        # Not /dev/null: GNU grep stops at the first match when its output goes there.
+        pid = os.posix_spawnp(cmd[0], cmd, env, file_actions=[
+            (os.POSIX_SPAWN_OPEN, 1, os.path.join(cwd, "bench.out"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
+            (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+        _, status, usage = os.wait4(pid, 0)
+    finally:
+        os.chdir(old)
     elapsed = time.perf_counter() - start
     return elapsed, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
 

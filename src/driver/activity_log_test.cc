@@ -49,7 +49,7 @@ TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
   const std::string run =
       "+  2 Feb 18:46:26 TALY Begin, TALY 1.35\n*  2 Feb 18:46:26 TALY Parsing log: c:\\max.log\n"
       "+  2 Feb 18:46:26 TALY End.\n\n";
-  EXPECT_EQ(*taly::testing::ReadHostFile(dir / "taly.log"), run + run);
+  EXPECT_EQ(*taly::testing::ReadHostFile(dir / "taly.log"), taly::testing::PlatformText(run + run));
 }
 
 TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {
@@ -58,7 +58,7 @@ TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {
   ActivityLog log(true);
   ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), 0);
   log.LogLine("line", 0);
-  EXPECT_NE(taly::testing::ReadHostFile(dir / "taly.log")->find("line\n"), std::string::npos);
+  EXPECT_NE(taly::testing::ReadHostFile(dir / "taly.log")->find(taly::testing::PlatformText("line\n")), std::string::npos);
   log.CloseLog("end");
   ActivityLog bad;
   EXPECT_EQ(bad.OpenLog("c:\\missing\\dir\\taly.log", "begin"), -1);

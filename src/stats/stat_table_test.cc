@@ -386,6 +386,7 @@ TEST(DumpStatBuckets, OneDebugLinePerBucket) {
   std::vector<std::string> dumped;
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Win32 text file
     std::size_t message = line.find("TALY [Debug]");
     if (message == std::string::npos) continue;
     EXPECT_EQ(line[0], '?') << line;
