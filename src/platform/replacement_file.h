@@ -22,6 +22,9 @@ class ReplacementFile {
   bool Begin(const std::string& target);
   // Appends bytes to the temporary file; false once any write has failed.
   bool Write(std::string_view bytes);
+  // Hands the bytes written so far to the system at once (the target still
+  // changes only on Commit).
+  bool Flush() { return FlushPending(); }
   // Flushes the temporary file to disk and puts it in place under the target's
   // exact host name, with the old target's permission bits. With a backup path,
   // the old target (when there is one) is first kept under that name, replacing

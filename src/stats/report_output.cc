@@ -20,6 +20,10 @@ void ReportOutput::Lines(const StringList& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) Line(lines.Text(i));
 }
 
+void ReportOutput::Flush() {
+  if (begun_ && !file_.Flush()) failed_ = true;
+}
+
 bool ReportOutput::Commit() {
   if (!begun_) return false;
   begun_ = false;

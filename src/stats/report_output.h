@@ -21,6 +21,8 @@ class ReportOutput {
   void Line(std::string_view text);
   // Writes each text of the list, in order, as a line.
   void Lines(const StringList& lines);
+  // Hands the lines written so far to the system (under Debug, after each rank).
+  void Flush();
   // Puts the complete output in place of the old file; false when any write or the
   // replacement failed (the old file is then left as it was).
   bool Commit();

@@ -69,7 +69,9 @@ void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& 
     }
     ReportEntry entry = EntryOf(rows.At(static_cast<std::size_t>(rank - 1)));
     text.Line(ExpandTemplate(textLine, entry, rank));
+    if (settings.Debug) text.Flush();
     bbs.Line(ExpandTemplate(bbsLine, entry, rank));
+    if (settings.Debug) bbs.Flush();
   }
 }
 
