@@ -15,11 +15,14 @@ export TALY_DRIVE_C="$work"
 echo "Sample BBS copied to $work (drive C:)"
 
 show() { printf '\n---- %s\n' "$1"; }
+# The console bytes as a terminal of the BBS's character set shows them: 0xFE is
+# the square bullet of code page 437, and CR LF ends the banner's lines.
+console() { LC_ALL=C sed -e $'s/\xfe/\xe2\x96\xa0/g' -e $'s/\r$//'; }
 
 show "taly /cc:\\taly.ctl        (the counting run)"
-(cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl') 2>&1 | cat -v
+(cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl') 2>&1 | console
 show "taly /cc:\\taly.ctl /s     (the Top Files report)"
-(cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl' /s) 2>&1 | cat -v
+(cd "$work" && "$OLDPWD/build/taly" '/cc:\taly.ctl' /s) 2>&1 | console
 
 for list in $(cd examples/bbs && find . -iname '*.bbs' | sort); do
   show "changes in ${list#./} (< before, > after)"
