@@ -1,21 +1,14 @@
-// Environment, program path, clock and pause of the Win32 build.
+// Environment, program path, local calendar and pause of the Win32 build.
 #include <windows.h>
 
 #include <time.h>
 
 #include <vector>
 
+#include "platform/local_calendar.h"
 #include "platform/process.h"
 
 namespace taly::platform {
-namespace {
-
-std::function<std::time_t()>& TestClock() {
-  static std::function<std::time_t()> clock;
-  return clock;
-}
-
-}  // namespace
 
 std::optional<std::string> GetEnvironment(const std::string& name) {
   std::vector<char> buffer(256);
@@ -39,26 +32,7 @@ std::string ProgramPath(const char* argv0) {
   return argv0 != nullptr ? std::string(argv0) : std::string();
 }
 
-std::time_t Now() {
-  if (TestClock()) return TestClock()();
-  return std::time(nullptr);
-}
-
-void SetClockForTesting(std::function<std::time_t()> clock) { TestClock() = std::move(clock); }
-
-LocalTime ToLocalTime(std::time_t when) {
-  struct tm tm {};
-  ::localtime_s(&tm, &when);
-  LocalTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
-  t.weekday = tm.tm_wday;
-  return t;
-}
+void BreakDownLocalTime(std::time_t when, std::tm& tm) { ::localtime_s(&tm, &when); }
 
 void SleepOneSecond() { ::Sleep(1000); }
 
