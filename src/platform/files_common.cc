@@ -1,5 +1,6 @@
-// The parts of the file services that are the same on every platform: whole-file
-// reading on top of InputFile, DOS date stamps, and entry name matching.
+// The parts of the file services that are the same on every platform: the
+// lifetime of the open files, whole-file reading on top of InputFile, DOS date
+// stamps, and entry name matching.
 #include "platform/file_name_match.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -15,6 +16,21 @@ unsigned char FoldCase(char c) {
 }
 
 }  // namespace
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kClosed;
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() { Close(); }
 
 bool FileNameMatches(const char* pattern, const char* name) {
   if (*pattern == '\0') return *name == '\0';

@@ -50,19 +50,6 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-InputFile::~InputFile() { Close(); }
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kClosed;
-  }
-  return *this;
-}
-
 OpenResult InputFile::Open(const std::string& path, Share /*share: no locks on POSIX*/) {
   Close();
   int fd = OpenHost(path, O_RDONLY);
@@ -110,8 +97,6 @@ void InputFile::Close() {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
   handle_ = kClosed;
 }
-
-AppendFile::~AppendFile() { Close(); }
 
 bool AppendFile::Open(const std::string& path, bool text) {
   Close();

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/native_paths_win32.h"
 #include "platform/win32_errors.h"
+#include "platform/win32_handle_write.h"
 
 namespace taly::platform {
 namespace {
@@ -52,17 +53,6 @@ OpenResult ClassifyOpenFailure(const std::string& path, DWORD code) {
   return OpenResult::Missing;
 }
 
-bool WriteAllTo(HANDLE h, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(h, data, chunk, &written, nullptr)) return FailWithLastWin32Error();
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
 // Seconds since 1970 of a FILETIME (100 ns steps since 1601).
 std::time_t ToUnixTime(const FILETIME& stamp) {
   ULARGE_INTEGER value;
@@ -89,19 +79,6 @@ bool IsOrdinaryFile(const WIN32_FIND_DATAA& entry) {
 }
 
 }  // namespace
-
-InputFile::~InputFile() { Close(); }
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kClosed;
-  }
-  return *this;
-}
 
 OpenResult InputFile::Open(const std::string& path, Share share) {
   Close();
@@ -140,8 +117,6 @@ void InputFile::Close() {
   handle_ = kClosed;
 }
 
-AppendFile::~AppendFile() { Close(); }
-
 bool AppendFile::Open(const std::string& path, bool text) {
   Close();
   if (ShouldFail(FaultPoint::Create)) {
@@ -166,7 +141,7 @@ void AppendFile::Write(std::string_view bytes) {
 
 void AppendFile::Flush() {
   if (handle_ == kClosed || buffer_.empty()) return;
-  WriteAllTo(AsHandle(handle_), buffer_.data(), buffer_.size());
+  WriteAllToHandle(AsHandle(handle_), buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
