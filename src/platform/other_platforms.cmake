@@ -13,7 +13,7 @@ endfunction()
 if(WIN32)
   add_library(taly_platform_win32 STATIC ${TALY_PLATFORM_COMMON}
     console_win32.cc files_win32.cc host_services.cc instance_lock_win32.cc native_paths_win32.cc
-    process_win32.cc replacement_file_win32.cc win32_errors.cc)
+    process_win32.cc replacement_file_win32.cc win32_errors.cc win32_handle_write.cc)
   target_include_directories(taly_platform_win32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(taly_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   taly_add_program(talyw taly_platform_win32)

@@ -4,6 +4,7 @@
 // leaves a complete old or new copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ class ReplacementFile {
   bool failed_ = false;
   std::string pending_;
   bool FlushPending();
+  // Writes all the bytes to the temporary file (the platform's own write).
+  bool WriteToTemp(const char* data, std::size_t size);
+  // Closes the temporary file's handle and forgets it.
+  void CloseTemp();
+  // Deletes the temporary file and forgets its name.
+  void RemoveTemp();
 };
 
 }  // namespace taly::platform

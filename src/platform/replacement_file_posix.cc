@@ -95,8 +95,6 @@ bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
 
 }  // namespace
 
-ReplacementFile::~ReplacementFile() { Abandon(); }
-
 bool ReplacementFile::Begin(const std::string& target) {
   Abandon();
   failed_ = false;
@@ -114,17 +112,18 @@ bool ReplacementFile::Begin(const std::string& target) {
   return true;
 }
 
-bool ReplacementFile::Write(std::string_view bytes) {
-  if (handle_ < 0 || failed_) return false;
-  pending_.append(bytes);
-  if (pending_.size() >= (1u << 16)) return FlushPending();
-  return true;
+bool ReplacementFile::WriteToTemp(const char* data, std::size_t size) {
+  return WriteFd(static_cast<int>(handle_), data, size);
 }
 
-bool ReplacementFile::FlushPending() {
-  if (!pending_.empty() && !WriteFd(static_cast<int>(handle_), pending_.data(), pending_.size())) failed_ = true;
-  pending_.clear();
-  return !failed_;
+void ReplacementFile::CloseTemp() {
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+void ReplacementFile::RemoveTemp() {
+  ::unlink(tempHost_.c_str());
+  tempHost_.clear();
 }
 
 bool ReplacementFile::Commit(const std::string& backupPath) {
@@ -144,8 +143,7 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
     }
     ::fchmod(fd, mode);
   }
-  ::close(fd);
-  handle_ = -1;
+  CloseTemp();
   ReplacementStep();
   if (ok && hadTarget && !backupPath.empty()) {
     std::string backupHost;
@@ -155,22 +153,13 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
   if (ok && (ShouldFail(FaultPoint::Rename) || ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0))
     ok = Fail(errno ? errno : EIO);
   if (!ok) {
-    ::unlink(tempHost_.c_str());
-    tempHost_.clear();
+    RemoveTemp();
     return false;
   }
   tempHost_.clear();
   ReplacementStep();
   SyncDirectory(DirectoryOf(targetHost_));
   return true;
-}
-
-void ReplacementFile::Abandon() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  handle_ = -1;
-  if (!tempHost_.empty()) ::unlink(tempHost_.c_str());
-  tempHost_.clear();
-  pending_.clear();
 }
 
 }  // namespace taly::platform

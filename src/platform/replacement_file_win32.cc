@@ -7,7 +7,6 @@
 // sysop's list must always name a complete file.
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/errors.h"
@@ -15,6 +14,7 @@
 #include "platform/native_paths_win32.h"
 #include "platform/replacement_file.h"
 #include "platform/win32_errors.h"
+#include "platform/win32_handle_write.h"
 
 namespace taly::platform {
 namespace {
@@ -53,18 +53,6 @@ HANDLE CreateBeside(const std::string& nativeTarget, std::string& tempName) {
   FailWithLastWin32Error();
   tempName.clear();
   return INVALID_HANDLE_VALUE;
-}
-
-bool WriteHandle(HANDLE h, const char* data, std::size_t size) {
-  while (size > 0) {
-    if (ShouldFail(FaultPoint::Write)) return Fail(ENOSPC);
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(h, data, chunk, &written, nullptr)) return FailWithLastWin32Error();
-    data += written;
-    size -= written;
-  }
-  return true;
 }
 
 // Copies the file at from into a new file beside to, then moves it over to.
@@ -113,8 +101,6 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target) {
 
 }  // namespace
 
-ReplacementFile::~ReplacementFile() { Abandon(); }
-
 bool ReplacementFile::Begin(const std::string& target) {
   Abandon();
   failed_ = false;
@@ -127,17 +113,19 @@ bool ReplacementFile::Begin(const std::string& target) {
   return true;
 }
 
-bool ReplacementFile::Write(std::string_view bytes) {
-  if (handle_ == -1 || failed_) return false;
-  pending_.append(bytes);
-  if (pending_.size() >= (1u << 16)) return FlushPending();
-  return true;
+bool ReplacementFile::WriteToTemp(const char* data, std::size_t size) {
+  if (size > 0 && ShouldFail(FaultPoint::Write)) return Fail(ENOSPC);
+  return WriteAllToHandle(AsHandle(handle_), data, size);
 }
 
-bool ReplacementFile::FlushPending() {
-  if (!pending_.empty() && !WriteHandle(AsHandle(handle_), pending_.data(), pending_.size())) failed_ = true;
-  pending_.clear();
-  return !failed_;
+void ReplacementFile::CloseTemp() {
+  ::CloseHandle(AsHandle(handle_));
+  handle_ = -1;
+}
+
+void ReplacementFile::RemoveTemp() {
+  ::DeleteFileA(tempHost_.c_str());
+  tempHost_.clear();
 }
 
 bool ReplacementFile::Commit(const std::string& backupPath) {
@@ -146,8 +134,7 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
   ReplacementStep();
   if (ok && ShouldFail(FaultPoint::Flush)) ok = Fail(EIO);
   if (ok && !::FlushFileBuffers(AsHandle(handle_))) ok = FailWithLastWin32Error();
-  ::CloseHandle(AsHandle(handle_));
-  handle_ = -1;
+  CloseTemp();
   ReplacementStep();
   bool hadTarget = ::GetFileAttributesA(targetHost_.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (ok && hadTarget && !backupPath.empty()) {
@@ -156,21 +143,12 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
   }
   ok = ok && MoveIntoPlace(tempHost_, targetHost_);
   if (!ok) {
-    ::DeleteFileA(tempHost_.c_str());
-    tempHost_.clear();
+    RemoveTemp();
     return false;
   }
   tempHost_.clear();
   ReplacementStep();
   return true;
-}
-
-void ReplacementFile::Abandon() {
-  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
-  handle_ = -1;
-  if (!tempHost_.empty()) ::DeleteFileA(tempHost_.c_str());
-  tempHost_.clear();
-  pending_.clear();
 }
 
 }  // namespace taly::platform
