@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/fault_injection.h"
+#include "platform/replacement_file_test_support.h"
 #include "support/test_files.h"
 
 namespace taly::platform {
@@ -20,17 +21,9 @@ using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
 using taly::testing::WriteHostFile;
 
-const std::string kOld = "old content\r\n";
-const std::string kNew(200000, 'n');  // several buffered writes
-
-bool Replace() {
-  ReplacementFile file;
-  if (!file.Begin("c:\\list.bbs")) return false;
-  for (std::size_t i = 0; i < kNew.size(); i += 50000) {
-    if (!file.Write(std::string_view(kNew).substr(i, 50000))) return false;
-  }
-  return file.Commit("c:\\list.bak");
-}
+using replacement_testing::kNew;
+using replacement_testing::kOld;
+using replacement_testing::Replace;
 
 // Entries of the directory besides the target and its backup.
 std::size_t StrayEntries(const std::string& dir) {

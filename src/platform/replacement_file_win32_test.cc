@@ -9,6 +9,7 @@
 #include "platform/fault_injection.h"
 #include "platform/files.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_file_test_support.h"
 #include "support/test_files.h"
 
 namespace taly::platform {
@@ -19,17 +20,9 @@ using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
 using taly::testing::WriteHostFile;
 
-const std::string kOld = "old content\r\n";
-const std::string kNew(200000, 'n');  // several buffered writes
-
-bool Replace() {
-  ReplacementFile file;
-  if (!file.Begin("c:\\list.bbs")) return false;
-  for (std::size_t i = 0; i < kNew.size(); i += 50000) {
-    if (!file.Write(std::string_view(kNew).substr(i, 50000))) return false;
-  }
-  return file.Commit("c:\\list.bak");
-}
+using replacement_testing::kNew;
+using replacement_testing::kOld;
+using replacement_testing::Replace;
 
 // Names in the directory (case as the file system keeps it).
 std::vector<std::string> Entries(const std::string& dir) {
