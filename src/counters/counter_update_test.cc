@@ -8,34 +8,16 @@
 #include <optional>
 #include <set>
 
+#include "counters/counter_test_support.h"
 #include "platform/fault_injection.h"
-#include "support/test_files.h"
 
 namespace taly {
 namespace {
 
-using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
-using taly::testing::WriteHostFile;
+using namespace counter_testing;
 
-using Tweak = void (*)(Settings&);
 constexpr std::uint16_t kUnset = 7777;
 const char* const kList = "c:\\files\\files.bbs";
-
-Settings BaseSettings(Tweak tweak) {
-  Settings s;
-  s.CounterStyle = 1;
-  s.CounterLength = 3;
-  if (tweak != nullptr) tweak(s);
-  return s;
-}
-
-// text padded with blanks to the column.
-std::string To(std::string text, std::size_t column) {
-  if (text.size() < column) text.append(column - text.size(), ' ');
-  return text;
-}
 
 struct UpdateRun {
   int rc = -1;

@@ -10,35 +10,18 @@
 #include <filesystem>
 #include <optional>
 
+#include "counters/counter_test_support.h"
 #include "lists/name_hash.h"
 #include "platform/fault_injection.h"
-#include "support/test_files.h"
 
 namespace taly {
 namespace {
 
 using taly::testing::HostFileExists;
-using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
-using taly::testing::WriteHostFile;
+using namespace counter_testing;
 
-using Tweak = void (*)(Settings&);
 const char* const kList = "c:\\area\\files.bbs";
 const char* const kDownloadDir = "c:\\area\\";
-
-Settings BaseSettings(Tweak tweak) {
-  Settings s;
-  s.CounterStyle = 1;
-  s.CounterLength = 3;
-  if (tweak != nullptr) tweak(s);
-  return s;
-}
-
-std::string To(std::string text, std::size_t column) {
-  if (text.size() < column) text.append(column - text.size(), ' ');
-  return text;
-}
 
 std::optional<std::uint16_t> TotalOf(const StatTable& stats, std::string_view name) {
   for (const StatEntry& entry : stats.Bucket(NameHash(name))) {

@@ -7,28 +7,18 @@
 #include <filesystem>
 #include <functional>
 
+#include "counters/counter_test_support.h"
 #include "counters/counter_update.h"
 #include "counters/initdlc.h"
 #include "platform/fault_injection.h"
-#include "support/test_files.h"
 
 namespace taly {
 namespace {
 
-using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
-using taly::testing::WriteHostFile;
+using namespace counter_testing;
 
 const char* const kList = "c:\\files\\files.bbs";
 const char* const kOlderBackup = "older backup\r\n";
-
-Settings CounterSettings() {
-  Settings s;
-  s.CounterStyle = 1;
-  s.CounterLength = 3;
-  return s;
-}
 
 // A list big enough for several writes of the replacement file.
 std::string BigList() {
@@ -38,13 +28,13 @@ std::string BigList() {
 }
 
 int RaiseOne() {
-  Settings settings = CounterSettings();
+  Settings settings = BaseSettings();
   std::uint16_t newCount = 0;
   return CounterUpdate(kList, "a.zip", "A", newCount, 1, settings);
 }
 
 int InitList() {
-  Settings settings = CounterSettings();
+  Settings settings = BaseSettings();
   return CounterInitList(kList, "c:\\files\\", false, settings, nullptr);
 }
 
