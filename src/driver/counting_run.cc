@@ -4,9 +4,7 @@
 #include <map>
 
 #include "areas/area_database.h"
-#include "areas/file_location.h"
 #include "areas/maxfiles_index.h"
-#include "counters/counter_update.h"
 #include "driver/download_phase.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
