@@ -137,5 +137,68 @@ TEST(ReportRun, PreconditionAndStatFileFailures) {
   EXPECT_NE(missing.err.find("  Error reading from stat file\n"), std::string::npos) << missing.err;
 }
 
+// The level character of the activity log line that holds message, or '-' when none does.
+char LevelOf(const std::string& log, const std::string& message) {
+  std::size_t at = log.find(message);
+  if (at == std::string::npos) return '-';
+  std::size_t start = log.rfind('\n', at);
+  return log[start == std::string::npos ? 0 : start + 1];
+}
+
+TEST(ReportRun, EveryOutcomeHasItsMessageLogLineAndExitCode) {
+  const std::string base = "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nLogFile c:\\taly.log\r\n"
+                           "TextLine @NAME@\r\nBBSLine @NAME@\r\n";
+  const std::string stat = StatFile({{"c:\\files\\foo.zip", 42}});
+  std::string version6 = stat;
+  version6[0] = 6;
+  struct Case {
+    const char* what;
+    std::string control;
+    std::string statBytes;  // empty: no stat file
+    int exitCode;
+    std::string console;   // the run's last console line, or its start for error reports
+    std::string logLine;   // at level 4 ('!'), or empty for a run that completes
+  } cases[] = {
+      {"no stat file set", base + "TextOut c:\\top.txt\r\n", stat, 1,
+       "  TextOut and BBSOut or Statfile not defined in taly.ctl\n",
+       "TALY TextOut and BBSOut or Statfile not defined in taly.ctl"},
+      {"no output set", base + "Statistics c:\\taly.sta\r\n", stat, 1,
+       "  TextOut and BBSOut or Statfile not defined in taly.ctl\n",
+       "TALY TextOut and BBSOut or Statfile not defined in taly.ctl"},
+      {"missing stat file", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", "", 1,
+       "  Error reading from stat file\n", "TALY Non existing or incompatible stat file (c:\\taly.sta, rc=2)"},
+      {"version 6", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", version6, 1,
+       "  Error reading from stat file\n", "TALY Non existing or incompatible stat file (c:\\taly.sta, rc="},
+      {"damaged", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", stat + "!", 1,
+       "  Error reading from stat file\n", "TALY Non existing or incompatible stat file (c:\\taly.sta, rc="},
+      {"text output", base + "Statistics c:\\taly.sta\r\nTextOut c:\\nodir\\top.txt\r\nBBSOut c:\\top.bbs\r\n",
+       stat, 1, "  Couldn't write text output file: ", "TALY Error creating c:\\nodir\\top.txt (rc="},
+      {"BBS output", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\nBBSOut c:\\nodir\\top.bbs\r\n",
+       stat, 1, "  Couldn't write BBS output file: ", "TALY Error creating c:\\nodir\\top.bbs (rc="},
+      {"done", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", stat, 0, "\xfe Cleaning up, done!\n\n", ""},
+  };
+  for (const Case& c : cases) {
+    BbsTree tree;
+    tree.Write("c:\\taly.ctl", c.control);
+    if (!c.statBytes.empty()) tree.Write("c:\\taly.sta", c.statBytes);
+    ProgramResult r = tree.RunWithControl({"/s"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
+    std::size_t lastLine = r.err.rfind('\n', r.err.size() - (c.exitCode == 0 ? 3 : 2));
+    EXPECT_EQ(r.err.substr(lastLine + 1, c.console.size()), c.console) << c.what << "\n" << r.err;
+    if (!c.statBytes.empty()) {
+      EXPECT_EQ(tree.Read("c:\\taly.sta"), c.statBytes) << c.what;
+    }
+    std::string log = tree.Read("c:\\taly.log").value_or("");
+    EXPECT_EQ(LevelOf(log, PlatformText("TALY Creating statistics output...\n")), '*') << c.what << "\n" << log;
+    if (!c.logLine.empty()) {
+      EXPECT_EQ(LevelOf(log, c.logLine), '!') << c.what << "\n" << log;
+    }
+    EXPECT_EQ(LevelOf(log, "TALY End." + PlatformText("\n\n")), '+') << c.what << "\n" << log;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(log.find("\n! "), std::string::npos) << c.what << "\n" << log;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace taly::testing
