@@ -66,6 +66,15 @@ TEST(StringList, SortIsStableInBothDirections) {
   for (const char* s : {"k", "k", "k"}) same.Append(s, std::string_view(s));
   same.Sort(7, 0);
   EXPECT_EQ(same.size(), 3u);
+  // Equal texts keep their input order in both directions; the companions tell them apart.
+  for (int direction : {1, 0}) {
+    StringList equal;
+    for (const char* tag : {"1", "2", "3"}) equal.Append("k", std::string_view(tag));
+    equal.Sort(1, direction);
+    std::vector<std::string> tags;
+    for (const ListItem& item : equal) tags.emplace_back(*item.extra1);
+    EXPECT_EQ(tags, (std::vector<std::string>{"1", "2", "3"})) << "direction " << direction;
+  }
 }
 
 TEST(StringList, SortKeepsCompanionsWithTheirElement) {
