@@ -6,9 +6,13 @@
 
 namespace taly {
 
+// Turns the letters A to Z of the text into a to z; every other byte stays.
 void LowerAsciiInPlace(std::string& text);
+// Turns the letters a to z of the text into A to Z; every other byte stays.
 void UpperAsciiInPlace(std::string& text);
+// A copy of the text with A to Z lowered.
 std::string ToLowerAscii(std::string_view text);
+// A copy of the text with a to z raised.
 std::string ToUpperAscii(std::string_view text);
 
 }  // namespace taly
