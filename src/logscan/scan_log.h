@@ -41,7 +41,8 @@ enum ScanLogFailure : int {
 
 // Scans one log. Gives the number of names appended whose extension is not
 // ".tic", or a ScanLogFailure. The new position and the upload lines are added to
-// pending; nothing is written to disk.
+// pending; nothing is written to disk. The count is a full int, not 16 bits: a
+// busy log must never wrap to a negative count that reads as a failure.
 int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending);
 
 // How a scan reads its log. Tests vary it to show that every way of reading gives

@@ -222,6 +222,13 @@ TEST_F(ScanLogTest, UnusablePositionFileSkipsTheLogAndIsLeftAlone) {
   EXPECT_TRUE(locked.downloads.empty());
 }
 
+TEST_F(ScanLogTest, CountOfABusyLogDoesNotWrapAt16Bits) {
+  std::string log;
+  for (int i = 0; i < 32770; ++i) log += Dl("F.ZIP");
+  h.Write("bbs.log", log);
+  EXPECT_EQ(h.ScanOnly().result, 32770);
+}
+
 TEST_F(ScanLogTest, UnopenableLogLeavesListAndPositionAlone) {
   h.downloads.Append("earlier.zip");
   testing::ScanOutcome outcome = h.Scan("c:\\missing.log");
