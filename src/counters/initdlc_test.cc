@@ -112,6 +112,22 @@ TEST(CounterInitList, RealignsExistingFieldsKeepingTheirValue) {
   });
 }
 
+TEST(CounterInitList, LongLinesAndNamesComeThroughWhole) {
+  const std::string text(5000, 'd');
+  const std::string name = std::string(1500, 'n') + ".zip";
+  CheckCases({
+      {"fresh field", "a.zip " + text + "\r\n", To("a.zip ", 14) + "[  0] " + text + "\r\n"},
+      {"realigned field", To("a.zip", 30) + "<9> " + text + "\r\n", To("a.zip", 15) + "[  9] " + text + "\r\n"},
+      {"long name", name + " " + text + "\r\n", name + " [  0] " + text + "\r\n"},
+      {"long name sorted by date", name + " x\r\na.zip\r\n", name + " [  0] x\r\n" + To("a.zip ", 14) + "[  0] \r\n",
+       [](Settings& s) {
+         s.SortBy = 2;
+         s.SortOrder = 1;
+       }},
+      {"non-entry line", " " + text + "  \r\n", " " + text + "  \r\n"},
+  });
+}
+
 TEST(CounterInitList, CopiesNonEntryLinesAsRead) {
   const std::string header = "Header \xff line  \r\n";
   const std::string others = "  continued \xff  \r\n-----\r\n\r\n";
