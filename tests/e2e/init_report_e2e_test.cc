@@ -7,6 +7,7 @@
 #include "e2e/bbs_tree.h"
 #include "e2e/stat_reader.h"
 #include "fixtures/binary_writer.h"
+#include "fixtures/maximus_files.h"
 
 namespace taly::testing {
 namespace {
@@ -53,6 +54,68 @@ TEST(InitialisationRun, NoMatchingAreaAndMissingListAndBadAreaFile) {
   ProgramResult bad = tree.RunWithControl({"/i", "Util"});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("  Syntax error in ascii area file\n"), std::string::npos) << bad.err;
+}
+
+// Every failure of loading the areas ends the run before any list or the stat file
+// is touched, with its console message, its log line and its end line.
+TEST(InitialisationRun, AreaLoadFailuresEndTheRunAndTouchNothing) {
+  struct Case {
+    const char* what;
+    std::string areaSetting;
+    std::string console;
+    std::string logLine;
+    std::string endLine;
+  } cases[] = {
+      {"no signature", "FArea c:\\max\\farea.dat", "  No valid Maximus 3.x farea.dat file!\n",
+       "TALY c:\\max\\farea.dat is no valid Maximus 3.x farea.dat file", "TALY End. 0 files processed"},
+      {"no farea.dat", "FArea c:\\max\\none.dat", "  Couldn't open file: ",
+       "TALY Couldn't open c:\\max\\none.dat, errno=", "TALY End. 0 files processed"},
+      {"no ascii area file", "AsciiAreaFile c:\\none.txt", "  Couldn't open ascii area file: ",
+       "TALY Couldn't open c:\\none.txt, rc=", "TALY End. 0 files processed"},
+      {"ascii syntax", "AsciiAreaFile c:\\areas.txt", "  Syntax error in ascii area file\n",
+       "TALY Syntax error in ascii area file", "TALY End. 0 files processed"},
+  };
+  const std::string list = "FOO.ZIP Foo\r\n";
+  for (const Case& c : cases) {
+    BbsTree tree;
+    tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nStatistics c:\\taly.sta\r\n"
+                              "LogFile c:\\taly.log\r\n" + c.areaSetting + "\r\n");
+    FareaBuilder areas;
+    areas.AddArea("Util", "C:\\FILES\\UTIL\\");
+    tree.Write("c:\\max\\farea.dat", "NOPE" + areas.DatBytes().substr(4));
+    tree.Write("c:\\max\\farea.idx", areas.IdxBytes());
+    tree.Write("c:\\areas.txt", "Util\r\n");
+    tree.Write("c:\\files\\util\\files.bbs", list);
+    ProgramResult r = tree.RunWithControl({"/i", "*"});
+    EXPECT_EQ(r.exitCode, 1) << c.what;
+    EXPECT_NE(r.err.find(c.console), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err.find("Initializing area"), std::string::npos) << c.what;
+    std::string log = tree.Read("c:\\taly.log").value_or("");
+    EXPECT_NE(log.find(c.logLine), std::string::npos) << c.what << ": " << log;
+    EXPECT_NE(log.find(PlatformText(c.endLine + "\n\n")), std::string::npos) << c.what << ": " << log;
+    EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), list) << c.what;
+    EXPECT_FALSE(tree.Exists("c:\\files\\util\\files.bak")) << c.what;
+    EXPECT_FALSE(tree.Exists("c:\\taly.sta")) << c.what;
+  }
+}
+
+// Without Statistics no stat file is read or written, and the end line still
+// counts the areas.
+TEST(InitialisationRun, WithoutStatisticsNoStatFileIsTouched) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\n"
+                            "LogFile c:\\taly.log\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nNews c:\\files\\news\r\n");
+  tree.Write("c:\\files\\util\\files.bbs", "FOO.ZIP [3] Foo\r\n");
+  tree.Write("c:\\files\\news\\files.bbs", "NEWS.TXT News\r\n");
+  ProgramResult r = tree.RunWithControl({"/i", "*"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err.find("statistics"), std::string::npos) << r.err;
+  EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), "FOO.ZIP       [  3] Foo\r\n");
+  EXPECT_EQ(tree.Read("c:\\files\\news\\files.bbs"), "NEWS.TXT      [  0] News\r\n");
+  std::string log = tree.Read("c:\\taly.log").value_or("");
+  EXPECT_EQ(log.find("statistics"), std::string::npos) << log;
+  EXPECT_NE(log.find(PlatformText("TALY End. 2 file areas initialized.\n\n")), std::string::npos) << log;
 }
 
 // A version-7 stat file holding the entries in their buckets.
