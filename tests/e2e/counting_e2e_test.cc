@@ -181,6 +181,18 @@ TEST(CountingRun, WithoutAreaConfigurationFilesAreFoundInTheirDirectory) {
       << log;
 }
 
+TEST(CountingRun, MoreDownloadsThanATallyHoldsAreRaisedInSteps) {
+  std::string log;
+  for (int i = 0; i < 65537; ++i) log += Dl("C:\\FILES\\UTIL\\FOO.ZIP");
+  CountingTree tree(log, "");
+  ProgramResult r = tree.RunWithControl();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("  Incremented DLC for foo.zip by 65535 to 2\n  Incremented DLC for foo.zip by 2 to 4\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(tree.Totals()["c:\\files\\util\\foo.zip"], 1);  // 65537 kept in 16 bits, as every total
+}
+
 TEST(CountingRun, MissingLogsAreSkipped) {
   CountingTree tree("", "");
   tree.Write("c:\\taly.ctl", kControl + "BBSLog c:\\logs\\none.log\r\n");
