@@ -14,7 +14,7 @@ namespace taly {
 namespace {
 
 using testing::AsciiAreaBuilder;
-using testing::FareaAreaSpec;
+using testing::FareaAreaRecord;
 using testing::FareaBuilder;
 
 // "download|list|name|type" of every area in the list, in order.
@@ -63,7 +63,7 @@ TEST_F(AreaDatabaseTest, FareaAttributesDecideLoadingAndListType) {
       .AddArea("Hidden2", "c:\\files\\h2\\", "", 0x2000)
       .AddArea("Hidden4", "c:\\files\\h4\\", "", 0x4040)
       .AddArea("Hidden8", "c:\\files\\h8\\", "", 0x8000)
-      .AddArea(FareaAreaSpec{"NoSlash", "c:\\files\\noslash", "", 0, 2});
+      .AddArea(FareaAreaRecord{"NoSlash", "c:\\files\\noslash", "", 0, 2});
   WriteFarea(builder);
 
   ASSERT_EQ(db_.LoadAreas(farea, std::nullopt, true), kAreasLoaded);
@@ -203,9 +203,9 @@ TEST_F(AreaDatabaseTest, DamagedRecordsStopTheLoadWithADescription) {
 
 TEST_F(AreaDatabaseTest, EveryTruncationOfFareaLoadsCleanly) {
   FareaBuilder builder(72);
-  builder.AddArea(FareaAreaSpec{"One", "c:\\one\\", "", 0, 1})
-      .AddArea(FareaAreaSpec{"Two", "c:\\two\\", "c:\\l\\two.bbs", 0x0040, 0})
-      .AddArea(FareaAreaSpec{"Three", "c:\\three\\", "", 0, 2});
+  builder.AddArea(FareaAreaRecord{"One", "c:\\one\\", "", 0, 1})
+      .AddArea(FareaAreaRecord{"Two", "c:\\two\\", "c:\\l\\two.bbs", 0x0040, 0})
+      .AddArea(FareaAreaRecord{"Three", "c:\\three\\", "", 0, 2});
   WriteFarea(builder);
   const std::string image = builder.DatBytes();
   const std::vector<std::size_t> ends{4, builder.RecordOffset(1), builder.RecordOffset(2), image.size()};

@@ -12,14 +12,14 @@
 namespace taly {
 namespace {
 
-using testing::FareaAreaSpec;
+using testing::FareaAreaRecord;
 using testing::FareaBuilder;
 
 FareaBuilder ThreeAreas() {
   FareaBuilder builder(100);
-  builder.AddArea(FareaAreaSpec{"One", "c:\\one\\", "", 0, 0})
-      .AddArea(FareaAreaSpec{"Two", "c:\\two\\", "c:\\lists\\two.bbs", 0x0040, 3})
-      .AddArea(FareaAreaSpec{"Three", "c:\\three\\", "", 0x8000, 1});
+  builder.AddArea(FareaAreaRecord{"One", "c:\\one\\", "", 0, 0})
+      .AddArea(FareaAreaRecord{"Two", "c:\\two\\", "c:\\lists\\two.bbs", 0x0040, 3})
+      .AddArea(FareaAreaRecord{"Three", "c:\\three\\", "", 0x8000, 1});
   return builder;
 }
 
