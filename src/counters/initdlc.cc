@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kSortByName = 1;
 constexpr int kSortByDate = 2;
-constexpr int kSortKeyText = 1;
-constexpr int kSortKeyExtra1 = 2;
 
 // The stamp of a file as two zero-padded five-digit numbers, date then time, so
 // that comparing stamps as text orders them by time; "0" for a missing file.
@@ -146,10 +144,10 @@ int CounterInitList(const std::string& listPath, const std::string& downloadDir,
 
 StringList CounterFlushBlock(StringList block, DosListWriter& newList, const std::string& downloadDir,
                              const Settings& settings) {
-  if (settings.SortBy == kSortByName) ListSort(block, kSortKeyText, settings.SortOrder);
+  if (settings.SortBy == kSortByName) ListSort(block, kSortByText, settings.SortOrder);
   if (settings.SortBy == kSortByDate) {
     block = StampedBlock(block, downloadDir);
-    ListSort(block, kSortKeyExtra1, settings.SortOrder);
+    ListSort(block, kSortByExtra1, settings.SortOrder);
   }
   for (const ListItem& item : block) newList.WriteLine(item.text);
   return StringList();

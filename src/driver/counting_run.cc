@@ -138,7 +138,7 @@ StringList PrepareDownloads(RunContext& run, StringList downloads) {
   DropTicNames(downloads);
   if (!run.flags.NoSort) {
     run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
-    ListSort(downloads, 1, 1);
+    ListSort(downloads, kSortByText, kSortAscending);
   }
   return downloads;
 }

@@ -105,6 +105,12 @@ class StringList {
   std::size_t chunkSize_ = 0;
 };
 
+// The sort keys and directions of StringList::Sort.
+constexpr int kSortByText = 1;
+constexpr int kSortByExtra1 = 2;
+constexpr int kSortAscending = 1;
+constexpr int kSortDescending = 2;
+
 // The number of list elements alive in the whole process.
 long ListElementCount();
 

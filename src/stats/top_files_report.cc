@@ -12,11 +12,6 @@
 namespace taly {
 namespace {
 
-constexpr int kNameKey = 1;
-constexpr int kCountKey = 2;
-constexpr int kAscending = 1;
-constexpr int kDescending = 2;
-
 std::string PadLeft(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -98,8 +93,8 @@ int Report(const Settings& settings, const RunFlags& flags) {
   int result = LoadReportEntries(settings, flags, rows);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
-  rows.Sort(kNameKey, kAscending);
-  rows.Sort(kCountKey, kDescending);
+  rows.Sort(kSortByText, kSortAscending);
+  rows.Sort(kSortByExtra1, kSortDescending);
   platform::WriteError("\xfe Writing output...\n");
   return WriteOutputs(settings, rows);
 }
