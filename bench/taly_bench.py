@@ -122,18 +122,23 @@ def median_ratio(pairs):
     return statistics.median(a / b for a, b in pairs)
 
 
-def bench_scan(taly, root, env, mb, runs, names):
-    log = os.path.join(root, "big.log")
-    write_log(log, size_bytes=mb * 1024 * 1024, names=names[:20], sent_share=0.02, seed=2)
-    write_control(root, ["c:\\big.log"], statistics_file=False)
+def side_by_side(taly_cmd, log, root, env, runs):
+    """Times taly and grep on the log in turns; gives the median ratio and the pairs."""
     pairs = []
     for _ in range(runs):
-        t, _, rc = timed([taly, "/cc:\\taly.ctl", "/f"], root, env)
+        t, _, rc = timed(taly_cmd, root, env)
         g, _, _ = timed(grep_cmd(log), root, env)
         if rc != 0:
             sys.exit(f"taly failed with exit code {rc}")
         pairs.append((t, g))
     return median_ratio(pairs), pairs
+
+
+def bench_scan(taly, root, env, mb, runs, names):
+    log = os.path.join(root, "big.log")
+    write_log(log, size_bytes=mb * 1024 * 1024, names=names[:20], sent_share=0.02, seed=2)
+    write_control(root, ["c:\\big.log"], statistics_file=False)
+    return side_by_side([taly, "/cc:\\taly.ctl", "/f"], log, root, env, runs)
 
 
 def bench_incremental(taly, root, env, runs, names):
@@ -141,14 +146,7 @@ def bench_incremental(taly, root, env, runs, names):
     write_log(log, size_bytes=1024 * 1024, names=names, sent_share=0.05, seed=3)
     write_control(root, ["c:\\small.log"], statistics_file=False)
     timed([taly, "/cc:\\taly.ctl"], root, env)  # the first run reads it all and remembers
-    pairs = []
-    for _ in range(runs):
-        t, _, rc = timed([taly, "/cc:\\taly.ctl"], root, env)
-        g, _, _ = timed(grep_cmd(log), root, env)
-        if rc != 0:
-            sys.exit(f"taly failed with exit code {rc}")
-        pairs.append((t, g))
-    return median_ratio(pairs), pairs
+    return side_by_side([taly, "/cc:\\taly.ctl"], log, root, env, runs)
 
 
 def bench_memory(taly, root, env, lines, names):
