@@ -2,6 +2,7 @@
 // finished settings that follow the last line.
 #include "config/control_file.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "config/keyword_table.h"
@@ -9,6 +10,7 @@
 #include "config/piece_reader.h"
 #include "config/text_file.h"
 #include "lists/text_case.h"
+#include "platform/errors.h"
 
 namespace taly {
 
@@ -59,6 +61,16 @@ int CheckCombination(Settings& settings) {
   return kControlOk;
 }
 
+// An empty name (a bare /c) names no file: it fails as opening one would, and
+// never reaches the host, where it would name the current directory.
+bool ReadControlText(const std::string& path, std::string& text) {
+  if (path.empty()) {
+    platform::SetLastErrorFromSystem(ENOENT);
+    return false;
+  }
+  return ReadTextFile(path, platform::Share::DenyWrite, text) == platform::OpenResult::Ok;
+}
+
 }  // namespace
 
 bool SplitKeywordValue(const std::string& line, std::string& keyword, std::string& value) {
@@ -73,7 +85,7 @@ int ReadControlFile(const std::string& path, Settings& settings, ControlFileDiag
   ResetSettings(settings);
   diagnostics = ControlFileDiagnostics{};
   std::string text;
-  if (ReadTextFile(path, platform::Share::DenyWrite, text) != platform::OpenResult::Ok) return kControlCannotOpen;
+  if (!ReadControlText(path, text)) return kControlCannotOpen;
   int result = ReadLines(text, settings, diagnostics);
   if (result != kControlOk) return result;
   settings.MailerString.Append("DL-");

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "support/test_files.h"
 
 namespace taly {
@@ -97,6 +100,30 @@ TEST_F(ControlFileTest, ResultCodes) {
     EXPECT_EQ(Read(c.text), c.code) << c.text;
   }
   EXPECT_EQ(ReadControlFile("c:\\missing.ctl", settings_, diagnostics_), kControlCannotOpen);
+}
+
+TEST_F(ControlFileTest, PathThatCannotBeOpenedKeepsTheSystemsReason) {
+  testing::MakeHostDirs(dir_ / "sub");
+  const std::string noSuchFile = std::strerror(ENOENT);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string reason;  // empty: whatever the host says
+  } cases[] = {
+      {"an empty name, as a bare /c gives", "", noSuchFile},
+      {"a missing file", "c:\\missing.ctl", noSuchFile},
+      {"a missing directory", "c:\\nodir\\taly.ctl", noSuchFile},
+      {"a directory", "c:\\sub", ""},
+  };
+  for (const Case& c : cases) {
+    platform::SetLastError(0, "stale");
+    EXPECT_EQ(ReadControlFile(c.path, settings_, diagnostics_), kControlCannotOpen) << c.what;
+    EXPECT_NE(platform::LastErrorText(), "stale") << c.what;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(platform::LastErrorText(), c.reason) << c.what;
+      EXPECT_EQ(platform::LastErrorNumber(), ENOENT) << c.what;
+    }
+  }
 }
 
 TEST_F(ControlFileTest, BadLineIsReportedWithItsNumberAndTextAsWritten) {

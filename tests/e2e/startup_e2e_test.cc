@@ -128,5 +128,15 @@ TEST(Startup, UploadLogThatCannotBeOpened) {
   EXPECT_NE(log.find(PlatformText("TALY End. 0 files processed\n\n")), std::string::npos);
 }
 
+// A bare /c names no file: it must not be taken for the current directory.
+TEST(Startup, BareControlSwitchNamesNoFile) {
+  BbsTree tree;
+  for (const char* bare : {"/c", "-C"}) {
+    ProgramResult r = tree.Run({bare});
+    EXPECT_EQ(r.exitCode, 1) << bare;
+    EXPECT_EQ(r.err, "\xfe Reading config...\n  Can't open  (No such file or directory)\n") << bare;
+  }
+}
+
 }  // namespace
 }  // namespace taly::testing
