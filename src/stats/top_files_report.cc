@@ -52,7 +52,9 @@ ReportEntry EntryOf(const ListItem& item) {
           std::string(item.extra3.value_or(""))};
 }
 
-bool PageBreakBefore(int rank, int pageLength) { return pageLength > 0 && rank % pageLength == 0; }
+// Ranks that are multiples of the page length start a page; a negative length
+// counts as its size, and 0 (which the control file refuses) means one page.
+bool PageBreakBefore(int rank, int pageLength) { return pageLength != 0 && rank % pageLength == 0; }
 
 void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& text, ReportOutput& bbs) {
   const std::string textLine = settings.TextLine.value_or(std::string());

@@ -21,7 +21,8 @@ enum ReportResult : int {
 };
 
 // Writes the report; gives a ReportResult. Progress lines go to standard error.
-// A PageLength of 0 or below means one page: no page breaks between ranks.
+// A page break comes before every rank that is a multiple of PageLength (of its
+// size when it is negative); a PageLength of 0 means one page.
 int RunTopFilesReport(const Settings& settings, const RunFlags& flags);
 
 // One report row: display name, count text ("%05u"), date text, size text.

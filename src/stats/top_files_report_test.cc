@@ -111,7 +111,12 @@ TEST(TopFilesReport, PageBreaksOfTheBbsOutput) {
   } cases[] = {
       {20, 45, join({H, PH, ranks(1, 19), PF, PH, ranks(20, 39), PF, PH, ranks(40, 45), PF, F})},
       {1, 3, join({H, PH, PF, PH, ranks(1, 1), PF, PH, ranks(2, 2), PF, PH, ranks(3, 3), PF, F})},
-      {-5, 12, join({H, PH, ranks(1, 12), PF, F})},
+      // A negative length pages as its size; only 0 means one page.
+      {-5, 12, join({H, PH, ranks(1, 4), PF, PH, ranks(5, 9), PF, PH, ranks(10, 12), PF, F})},
+      {2, 5, join({H, PH, ranks(1, 1), PF, PH, ranks(2, 3), PF, PH, ranks(4, 5), PF, F})},
+      {-2, 5, join({H, PH, ranks(1, 1), PF, PH, ranks(2, 3), PF, PH, ranks(4, 5), PF, F})},
+      {-1, 2, join({H, PH, PF, PH, ranks(1, 1), PF, PH, ranks(2, 2), PF, F})},
+      {0, 30, join({H, PH, ranks(1, 30), PF, F})},
       {20, 100, join({H, PH, ranks(1, 19), PF, PH, ranks(20, 39), PF, PH, ranks(40, 50), PF, F})},
   };
   for (const Case& c : cases) {
