@@ -15,6 +15,23 @@ bool EndRun(RunContext& run, const std::string& console, const std::string& logL
   return false;
 }
 
+// Names the copy kept of a damaged stat file, or says why there is none.
+void ReportDamagedCopy(RunContext& run, const StatTable& stats) {
+  if (stats.DamageDescription().empty()) return;
+  const std::string& path = *run.settings.Statistics;
+  const std::string& copy = stats.DamagedCopyPath();
+  if (copy.empty()) {
+    Print(Format("  No copy of the damaged stat file could be kept (%s)\n", platform::LastErrorText().c_str()));
+    run.LogLine(Format("TALY No copy of damaged stat file %s could be kept, rc=%d", path.c_str(),
+                       platform::LastErrorNumber()),
+                ActivityLog::kError);
+    return;
+  }
+  const char* how = stats.DamagedCopyIsNew() ? "kept as" : "already kept as";
+  Print(Format("  Damaged stat file %s %s\n", how, copy.c_str()));
+  run.LogLine(Format("TALY Damaged stat file %s %s %s", path.c_str(), how, copy.c_str()), ActivityLog::kWarning);
+}
+
 }  // namespace
 
 bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMessage) {
@@ -42,17 +59,17 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
                     Format("TALY Couldn't open stat file %s, rc=%d - stat file left alone", path.c_str(), error),
                     endMessage);
     case kStatDamaged:
-      Print(Format("  Damaged stat file (%s) - copy kept as %s, continuing with the entries before the damage\n",
-                   stats.DamageDescription().c_str(), stats.DamagedCopyPath().c_str()));
-      run.LogLine(Format("TALY Damaged stat file %s (%s), copy kept as %s", path.c_str(),
-                         stats.DamageDescription().c_str(), stats.DamagedCopyPath().c_str()),
+      Print(Format("  Damaged stat file (%s) - continuing with the entries before the damage\n",
+                   stats.DamageDescription().c_str()));
+      run.LogLine(Format("TALY Damaged stat file %s (%s), continuing with the entries before the damage",
+                         path.c_str(), stats.DamageDescription().c_str()),
                   ActivityLog::kWarning);
       return true;
     case kStatDamagedNoCopy:
       return EndRun(run,
-                    Format("  Damaged stat file (%s) and no copy could be kept (%s) - left alone, aborting!\n",
+                    Format("  Damaged stat file (%s) and no name is left for a copy (%s) - left alone, aborting!\n",
                            stats.DamageDescription().c_str(), platform::LastErrorText().c_str()),
-                    Format("TALY Damaged stat file %s (%s), no copy could be kept, rc=%d - stat file left alone",
+                    Format("TALY Damaged stat file %s (%s), no name left for a copy, rc=%d - stat file left alone",
                            path.c_str(), stats.DamageDescription().c_str(), error),
                     endMessage);
     default:
@@ -64,7 +81,9 @@ void WriteStatistics(RunContext& run, StatTable& stats) {
   if (!run.settings.Statistics) return;
   Print("\xfe Writing statistics...\n");
   run.LogLine("TALY Writing statistics back to disk", ActivityLog::kProgress);
-  if (stats.WriteStatFile(true) != kStatWritten) {
+  bool written = stats.WriteStatFile(true) == kStatWritten;
+  ReportDamagedCopy(run, stats);
+  if (!written) {
     Print("  Error writing statistics!\n");
     run.LogLine("TALY Error writing statistics - stat file was not updated and may be damaged.", ActivityLog::kError);
   }

@@ -21,6 +21,11 @@ bool WriteCopy(const std::string& copyPath, std::string_view bytes) {
   return copy.Begin(copyPath) && copy.Write(bytes) && copy.Commit();
 }
 
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
+  std::string held;
+  return platform::ReadWholeFile(path, platform::Share::DenyNone, held) == platform::OpenResult::Ok && held == bytes;
+}
+
 }  // namespace
 
 std::vector<std::string> DamagedCopyCandidates(const std::string& statPath) {
@@ -33,15 +38,40 @@ std::vector<std::string> DamagedCopyCandidates(const std::string& statPath) {
   return names;
 }
 
-bool KeepDamagedCopy(const std::string& statPath, std::string_view bytes, std::string& copyPath) {
+// Every taken name is compared before a free one is chosen: a copy whose earlier
+// neighbour was deleted by the sysop still counts as kept.
+DamagedCopyPlace FindDamagedCopyPlace(const std::string& statPath, std::string_view bytes, std::string& copyPath) {
+  std::string firstFree;
   for (const std::string& candidate : DamagedCopyCandidates(statPath)) {
-    if (platform::FileExists(candidate)) continue;
-    if (!WriteCopy(candidate, bytes)) return false;
-    copyPath = candidate;
-    return true;
+    if (!platform::FileExists(candidate)) {
+      if (firstFree.empty()) firstFree = candidate;
+    } else if (HoldsBytes(candidate, bytes)) {
+      copyPath = candidate;
+      return DamagedCopyPlace::kEarlierCopy;
+    }
   }
-  platform::SetLastError(EEXIST, "every name for a copy of the damaged stat file is taken");
-  return false;
+  if (firstFree.empty()) {
+    platform::SetLastError(EEXIST, "every name for a copy of the damaged stat file is taken");
+    return DamagedCopyPlace::kNoNameLeft;
+  }
+  copyPath = firstFree;
+  return DamagedCopyPlace::kFreeName;
+}
+
+DamagedCopyResult KeepDamagedCopy(const std::string& statPath, std::string_view bytes, std::string& copyPath) {
+  std::string place;
+  switch (FindDamagedCopyPlace(statPath, bytes, place)) {
+    case DamagedCopyPlace::kEarlierCopy:
+      copyPath = place;
+      return DamagedCopyResult::kAlreadyKept;
+    case DamagedCopyPlace::kFreeName:
+      if (!WriteCopy(place, bytes)) return DamagedCopyResult::kNotKept;
+      copyPath = place;
+      return DamagedCopyResult::kWritten;
+    case DamagedCopyPlace::kNoNameLeft:
+      break;
+  }
+  return DamagedCopyResult::kNotKept;
 }
 
 }  // namespace taly

@@ -2,7 +2,6 @@
 // length against the bytes actually present before it takes them.
 #include "stats/stat_file_format.h"
 
-
 namespace taly {
 namespace {
 
@@ -90,13 +89,12 @@ void EncodeEntry(const StatEntry& entry, std::string& out) {
 
 StatDecodeOutcome DecodeStatFile(std::string_view bytes, const StatEntrySink& sink) {
   ByteCursor cursor(bytes);
-  if (!cursor.Has(4)) return EndsEarly(cursor);
-  if (cursor.Little(4) != kStatFileVersion) return {StatDecodeResult::kOtherVersion, {}};
+  // A file too short for its version is an old or foreign one, not a damaged one.
+  if (!cursor.Has(4) || cursor.Little(4) != kStatFileVersion) return {StatDecodeResult::kOtherVersion, {}};
   for (int bucket = 0; bucket < StatTable::kBuckets; ++bucket) {
     StatDecodeOutcome outcome = DecodeBucket(cursor, bucket, sink);
     if (outcome.result != StatDecodeResult::kWhole) return outcome;
   }
-  if (cursor.left() != 0) return Damaged(std::to_string(cursor.left()) + " bytes after the last bucket");
   return {};
 }
 

@@ -17,8 +17,8 @@ inline constexpr std::uint32_t kStatFileVersion = 7;
 inline constexpr std::size_t kStatNameLimit = 2048;
 
 enum class StatDecodeResult {
-  kWhole,         // every bucket read, nothing after the last one
-  kOtherVersion,  // the first four bytes are not 7; no entry was handed over
+  kWhole,         // the version and every bucket read; bytes after the last bucket are not looked at
+  kOtherVersion,  // the first four bytes are not 7, or there are fewer than four; no entry was handed over
   kDamaged,       // stopped at the damage; the entries before it were handed over
 };
 
@@ -33,7 +33,8 @@ using StatEntrySink = std::function<void(int bucket, StatEntry&& entry)>;
 
 // Walks the stat file bytes, handing every complete entry to sink in file order,
 // and stops at the first damage: a bucket count above 50, a name of 2048 bytes or
-// more, bytes that end inside the data, or bytes after the last bucket.
+// more, or bytes that end inside the buckets. Whatever follows the last bucket
+// (the 0x1A padding of a transfer or an editor) is ignored.
 StatDecodeOutcome DecodeStatFile(std::string_view bytes, const StatEntrySink& sink);
 
 // The complete version-7 file of a table's buckets; the reserved bytes are zero.

@@ -52,23 +52,27 @@ int StatTable::Load(const std::string& path) {
   Release();
   path_ = path;
   damagedCopy_.clear();
+  damagedCopyIsNew_ = false;
   damage_.clear();
   fileLeftAlone_ = false;
   std::string bytes;
   platform::OpenResult opened = platform::ReadWholeFile(path, platform::Share::DenyReadWrite, bytes);
   if (opened == platform::OpenResult::Missing) return kStatMissing;
   if (opened != platform::OpenResult::Ok) return Refuse(kStatUnreadable);
-  return LoadDamaged(bytes);
+  return LoadDamaged(std::move(bytes));
 }
 
-// Loads the complete entries; a damaged file gets its copy before anything else.
-int StatTable::LoadDamaged(std::string_view bytes) {
+// Loads the complete entries. A damaged file is only remembered here: its copy is
+// kept when it is replaced, so runs that never write it back leave no copies.
+int StatTable::LoadDamaged(std::string bytes) {
   StatDecodeOutcome outcome = DecodeStatFile(
       bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
   if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
   if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
   damage_ = outcome.damage;
-  if (!KeepDamagedCopy(path_, bytes, damagedCopy_)) return Refuse(kStatDamagedNoCopy);
+  std::string place;
+  if (FindDamagedCopyPlace(path_, bytes, place) == DamagedCopyPlace::kNoNameLeft) return Refuse(kStatDamagedNoCopy);
+  damagedBytes_ = std::move(bytes);
   return kStatDamaged;
 }
 
@@ -104,12 +108,13 @@ int StatTable::WriteStatFile(bool writeFlag) {
   return kStatWritten;
 }
 
-bool StatTable::WriteReplacement() const {
+bool StatTable::WriteReplacement() {
   if (fileLeftAlone_) {
     platform::SetLastError(EACCES, "the stat file was not read whole and is left alone");
     return false;
   }
   try {
+    if (!KeepCopyOfDamagedFile()) return false;
     platform::ReplacementFile file;
     return file.Begin(path_) && file.Write(EncodeStatFile(buckets_)) && file.Commit();
   } catch (const std::bad_alloc&) {
@@ -118,8 +123,16 @@ bool StatTable::WriteReplacement() const {
   }
 }
 
+bool StatTable::KeepCopyOfDamagedFile() {
+  if (!damagedBytes_) return true;
+  DamagedCopyResult kept = KeepDamagedCopy(path_, *damagedBytes_, damagedCopy_);
+  damagedCopyIsNew_ = damagedCopyIsNew_ || kept == DamagedCopyResult::kWritten;
+  return kept != DamagedCopyResult::kNotKept;
+}
+
 void StatTable::Release() {
   for (std::vector<StatEntry>& bucket : buckets_) std::vector<StatEntry>().swap(bucket);
+  damagedBytes_.reset();
 }
 
 void StatTable::DumpStatBuckets(ActivityLog& log) const {

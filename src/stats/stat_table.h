@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,11 @@ namespace taly {
 enum StatReadResult : int {
   kStatRead = 0,
   kStatNoMemory = 1,
-  kStatOldVersion = 2,       // not version 7: an empty table, the file is replaced at the end
+  kStatOldVersion = 2,       // not version 7, or shorter than its version: an empty table, replaced at the end
   kStatMissing = 3,          // no stat file: an empty table
   kStatUnreadable = 4,       // the file exists but cannot be opened: the run must end, file untouched
-  kStatDamaged = 5,          // damaged: a copy was kept (DamagedCopyPath), the entries before the damage loaded
-  kStatDamagedNoCopy = 6,    // damaged and no copy could be kept: the run must end, file untouched
+  kStatDamaged = 5,          // damaged: the entries before the damage loaded; a copy is kept when it is replaced
+  kStatDamagedNoCopy = 6,    // damaged and every name for a copy is taken: the run must end, file untouched
 };
 
 enum StatWriteResult : int { kStatWritten = 0, kStatWriteFailed = 1 };
@@ -46,29 +47,37 @@ class StatTable {
   // 2048 bytes or more, which the stat file cannot hold, is not recorded.
   void UpdateStat(std::string_view name, long setValue, std::uint16_t addValue);
   // With the write flag, writes the table to the stat file through a complete
-  // temporary file; then releases the table (kept when the write failed).
+  // temporary file, after making sure a copy of a damaged file exists; then
+  // releases the table (kept when the copy or the write failed).
   int WriteStatFile(bool writeFlag);
   // One level-5 line per bucket.
   void DumpStatBuckets(ActivityLog& log) const;
 
   // The entries of bucket index (0 to 100), in slot order.
   const std::vector<StatEntry>& Bucket(int index) const { return buckets_[static_cast<std::size_t>(index)]; }
-  // After result 5: the program path of the copy kept of the damaged file.
+  // Once a damaged file is about to be replaced: the program path of its copy
+  // (empty until then, and when no copy could be kept).
   const std::string& DamagedCopyPath() const { return damagedCopy_; }
+  // Whether that copy was written by this table; false when an earlier copy with
+  // the same bytes stands for it.
+  bool DamagedCopyIsNew() const { return damagedCopyIsNew_; }
   // After results 5 and 6: what was wrong with the file, in a few English words.
   const std::string& DamageDescription() const { return damage_; }
 
  private:
   int Load(const std::string& path);
-  int LoadDamaged(std::string_view bytes);
+  int LoadDamaged(std::string bytes);
   int Refuse(int result);
-  bool WriteReplacement() const;
+  bool WriteReplacement();
+  bool KeepCopyOfDamagedFile();
   void Release();
 
   std::array<std::vector<StatEntry>, kBuckets> buckets_;
   std::string path_;
   std::string damagedCopy_;
   std::string damage_;
+  std::optional<std::string> damagedBytes_;  // the damaged file as read, until it is replaced
+  bool damagedCopyIsNew_ = false;
   bool fileLeftAlone_ = false;  // the file was not read whole: never replace it
 };
 

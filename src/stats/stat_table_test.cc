@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -47,6 +48,8 @@ struct StatDrive {
   StatDrive() { testing::MakeHostDirs(dir / "taly"); }
   std::string Host(const std::string& name = "taly.dat") const { return dir / ("taly/" + name); }
   std::string StatBytes() const { return ReadHostFile(Host()).value_or("<missing>"); }
+  // The names in the stat file's folder, in byte order.
+  std::vector<std::string> Names() const { return testing::HostDirectoryNames(dir / "taly"); }
 };
 
 // count distinct names that all fall into the given bucket.
@@ -258,25 +261,41 @@ std::vector<StatFixtureEntry> EntriesWithin(const std::vector<StatFixtureEntry>&
   return whole;
 }
 
-TEST(DamagedStatFile, EveryTruncationKeepsACopyAndTheWholeEntries) {
+using Names = std::vector<std::string>;
+
+// Every cut of a sound file: shorter than its version it is an old file (no copy),
+// longer a damaged one whose whole entries load; its copy appears only when the
+// file is replaced, never while it is merely read.
+TEST(DamagedStatFile, EveryTruncationLoadsTheWholeEntriesAndIsCopiedOnlyWhenReplaced) {
   std::string full = StatFileBytes(SampleEntries());
   std::vector<StatFixtureEntry> fileOrder = *ReadStatFixture(full);
   for (std::size_t length = 0; length < full.size(); ++length) {
     StatDrive drive;
     std::string cut = full.substr(0, length);
     WriteHostFile(drive.Host(), cut);
+    const bool old = length < 4;
     StatTable table;
-    ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged) << length;
+    ASSERT_EQ(table.ReadStatFile(kStatPath), old ? kStatOldVersion : kStatDamaged) << length;
     EXPECT_EQ(Entries(table), EntriesWithin(fileOrder, length)) << length;
-    EXPECT_EQ(table.DamagedCopyPath(), "c:\\taly\\taly.bad");
-    EXPECT_NE(table.DamageDescription().find("ends early"), std::string::npos) << table.DamageDescription();
-    EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), cut) << length;
-    ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
+    if (!old) {
+      EXPECT_NE(table.DamageDescription().find("ends early"), std::string::npos) << table.DamageDescription();
+    }
+    EXPECT_EQ(drive.Names(), Names{"taly.dat"}) << "a copy made by reading alone, length " << length;
+    ASSERT_EQ(table.WriteStatFile(true), kStatWritten) << length;
     EXPECT_EQ(ReadStatFixture(drive.StatBytes()), EntriesWithin(fileOrder, length)) << length;
+    if (old) {
+      EXPECT_EQ(drive.Names(), Names{"taly.dat"}) << length;
+      EXPECT_TRUE(table.DamagedCopyPath().empty()) << length;
+    } else {
+      EXPECT_EQ(drive.Names(), (Names{"taly.bad", "taly.dat"})) << length;
+      EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), cut) << length;
+      EXPECT_EQ(table.DamagedCopyPath(), "c:\\taly\\taly.bad") << length;
+      EXPECT_TRUE(table.DamagedCopyIsNew()) << length;
+    }
   }
 }
 
-TEST(DamagedStatFile, BadCountsLongNamesAndTrailingBytes) {
+TEST(DamagedStatFile, BadCountsLongNamesAndBytesAfterTheLastBucket) {
   const std::string good = "c:\\files\\foo.zip";  // the one entry before the damage
   const int b = NameHash(good);
   auto before = [&] {
@@ -299,8 +318,8 @@ TEST(DamagedStatFile, BadCountsLongNamesAndTrailingBytes) {
        "name of 65535"},
       {"name of 2047 bytes", before().Count(1).Entry(2, 2, std::string(2047, 'n')).EmptyBuckets(99 - b).bytes(),
        kStatRead, 2, ""},
-      {"trailing bytes", before().EmptyBuckets(100 - b).Bytes("junk").bytes(), kStatDamaged, 1,
-       "4 bytes after the last bucket"},
+      {"bytes after the last bucket", before().EmptyBuckets(100 - b).Bytes("junk").bytes(), kStatRead, 1, ""},
+      {"0x1A padding", before().EmptyBuckets(100 - b).Bytes(std::string(128, '\x1a')).bytes(), kStatRead, 1, ""},
   };
   for (const Case& c : cases) {
     StatDrive drive;
@@ -310,51 +329,126 @@ TEST(DamagedStatFile, BadCountsLongNamesAndTrailingBytes) {
     EXPECT_EQ(Entries(table).size(), c.loaded) << c.what;
     EXPECT_EQ(Entries(table)[0], (StatFixtureEntry{good, 5, 1})) << c.what;
     EXPECT_NE(table.DamageDescription().find(c.damage), std::string::npos) << c.what << ": " << table.DamageDescription();
+    if (c.result == kStatRead) {
+      EXPECT_EQ(table.DamageDescription(), "") << c.what;
+    }
+    ASSERT_EQ(table.WriteStatFile(true), kStatWritten) << c.what;
+    EXPECT_EQ(ReadStatFixture(drive.StatBytes()).value_or(std::vector<StatFixtureEntry>{}).size(), c.loaded) << c.what;
     if (c.result == kStatDamaged) {
       EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), c.bytes) << c.what;
+    } else {
+      EXPECT_EQ(drive.Names(), Names{"taly.dat"}) << c.what;
     }
   }
 }
 
-TEST(DamagedStatFile, EarlierCopiesAreNeverOverwritten) {
-  StatDrive drive;
-  WriteHostFile(drive.Host("taly.bad"), "first copy");
-  WriteHostFile(drive.Host("taly.b01"), "second copy");
-  WriteHostFile(drive.Host(), std::string("\x07\0\0", 3));
-  StatTable table;
-  ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged);
-  EXPECT_EQ(table.DamagedCopyPath(), "c:\\taly\\taly.b02");
-  EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), "first copy");
-  EXPECT_EQ(ReadHostFile(drive.Host("taly.b01")), "second copy");
-  EXPECT_EQ(ReadHostFile(drive.Host("taly.b02")), std::string("\x07\0\0", 3));
-}
-
-TEST(DamagedStatFile, WithoutACopyTheFileIsLeftAlone) {
+// The copy goes under the first free name unless an earlier copy already holds
+// exactly the same bytes; earlier copies are never overwritten.
+TEST(DamagedStatFile, ACopyIsKeptOnceAndNothingEarlierIsOverwritten) {
+  const std::string full = StatFileBytes(SampleEntries());
+  const std::string damaged = full.substr(0, full.size() - 3);
+  auto allTakenBut = [&](const char* same) {
+    std::vector<std::pair<std::string, std::string>> files{{"taly.bad", "other"}};
+    for (int i = 1; i <= 99; ++i) files.push_back({Format("taly.b%02d", i), "other"});
+    for (auto& file : files)
+      if (file.first == same) file.second = damaged;
+    return files;
+  };
   struct Case {
     const char* what;
-    std::function<void(const StatDrive&)> prevent;
+    std::vector<std::pair<std::string, std::string>> earlier;  // name and bytes
+    const char* copy;
+    bool isNew;
   } cases[] = {
-      {"the copy cannot be created", [](const StatDrive&) { platform::FailNth(platform::FaultPoint::Create, 1); }},
-      {"every copy name is taken",
-       [](const StatDrive& d) {
-         WriteHostFile(d.Host("taly.bad"), "old");
-         for (int i = 1; i <= 99; ++i) WriteHostFile(d.Host(Format("taly.b%02d", i)), "old");
-       }},
+      {"no earlier copy", {}, "taly.bad", true},
+      {"earlier copies of other damage", {{"taly.bad", "first copy"}, {"taly.b01", "second copy"}}, "taly.b02", true},
+      {"the same bytes kept before", {{"taly.bad", damaged}}, "taly.bad", false},
+      {"the same bytes after a gap", {{"taly.bad", "other"}, {"taly.b02", damaged}}, "taly.b02", false},
+      {"a longer file with the same start", {{"taly.bad", damaged + "x"}}, "taly.b01", true},
+      {"a shorter file with the same start", {{"taly.bad", damaged.substr(0, 10)}}, "taly.b01", true},
+      {"every name taken, the last by the same bytes", allTakenBut("taly.b99"), "taly.b99", false},
   };
   for (const Case& c : cases) {
     StatDrive drive;
-    std::string damaged = StatFileBytes(SampleEntries()) + "x";
     WriteHostFile(drive.Host(), damaged);
-    c.prevent(drive);
+    Names expected{"taly.dat", c.copy};
+    for (const auto& [name, bytes] : c.earlier) {
+      WriteHostFile(drive.Host(name), bytes);
+      expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     StatTable table;
-    EXPECT_EQ(table.ReadStatFile(kStatPath), kStatDamagedNoCopy) << c.what;
-    platform::ClearFaults();
-    EXPECT_TRUE(Entries(table).empty()) << c.what;
-    EXPECT_TRUE(table.DamagedCopyPath().empty()) << c.what;
-    table.UpdateStat("c:\\new.zip", -1, 1);
-    EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << c.what;
-    EXPECT_EQ(drive.StatBytes(), damaged) << c.what;
+    ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged) << c.what;
+    ASSERT_EQ(table.WriteStatFile(true), kStatWritten) << c.what;
+    EXPECT_EQ(table.DamagedCopyPath(), std::string("c:\\taly\\") + c.copy) << c.what;
+    EXPECT_EQ(table.DamagedCopyIsNew(), c.isNew) << c.what;
+    EXPECT_EQ(ReadHostFile(drive.Host(c.copy)), damaged) << c.what;
+    for (const auto& [name, bytes] : c.earlier) EXPECT_EQ(ReadHostFile(drive.Host(name)), bytes) << c.what << " " << name;
+    EXPECT_EQ(drive.Names(), expected) << c.what;
   }
+}
+
+TEST(DamagedStatFile, ReadingAloneNeverKeepsACopy) {
+  StatDrive drive;
+  const std::string damaged = StatFileBytes(SampleEntries()).substr(0, 40);
+  WriteHostFile(drive.Host(), damaged);
+  for (int run = 0; run < 5; ++run) {
+    StatTable table;
+    ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged) << run;
+    EXPECT_EQ(table.WriteStatFile(false), kStatWritten) << run;
+  }
+  EXPECT_EQ(drive.Names(), Names{"taly.dat"});
+  EXPECT_EQ(drive.StatBytes(), damaged);
+}
+
+// A failed copy leaves no half copy and the damaged file in place; a failed
+// replacement after the copy leaves that one copy, which the next write reuses.
+TEST(DamagedStatFile, FailedCopyOrReplacementKeepsTheFileAndAtMostOneCopy) {
+  int failures = 0;
+  for (platform::FaultPoint point : {platform::FaultPoint::Create, platform::FaultPoint::Write,
+                                     platform::FaultPoint::Flush, platform::FaultPoint::Rename}) {
+    for (int n : {1, 2}) {
+      StatDrive drive;
+      const std::string full = StatFileBytes(SampleEntries());
+      const std::string cut = full.substr(0, full.size() - 1);
+      WriteHostFile(drive.Host(), cut);
+      TestClock clock(9);
+      StatTable table;
+      ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged);
+      table.UpdateStat("c:\\new.zip", -1, 1);
+      platform::FailNth(point, n);
+      int result = table.WriteStatFile(true);
+      platform::ClearFaults();
+      const std::string what = Format("point %d, call %d", static_cast<int>(point), n);
+      EXPECT_EQ(result, kStatWriteFailed) << what;
+      if (result == kStatWriteFailed) ++failures;
+      EXPECT_EQ(drive.StatBytes(), cut) << what;
+      EXPECT_EQ(drive.Names(), (n == 1 ? Names{"taly.dat"} : Names{"taly.bad", "taly.dat"})) << what;
+      ASSERT_EQ(table.WriteStatFile(true), kStatWritten) << what;
+      EXPECT_EQ(drive.Names(), (Names{"taly.bad", "taly.dat"})) << what;
+      EXPECT_EQ(ReadHostFile(drive.Host("taly.bad")), cut) << what;
+      std::vector<StatFixtureEntry> loaded = *ReadStatFixture(drive.StatBytes());
+      EXPECT_NE(std::find(loaded.begin(), loaded.end(), StatFixtureEntry{"c:\\new.zip", 1, 9}), loaded.end()) << what;
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+TEST(DamagedStatFile, WithNoNameLeftForACopyTheFileIsLeftAlone) {
+  StatDrive drive;
+  std::string damaged = StatFileBytes(SampleEntries()).substr(0, 50);
+  WriteHostFile(drive.Host(), damaged);
+  WriteHostFile(drive.Host("taly.bad"), "old");
+  for (int i = 1; i <= 99; ++i) WriteHostFile(drive.Host(Format("taly.b%02d", i)), "old");
+  StatTable table;
+  EXPECT_EQ(table.ReadStatFile(kStatPath), kStatDamagedNoCopy);
+  EXPECT_TRUE(Entries(table).empty());
+  EXPECT_TRUE(table.DamagedCopyPath().empty());
+  table.UpdateStat("c:\\new.zip", -1, 1);
+  EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed);
+  EXPECT_EQ(drive.StatBytes(), damaged);
+  EXPECT_EQ(ReadHostFile(drive.Host("taly.b99")), "old");
 }
 
 TEST(StatFile, ExistingFileThatCannotBeOpenedIsLeftAlone) {

@@ -225,7 +225,8 @@ TEST(TopFilesReport, FailuresWriteNothingOrKeepTheOldReport) {
        kReportOldVersion, true},
       {"ends early", [&](ReportDrive& d, Settings&) { WriteHostFile(d.dir / "taly.dat", valid.substr(0, 30)); },
        kReportStatDamaged, true},
-      {"trailing bytes", [&](ReportDrive& d, Settings&) { WriteHostFile(d.dir / "taly.dat", valid + "!"); },
+      {"bucket count above 50",
+       [&](ReportDrive& d, Settings&) { WriteHostFile(d.dir / "taly.dat", testing::RawStatFile().Count(51).bytes()); },
        kReportStatDamaged, true},
       {"text output cannot be created",
        [&](ReportDrive& d, Settings& s) {

@@ -232,8 +232,10 @@ TEST(ReportRun, EveryOutcomeHasItsMessageLogLineAndExitCode) {
        "  Error reading from stat file\n", "TALY Non existing or incompatible stat file (c:\\taly.sta, rc=2)"},
       {"version 6", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", version6, 1,
        "  Error reading from stat file\n", "TALY Non existing or incompatible stat file (c:\\taly.sta, rc="},
-      {"damaged", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", stat + "!", 1,
+      {"damaged", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", stat.substr(0, stat.size() - 1), 1,
        "  Error reading from stat file\n", "TALY Non existing or incompatible stat file (c:\\taly.sta, rc="},
+      {"padded after the last bucket", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n",
+       stat + std::string(128, '\x1a'), 0, "\xfe Cleaning up, done!\n\n", ""},
       {"text output", base + "Statistics c:\\taly.sta\r\nTextOut c:\\nodir\\top.txt\r\nBBSOut c:\\top.bbs\r\n",
        stat, 1, "  Couldn't write text output file: ", "TALY Error creating c:\\nodir\\top.txt (rc="},
       {"BBS output", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\nBBSOut c:\\nodir\\top.bbs\r\n",
@@ -259,6 +261,7 @@ TEST(ReportRun, EveryOutcomeHasItsMessageLogLineAndExitCode) {
     EXPECT_EQ(LevelOf(log, "TALY End." + PlatformText("\n\n")), '+') << c.what << "\n" << log;
     if (c.exitCode == 0) {
       EXPECT_EQ(log.find("\n! "), std::string::npos) << c.what << "\n" << log;
+      EXPECT_EQ(tree.Read("c:\\top.txt"), "FOO.ZIP     \r\n") << c.what;
     }
   }
 }
