@@ -1,6 +1,7 @@
 # Installs a build tree with a scratch DESTDIR and prefix and checks the result:
-# every file in its place, nothing else installed, the installed program runs, and
-# control files a sysop already keeps there come through untouched.
+# every file in its place, nothing else installed, the installed program runs, the
+# systemd service names the installed program and settings, and control files and
+# settings a sysop already keeps there come through untouched.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBINDIR=bin
 #         -DMANDIR=share/man -DDOCDIR=share/doc/taly -P check_install.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -32,6 +33,8 @@ set(expected ${BINDIR}/taly "" ${MANDIR}/man1/taly.1 ${SOURCE_DIR}/doc/taly.1)
 if(EXISTS ${SOURCE_DIR}/README.md)
   list(APPEND expected ${DOCDIR}/README.md ${SOURCE_DIR}/README.md)
 endif()
+list(APPEND expected lib/systemd/system/taly.service "" lib/systemd/system/taly.timer
+     ${SOURCE_DIR}/dist/systemd/taly.timer etc/default/taly ${SOURCE_DIR}/dist/default/taly)
 if(EXISTS ${SOURCE_DIR}/examples/bbs/taly.ctl)
   list(APPEND expected ${DOCDIR}/taly.ctl-dist ${SOURCE_DIR}/examples/bbs/taly.ctl)
 endif()
@@ -70,6 +73,24 @@ foreach(path IN LISTS everything)
     fail("/${path} was installed, but nothing should be there")
   endif()
 endforeach()
+
+file(READ ${installed}/lib/systemd/system/taly.service service)
+foreach(line "EnvironmentFile=${prefix}/etc/default/taly" "ExecStart=${prefix}/${BINDIR}/taly /c\${TALY_CONTROL}")
+  string(FIND "${service}" "\n${line}\n" at)
+  if(at EQUAL -1)
+    fail("the installed taly.service lacks the line ${line}")
+  endif()
+endforeach()
+
+# A second install over settings the sysop has edited keeps them.
+file(WRITE ${installed}/etc/default/taly "${sysop_text}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${destdir}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(READ ${installed}/etc/default/taly now)
+if(NOT result EQUAL 0 OR NOT now STREQUAL sysop_text)
+  fail("a second install replaced the sysop's ${prefix}/etc/default/taly (exit ${result}):\n${output}")
+endif()
 
 execute_process(COMMAND ${installed}/${BINDIR}/taly /?
                 RESULT_VARIABLE result OUTPUT_VARIABLE help ERROR_VARIABLE errors)

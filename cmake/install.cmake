@@ -1,6 +1,8 @@
-# Install rules of the host program: the program, its manual page, the README and
-# the sample control file. The sample goes to the documentation directory as
-# taly.ctl-dist, so no install can ever replace a control file a sysop keeps.
+# Install rules of the host program: the program, its manual page, the README,
+# the sample control file, and the systemd units of a nightly run with their
+# settings file. The sample goes to the documentation directory as taly.ctl-dist,
+# so no install can ever replace a control file a sysop keeps; an existing
+# settings file is kept as well.
 # The checks of the installed layout and of the manual page, and the Debian
 # package, hang off this file too.
 include(GNUInstallDirs)
@@ -11,6 +13,10 @@ if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/examples/bbs/taly.ctl DESTINATION ${CMAKE_INSTALL_DOCDIR}
           RENAME taly.ctl-dist)
+  install(CODE "set(TALY_DIST_DIR \"${PROJECT_SOURCE_DIR}/dist\")
+set(TALY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(TALY_STAGING_DIR \"${CMAKE_BINARY_DIR}/systemd-units\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_systemd_units.cmake)
 
   if(TALY_BUILD_TESTS)
     find_program(TALY_GROFF groff)

@@ -1,5 +1,8 @@
 # The Debian package of the host program, made with `cpack -G DEB` in a build
-# directory; it holds exactly what the install rules install, under /usr.
+# directory; it holds exactly what the install rules install, under /usr, and
+# /etc/default/taly as a conffile. Its maintainer scripts only tell systemd of the
+# units (the timer is never enabled by the package) and, on purge, drop the
+# timer's enable link.
 set(TALY_PACKAGE_MAINTAINER "TALY maintainers <taly@localhost>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -12,8 +15,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "files were sent and how often, and raises the bracketed download counter in\n"
     "front of each file's entry in its area's FILES.BBS list. It keeps a binary\n"
     "statistics file of running totals and writes a Top Files report for the BBS\n"
-    "and as plain text. It runs unattended from cron, reads the BBS's DOS paths\n"
-    "through a drive map or a Wine prefix, and replaces every list whole, so an\n"
+    "and as plain text and an HTML page. It runs unattended from cron or from\n"
+    "its systemd timer (installed disabled), reads the BBS's DOS paths through a\n"
+    "drive map or a Wine prefix, and replaces every list whole, so an\n"
     "interrupted run never leaves half a list.")
 set(CPACK_PACKAGE_CONTACT "${TALY_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALY_PACKAGE_MAINTAINER}")
@@ -24,5 +28,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/dist/debian/conffiles
+    ${PROJECT_SOURCE_DIR}/dist/debian/postinst ${PROJECT_SOURCE_DIR}/dist/debian/prerm
+    ${PROJECT_SOURCE_DIR}/dist/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -2,7 +2,7 @@
 # Builds TALY and runs it on the sample BBS in examples/bbs: a fresh copy in a
 # temporary directory (the copy in the repository is never changed) is mapped as
 # drive C:, then a counting run and a report run are made, and the changed lists
-# and the report are shown.
+# and the report are shown, with the path of the report's web page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build-essential cmake
@@ -32,6 +32,8 @@ show "the report (top.txt)"
 tr -d '\r' < "$work/top.txt"
 show "the BBS output (top.bbs)"
 tr -d '\r' < "$work/top.bbs"
+show "the web page (top.html)"
+echo "$work/top.html   (open it in a browser: file://$work/top.html)"
 show "the upload log (uploads.log)"
 cat "$work/uploads.log"
 show "the activity log (taly.log)"

@@ -12,7 +12,7 @@ scripts/install-deps.sh build-essential cmake libgtest-dev libgmock-dev groff-ba
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALY_BUILD_TESTS=ON > /dev/null
 cmake --build build -j"$jobs"
 
-for extra in scripts/run-tests-win32.sh scripts/check-deb.sh; do
+for extra in scripts/run-tests-win32.sh scripts/check-deb.sh scripts/check-html-page.sh; do
   if [ -x "$extra" ]; then
     echo "=== $extra"
     "$extra"

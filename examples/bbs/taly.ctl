@@ -34,3 +34,6 @@ BBSPageHeader ----------------------------------------
 BBSLine @RANK@ @NAME@ @DLS@
 BBSPageFooter ----------------------------------------
 PageLength 20
+;
+; The same Top Files as a web page (title: HtmlTitle, default "Top downloads").
+HtmlOut c:\top.html

@@ -234,6 +234,9 @@ TEST_F(ControlFileTest, SettingsFromValues) {
       {"BBSPageFooter [More]", list(&Settings::BBSPageFooter), "[More]"},
       {"ShowOnlyIfExists Yes", num(&Settings::ShowOnlyIfExists), "1"},
       {"PageLength -5", num(&Settings::PageLength), "-5"},
+      {"HtmlOut C:\\WWW\\%Taly_Test_Dir%Top.HTML", text(&Settings::HtmlOut), "c:\\www\\d:\\dl\\top.html"},
+      {"HtmlTitle  Die Top-Downloads  der M\x84use\nHtmlTitle Mein  %TEMP% BBS\x8e",
+       [](const Settings& s) { return s.HtmlTitle; }, "Mein  %TEMP% BBS\x8e"},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Read(kBase + c.lines + "\n"), kControlOk) << c.lines;
@@ -243,7 +246,8 @@ TEST_F(ControlFileTest, SettingsFromValues) {
 
 TEST_F(ControlFileTest, DefaultsReplaceEverythingButTheLogList) {
   ASSERT_EQ(Read(kBase + "Top 5\nPageLength 9\nTabulate 2 3\nDebug x\nPriority idle\nMailerString S\n"
-                         "LogFile c:\\l\nTextHeader H\nSortBy name\nSortOrder ascending\nBBSLog c:\\b.log\n"),
+                         "LogFile c:\\l\nTextHeader H\nSortBy name\nSortOrder ascending\nBBSLog c:\\b.log\n"
+                         "HtmlTitle Mine\n"),
             kControlOk);
   ASSERT_EQ(Read(kBase), kControlOk);
   EXPECT_EQ(Join(settings_.LogList), "c:\\b.log");
@@ -257,6 +261,7 @@ TEST_F(ControlFileTest, DefaultsReplaceEverythingButTheLogList) {
   EXPECT_EQ(Join(settings_.MailerString), "DL-");
   EXPECT_FALSE(settings_.LogFile.has_value());
   EXPECT_TRUE(settings_.TextHeader.empty());
+  EXPECT_EQ(settings_.HtmlTitle, "Top downloads");
 }
 
 TEST_F(ControlFileTest, ExcludeFromListFileGivesUpperCaseLines) {

@@ -1,5 +1,6 @@
-// The 42 control-file keywords: the value form each one reads and the setting it
-// fills, with the range checks that stop the reading at once.
+// The control-file keywords (the 42 of the BBS's report and counting runs, then the
+// HTML page's two): the value form each one reads and the setting it fills, with
+// the range checks that stop the reading at once.
 #include "config/keyword_table.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ int ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
 using V = const KeywordValue&;
 using S = Settings&;
 
-constexpr std::array<Keyword, 42> kKeywords = {{
+constexpr std::array<Keyword, 44> kKeywords = {{
     {"farea", [](V v, S s) { return SetPath(s.FArea, v); }},
     {"logfile", [](V v, S s) { return SetPath(s.LogFile, v); }},
     {"bbslog", [](V v, S s) { return AppendPath(s.LogList, v); }},
@@ -181,6 +182,12 @@ constexpr std::array<Keyword, 42> kKeywords = {{
      [](V v, S s) -> int {
        s.PageLength = NumberValue(v.lowered);
        return s.PageLength == 0 ? kControlBadPageLength : kControlOk;
+     }},
+    {"htmlout", [](V v, S s) { return SetPath(s.HtmlOut, v); }},
+    {"htmltitle",
+     [](V v, S s) -> int {
+       s.HtmlTitle = std::string(v.written);
+       return kControlOk;
      }},
 }};
 

@@ -51,6 +51,8 @@ struct Settings {
   StringList BBSPageFooter;
   bool ShowOnlyIfExists = false;
   std::int16_t PageLength = 20;
+  std::optional<std::string> HtmlOut;     // the report's HTML page
+  std::string HtmlTitle = "Top downloads";  // as written, in code page 437
 };
 
 // The flags of the command line, set once while the switches are read.

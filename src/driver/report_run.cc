@@ -19,7 +19,8 @@ int ReportRun(RunContext& run) {
   const Settings& s = run.settings;
   Print("\xfe Creating statistics output\n");
   run.LogLine("TALY Creating statistics output...", ActivityLog::kProgress);
-  if ((!s.BBSOut && !s.TextOut) || !s.Statistics) {
+  // The HTML page alone is an output too; the message names the two of old.
+  if ((!s.BBSOut && !s.TextOut && !s.HtmlOut) || !s.Statistics) {
     Print("  TextOut and BBSOut or Statfile not defined in taly.ctl\n");
     return EndFatally(run, "TALY TextOut and BBSOut or Statfile not defined in taly.ctl");
   }
@@ -40,6 +41,9 @@ int ReportRun(RunContext& run) {
     case kReportTextOutFailed:
       ErrorReport("  Couldn't write text output file");
       return EndFatally(run, Format("TALY Error creating %s (rc=%d)", s.TextOut.value_or("").c_str(), error));
+    case kReportHtmlOutFailed:
+      ErrorReport("  Couldn't write HTML output file");
+      return EndFatally(run, Format("TALY Error creating %s (rc=%d)", s.HtmlOut.value_or("").c_str(), error));
     default:
       Print("  Error reading from stat file\n");
       return EndFatally(run, Format("TALY Non existing or incompatible stat file (%s, rc=%d)", s.Statistics->c_str(),

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/console.h"
+#include "stats/html_report.h"
 #include "stats/report_entries.h"
 #include "stats/report_output.h"
 
@@ -86,6 +87,7 @@ int WriteOutputs(const Settings& settings, const StringList& rows) {
   bbs.Lines(settings.BBSFooter);
   if (text.IsBegun() && !text.Commit()) return kReportTextOutFailed;
   if (bbs.IsBegun() && !bbs.Commit()) return kReportBBSOutFailed;
+  if (settings.HtmlOut && !WriteHtmlReport(settings, rows)) return kReportHtmlOutFailed;
   return kReportWritten;
 }
 

@@ -18,11 +18,13 @@ enum ReportResult : int {
   kReportBBSOutFailed = 4,
   kReportTextOutFailed = 5,
   kReportStatDamaged = 6,  // the stat file is damaged: nothing was written
+  kReportHtmlOutFailed = 7,  // the HTML page cannot be written (the other outputs are)
 };
 
 // Writes the report; gives a ReportResult. Progress lines go to standard error.
 // A page break comes before every rank that is a multiple of PageLength (of its
 // size when it is negative); a PageLength of 0 means one page.
+// The HTML page (HtmlOut) comes last, after the text and BBS outputs are in place.
 int RunTopFilesReport(const Settings& settings, const RunFlags& flags);
 
 // One report row: display name, count text ("%05u"), date text, size text.

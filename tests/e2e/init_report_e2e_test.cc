@@ -240,6 +240,10 @@ TEST(ReportRun, EveryOutcomeHasItsMessageLogLineAndExitCode) {
        stat, 1, "  Couldn't write text output file: ", "TALY Error creating c:\\nodir\\top.txt (rc="},
       {"BBS output", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\nBBSOut c:\\nodir\\top.bbs\r\n",
        stat, 1, "  Couldn't write BBS output file: ", "TALY Error creating c:\\nodir\\top.bbs (rc="},
+      {"HTML page", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\nHtmlOut c:\\nodir\\top.htm\r\n", stat,
+       1, "  Couldn't write HTML output file: ", "TALY Error creating c:\\nodir\\top.htm (rc="},
+      {"HTML page alone", base + "Statistics c:\\taly.sta\r\nHtmlOut c:\\top.htm\r\n", stat, 0,
+       "\xfe Cleaning up, done!\n\n", ""},
       {"done", base + "Statistics c:\\taly.sta\r\nTextOut c:\\top.txt\r\n", stat, 0, "\xfe Cleaning up, done!\n\n", ""},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,155 @@
+// The markup and the style sheet of the HTML report, and writing it in place whole.
+#include "stats/html_report.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "lists/text_format.h"
+#include "platform/replacement_file.h"
+#include "stats/html_bar_chart.h"
+#include "stats/html_text.h"
+
+namespace taly {
+namespace {
+
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+// Colours as custom properties, so that the dark scheme and print only swap them.
+const char kStyle[] = R"(<style>
+:root{color-scheme:light dark;--ink:#1d232a;--muted:#59636e;--paper:#fff;--band:#f3f6f9;--rule:#d5dbe1;
+--bar:#2d6ea3;--on-bar:#fff}
+@media (prefers-color-scheme:dark){:root{--ink:#e4e9ee;--muted:#9aa5b1;--paper:#111418;--band:#1a1f25;
+--rule:#2e353d;--bar:#5ea3da;--on-bar:#0b0e11}}
+*{box-sizing:border-box}
+html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
+body{margin:0;background:var(--paper);color:var(--ink);
+font:16px/1.5 system-ui,-apple-system,"Segoe UI",Roboto,"Helvetica Neue",Arial,sans-serif}
+main{max-width:48rem;margin:0 auto;padding:1.5rem 1rem 2.5rem}
+h1{font-size:1.8rem;line-height:1.2;margin:0 0 .3rem}
+h2{font-size:1.15rem;margin:2rem 0 .6rem}
+.made{color:var(--muted);margin:0}
+.table-wrap{overflow-x:auto}
+table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
+th,td{padding:.45rem .6rem;text-align:left;border-bottom:1px solid var(--rule);white-space:nowrap}
+thead th{font-size:.8rem;letter-spacing:.05em;text-transform:uppercase;color:var(--muted);white-space:normal;
+hyphens:manual;border-bottom:2px solid var(--rule);vertical-align:bottom}
+tbody tr:nth-child(even){background:var(--band)}
+.num{text-align:right}
+td.name{font-family:ui-monospace,"SF Mono",Menlo,Consolas,"Liberation Mono",monospace;white-space:normal;
+overflow-wrap:anywhere;min-width:12.5ch}
+figure{margin:0}
+svg.chart{display:block;font-size:13px;font-variant-numeric:tabular-nums}
+.chart .label{fill:var(--ink);font-family:ui-monospace,"SF Mono",Menlo,Consolas,"Liberation Mono",monospace}
+.chart .bar{fill:var(--bar)}
+.chart .value{fill:var(--ink);font-weight:600}
+.chart .value.inside{fill:var(--on-bar)}
+.empty{color:var(--muted)}
+footer{margin-top:2.5rem;color:var(--muted);font-size:.85rem}
+@media (max-width:30rem){main{padding:1rem .75rem 2rem}h1{font-size:1.5rem}table{font-size:.875rem}
+th,td{padding:.4rem .25rem}thead th{font-size:.7rem;letter-spacing:0}}
+@media print{:root{--ink:#000;--muted:#333;--paper:#fff;--band:#eee;--rule:#999;--bar:#444;--on-bar:#fff}
+main{max-width:none;padding:0}thead{display:table-header-group}tr,figure{break-inside:avoid}
+.table-wrap{overflow:visible}}
+</style>
+)";
+
+unsigned Downloads(const ReportEntry& entry) {
+  unsigned value = 0;
+  std::from_chars(entry.countText.data(), entry.countText.data() + entry.countText.size(), value);
+  return value;
+}
+
+// "Fri Feb  2 12:00:00 1996\n" gives "1996-02-02"; "n/a" (or anything shorter) nothing.
+std::string IsoDate(const std::string& dateText) {
+  if (dateText.size() < 24) return std::string();
+  const char* const* month = std::find(std::begin(kMonths), std::end(kMonths), dateText.substr(4, 3));
+  if (month == std::end(kMonths)) return std::string();
+  std::string day = dateText.substr(8, 2);
+  if (day[0] == ' ') day[0] = '0';
+  return dateText.substr(20, 4) + Format("-%02d-", static_cast<int>(month - kMonths) + 1) + day;
+}
+
+std::string DateCell(const ReportEntry& entry) {
+  std::string iso = IsoDate(entry.dateText);
+  if (iso.empty()) return "<td>n/a</td>";
+  return "<td><time datetime=\"" + iso + "\">" + iso + "</time></td>";
+}
+
+// "1234K" gives "1234 KB"; "n/a" stays.
+std::string SizeCell(const ReportEntry& entry) {
+  std::string size = entry.sizeText;
+  if (!size.empty() && size.back() == 'K') size.replace(size.size() - 1, 1, " KB");
+  return "<td class=\"num\">" + HtmlText(size) + "</td>";
+}
+
+std::string TableRow(const ReportEntry& entry, std::size_t rank) {
+  return Format("<tr><td class=\"num\">%zu</td><td class=\"name\">", rank) + HtmlText(entry.displayName) +
+         Format("</td><td class=\"num\">%u</td>", Downloads(entry)) + DateCell(entry) + SizeCell(entry) + "</tr>\n";
+}
+
+std::string Table(const std::vector<ReportEntry>& ranked) {
+  std::string table =
+      "<section aria-labelledby=\"files-heading\">\n<h2 id=\"files-heading\">Files</h2>\n<div class=\"table-wrap\">\n"
+      "<table>\n<thead><tr><th scope=\"col\" class=\"num\">Rank</th><th scope=\"col\">File</th>"
+      "<th scope=\"col\" class=\"num\">Down&shy;loads</th><th scope=\"col\">Date</th>"
+      "<th scope=\"col\" class=\"num\">Size</th></tr></thead>\n<tbody>\n";
+  for (std::size_t i = 0; i < ranked.size(); ++i) table += TableRow(ranked[i], i + 1);
+  return table + "</tbody>\n</table>\n</div>\n</section>\n";
+}
+
+std::string Chart(const std::vector<ReportEntry>& ranked) {
+  std::vector<ChartBar> bars;
+  for (const ReportEntry& entry : ranked) bars.push_back({entry.displayName, Downloads(entry)});
+  return "<section aria-labelledby=\"chart-heading\">\n<h2 id=\"chart-heading\">Downloads</h2>\n<figure>\n" +
+         SvgBarChart(bars, "Downloads per file") + "\n</figure>\n</section>\n";
+}
+
+std::string MadeAt(const platform::LocalTime& t) {
+  std::string iso = Format("%04d-%02d-%02dT%02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  std::string shown = Format("%d %s %d, %02d:%02d", t.day, kMonthNames[((t.month - 1) % 12 + 12) % 12], t.year,
+                             t.hour, t.minute);
+  return "<p class=\"made\">Report of <time datetime=\"" + iso + "\">" + shown + "</time></p>\n";
+}
+
+std::vector<ReportEntry> Ranked(const StringList& rows, int top) {
+  std::vector<ReportEntry> ranked;
+  std::size_t count = std::min(rows.size(), static_cast<std::size_t>(std::max(top, 0)));
+  for (std::size_t i = 0; i < count; ++i) {
+    ListItem item = rows.At(i);
+    ranked.push_back({std::string(item.text), std::string(item.extra1.value_or("")),
+                      std::string(item.extra2.value_or("")), std::string(item.extra3.value_or(""))});
+  }
+  return ranked;
+}
+
+}  // namespace
+
+std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
+                           const std::vector<ReportEntry>& ranked) {
+  std::string shownTitle = HtmlText(title);
+  std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                     // The page may load and run nothing: its style sheet is its own.
+                     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                     "style-src 'unsafe-inline'\">\n"
+                     "<meta name=\"generator\" content=\"TALY\">\n<title>" +
+                     shownTitle + "</title>\n" + kStyle + "</head>\n<body>\n<main>\n<header>\n<h1>" + shownTitle +
+                     "</h1>\n" + MadeAt(madeAt) + "</header>\n";
+  if (ranked.empty()) {
+    page += "<p class=\"empty\">No downloads have been counted yet.</p>\n";
+  } else {
+    page += Table(ranked) + Chart(ranked);
+  }
+  return page + "<footer>Made by TALY.</footer>\n</main>\n</body>\n</html>\n";
+}
+
+bool WriteHtmlReport(const Settings& settings, const StringList& rows) {
+  std::string page = HtmlReportPage(settings.HtmlTitle, platform::ToLocalTime(platform::Now()),
+                                    Ranked(rows, settings.Top));
+  platform::ReplacementFile file;
+  return file.Begin(settings.HtmlOut.value_or(std::string())) && file.Write(page) && file.Commit();
+}
+
+}  // namespace taly

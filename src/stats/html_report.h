@@ -1,0 +1,28 @@
+// The Top Files report as one self-contained HTML5 page (HtmlOut): the title, the
+// date of the report, the table of the ranked files and a bar chart of their
+// downloads, with no script, font or other file to fetch, for phones, desktops
+// and paper alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "lists/string_list.h"
+#include "platform/process.h"
+#include "stats/top_files_report.h"
+
+namespace taly {
+
+// The page, in UTF-8, for the entries in rank order; the title and the names are
+// code page 437 bytes, converted and escaped here.
+std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
+                           const std::vector<ReportEntry>& ranked);
+
+// Writes the page of the first Top rows (sorted report rows: display name, count
+// text, date text, size text) to settings.HtmlOut through a temporary file beside
+// it, dated by the clock; false when it cannot be written, the old page then stays.
+bool WriteHtmlReport(const Settings& settings, const StringList& rows);
+
+}  // namespace taly
