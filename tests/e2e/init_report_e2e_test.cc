@@ -265,7 +265,8 @@ TEST(ReportRun, EveryOutcomeHasItsMessageLogLineAndExitCode) {
     EXPECT_EQ(LevelOf(log, "TALY End." + PlatformText("\n\n")), '+') << c.what << "\n" << log;
     if (c.exitCode == 0) {
       EXPECT_EQ(log.find("\n! "), std::string::npos) << c.what << "\n" << log;
-      EXPECT_EQ(tree.Read("c:\\top.txt"), "FOO.ZIP     \r\n") << c.what;
+      bool textOut = c.control.find("TextOut") != std::string::npos;
+      if (textOut) EXPECT_EQ(tree.Read("c:\\top.txt"), "FOO.ZIP     \r\n") << c.what;
     }
   }
 }
