@@ -20,9 +20,19 @@
 // applies them twice). A position file is rewritten unless it already holds the
 // journal's bytes. The upload lines are appended unless the upload log already
 // holds them behind the place it ended at (a part of them only: the rest). A
-// part that cannot be applied now stays in the journal, which is rewritten with
-// the parts still pending, and is applied by a later run; it is never dropped.
-// Every step can be repeated: a journal on disk may always be finished again.
+// part that cannot be applied now (a file that cannot be read or replaced, a
+// list that is missing) stays in the journal, which is rewritten with the parts
+// still pending, and is applied by a later run; it is never dropped. Every step
+// can be repeated: a journal on disk may always be finished again. A journal
+// that cannot be read, or is damaged or of another version, is left alone and
+// the run ends, since what it holds can be neither finished nor dropped safely.
+//
+// Lines (driver/recovery_messages.h): "Finishing the run of <time> that was
+// interrupted" on the console and at level 2 before a found journal is
+// finished; a console line and a level-2 line for each file found changed
+// since, a console line and a level-4 line with the reason for each part that
+// stays pending, a level-1 line for each part applied, and, when work stays
+// pending, "Work of the run of <time> stays pending, the next run finishes it".
 //
 // Layout, all integers little-endian:
 //
