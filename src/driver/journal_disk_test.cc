@@ -41,7 +41,22 @@ TEST(PlatformJournalDisk, ReadsReplacesAppendsAndRemovesThePlatformsFiles) {
   EXPECT_FALSE(testing::HostFileExists(dir / "up.log"));
   EXPECT_TRUE(disk.Remove("c:\\up.log")) << "a file that is gone is removed";
   EXPECT_FALSE(disk.Replace("c:\\dir", "x", ""));
-  EXPECT_TRUE(testing::HostDirectoryNames(dir.path()) == (std::vector<std::string>{"dir", "list.bak", "list.bbs"}));
+  EXPECT_EQ(testing::HostDirectoryNames(dir.path()), (std::vector<std::string>{"dir", "list.bak", "list.bbs"}));
+}
+
+// The journal keeps upload lines as they stand in the file and appends them
+// untranslated: a text-mode append, which the upload log gets, must give the same bytes.
+TEST(PlatformJournalDisk, UploadLinesAreKeptAsATextModeAppendWritesThem) {
+  testing::TempDir dir;
+  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  const std::string lines = "02 Feb 18:46:26 UL: A.ZIP (by Bob)\n02 Feb 18:50:00 UL: B.ZIP (by Bob)\n";
+  platform::AppendFile text;
+  ASSERT_TRUE(text.Open("c:\\text.log", true));
+  text.Write(lines);
+  text.Close();
+  PlatformJournalDisk disk;
+  ASSERT_TRUE(disk.Append("c:\\journal.log", platform::TextFileBytes(lines)));
+  EXPECT_EQ(testing::ReadHostFile(dir / "journal.log"), testing::ReadHostFile(dir / "text.log"));
 }
 
 }  // namespace

@@ -96,9 +96,11 @@ struct Scene {
              {kBbsPosition, "bbs-old"},
              {kUpload, "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n"}};
     journal.runTime = 1700000000;
-    AddList(kUtil, "c:\\util\\files.bak", {{"foo.zip", "A", 2, "c:\\util\\foo.zip"}, {"bar.zip", "A", 1, "c:\\util\\bar.zip"}});
+    AddList(kUtil, "c:\\util\\files.bak",
+            {{"foo.zip", "A", 2, "c:\\util\\foo.zip"}, {"bar.zip", "A", 1, "c:\\util\\bar.zip"}});
     AddList(kGames, "c:\\games\\files.bak", {{"chess.arj", "A", 1, "c:\\games\\chess.arj"}});
-    std::vector<JournalStatUpdate> updates{{"c:\\util\\foo.zip", 2}, {"c:\\util\\bar.zip", 1}, {"c:\\games\\chess.arj", 1}};
+    std::vector<JournalStatUpdate> updates{
+        {"c:\\util\\foo.zip", 2}, {"c:\\util\\bar.zip", 1}, {"c:\\games\\chess.arj", 1}};
     journal.stats = JournalStats{kStats, kNoFile, FingerprintOf(FakeStats::Apply(nullptr, updates, journal.runTime)),
                                  updates};
     journal.positions = {{kBbsPosition, "bbs-new"}, {kMailerPosition, "mailer-new"}};

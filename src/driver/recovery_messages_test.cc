@@ -50,8 +50,8 @@ TEST(RecoveryMessages, ChangedAndPendingPartsAreShownAndPendingWorkIsSaidAtTheEn
   report.error = 13;
   report.reason = "Permission denied";
   EXPECT_EQ(RecoveryLines(report, kWhen, "c:\\taly.tlj").back(),
-            (RecoveryLine{"  Couldn't update the run journal c:\\taly.tlj (Permission denied), the next run finishes it "
-                          "again\n",
+            (RecoveryLine{"  Couldn't update the run journal c:\\taly.tlj (Permission denied), the next run "
+                          "finishes it again\n",
                           "TALY Couldn't update run journal c:\\taly.tlj, rc=13", ActivityLog::kError}));
 }
 

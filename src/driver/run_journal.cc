@@ -68,7 +68,8 @@ class JournalReader {
   }
   bool FileState(Fingerprint& fingerprint) {
     if (!Flag(fingerprint.exists) || !U64(fingerprint.size) || !U64(fingerprint.hash)) return false;
-    if (!fingerprint.exists && (fingerprint.size != 0 || fingerprint.hash != 0)) return Fail("a missing file has a size");
+    if (!fingerprint.exists && (fingerprint.size != 0 || fingerprint.hash != 0))
+      return Fail("a missing file has a size");
     return true;
   }
   bool AtEnd() const { return at_ == bytes_.size(); }
@@ -83,7 +84,9 @@ class JournalReader {
     if (!failure_.empty()) return false;
     if (size > bytes_.size() - at_) return Fail("the body ends within a field");
     value = 0;
-    for (std::size_t i = 0; i < size; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
+    for (std::size_t i = 0; i < size; ++i) {
+      value |= std::uint64_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
+    }
     at_ += size;
     return true;
   }

@@ -90,7 +90,7 @@ struct JournalUpload {
   std::string path;
   std::uint64_t sizeBefore = 0;                 // the log's size before the lines
   std::uint64_t tailHash = kFnvOffsetBasis;     // Fnv1a64 of its bytes from UploadTailStart(sizeBefore) to sizeBefore
-  std::string bytes;                            // the lines as they stand in the file (its line ends included)
+  std::string bytes;                            // the lines as they stand in the file: platform::TextFileBytes
 
   bool operator==(const JournalUpload&) const = default;
 };
@@ -165,6 +165,8 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
 std::string JournalPathFor(const std::string& controlFile);
 
 // Where the tail hash of an upload log of the given size begins.
-inline std::uint64_t UploadTailStart(std::uint64_t size) { return size > kUploadTailBytes ? size - kUploadTailBytes : 0; }
+inline std::uint64_t UploadTailStart(std::uint64_t size) {
+  return size > kUploadTailBytes ? size - kUploadTailBytes : 0;
+}
 
 }  // namespace taly

@@ -105,7 +105,8 @@ TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
        "a missing file has a size"},
       {"the stat part ends within a field", RawJournal().U32(0).U8(0).U32(0).U8(1).Text("t").U8(1).Journal(),
        kPastTheEnd},
-      {"bytes behind the last part", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal(), "bytes follow the last part"},
+      {"bytes behind the last part", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
+       "bytes follow the last part"},
       {"no body at all", RawJournal().Journal(), kPastTheEnd},
   };
   for (const Case& c : cases) {
