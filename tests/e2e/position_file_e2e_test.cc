@@ -3,6 +3,7 @@
 // position counts its downloads once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
