@@ -25,7 +25,7 @@ void DebugElementCount(RunContext& run) {
 }
 
 // Reports the outcome of one log and gives its count (0 for a skipped log).
-long ReportScan(RunContext& run, const std::string& path, int count, int error) {
+long ReportScan(RunContext& run, const std::string& path, int count, int error, const std::string& reason) {
   if (count == kScanLogUnopenable) {
     Print("unable to open, skipped\n");
     run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
@@ -35,6 +35,14 @@ long ReportScan(RunContext& run, const std::string& path, int count, int error) 
     std::string positions = PositionFileName(path);
     Print(Format("position file %s can't be read, skipped\n", positions.c_str()));
     run.LogLine(Format("TALY Couldn't read position file %s, rc=%d - %s skipped", positions.c_str(), error,
+                       path.c_str()),
+                ActivityLog::kError);
+    return 0;
+  }
+  if (count == kScanPositionUnwritable) {
+    std::string positions = PositionFileName(path);
+    Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(), reason.c_str()));
+    run.LogLine(Format("TALY Couldn't write position file %s, rc=%d - %s skipped", positions.c_str(), error,
                        path.c_str()),
                 ActivityLog::kError);
     return 0;
@@ -63,7 +71,7 @@ void ScanLogs(RunContext& run, StringList& downloads, PendingWrites& pending) {
       continue;
     }
     int count = ScanLog(path, downloads, context, pending);
-    run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber());
+    run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber(), platform::LastErrorText());
   }
 }
 

@@ -74,6 +74,17 @@ bool WritePositionFile(const std::string& path, const LogPosition& position) {
   return file.Begin(path) && file.Write(EncodePositionFile(position)) && file.Commit();
 }
 
+bool CanWritePositionFile(const std::string& path) {
+  platform::InputFile existing;
+  if (existing.Open(path, platform::Share::DenyNone) == platform::OpenResult::Failed) return false;
+  existing.Close();
+  platform::ReplacementFile trial;
+  bool writable = trial.Begin(path) && trial.Write(std::string(kPositionHeader + kMaxRememberedLine, '\0')) &&
+                  trial.Flush();
+  trial.Abandon();
+  return writable;
+}
+
 std::string PositionFileName(const std::string& logPath) {
   std::size_t nameStart = logPath.find_last_of("\\/:");
   nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fixtures/binary_writer.h"
 #include "logscan/scan_log.h"
+#include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "support/test_files.h"
 
@@ -83,6 +86,40 @@ TEST(PositionMemory, FailedWriteLeavesTheOldFile) {
   }
   EXPECT_TRUE(WritePositionFile("c:\\bbs.tly", LogPosition{2, "new"}));
   EXPECT_EQ(testing::ReadHostFile(dir / "bbs.tly"), EncodePositionFile(LogPosition{2, "new"}));
+}
+
+// The probe must answer as the replacement would, and leave the directory as it
+// found it: the trial file gone, an existing position file untouched.
+TEST(PositionMemory, WritabilityProbeAnswersAsTheReplacementWouldAndLeavesNoTrace) {
+  struct Case {
+    const char* what;
+    bool writable;
+    void (*arrange)(const testing::TempDir& dir);
+  };
+  const Case cases[] = {
+      {"no position file yet", true, [](const testing::TempDir&) {}},
+      {"an existing position file", true,
+       [](const testing::TempDir& dir) { testing::WriteHostFile(dir / "bbs.tly", "old bytes"); }},
+      {"a directory in its place", false, [](const testing::TempDir& dir) { testing::MakeHostDirs(dir / "bbs.tly"); }},
+      {"no temporary file can be made", false,
+       [](const testing::TempDir&) { platform::FailNth(platform::FaultPoint::Create, 1); }},
+      {"the disk is full", false, [](const testing::TempDir&) { platform::FailNth(platform::FaultPoint::Write, 1); }},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    c.arrange(dir);
+    std::vector<std::string> before = testing::HostDirectoryNames(dir.path());
+    std::optional<std::string> bytes = testing::ReadHostFile(dir / "bbs.tly");
+    platform::SetLastError(0, "");
+    EXPECT_EQ(CanWritePositionFile("c:\\bbs.tly"), c.writable) << c.what;
+    platform::ClearFaults();
+    if (!c.writable) {
+      EXPECT_NE(platform::LastErrorText(), "") << c.what;
+    }
+    EXPECT_EQ(testing::HostDirectoryNames(dir.path()), before) << c.what;
+    EXPECT_EQ(testing::ReadHostFile(dir / "bbs.tly"), bytes) << c.what;
+  }
 }
 
 TEST(PositionMemory, FileNameReplacesOrAddsTheExtension) {

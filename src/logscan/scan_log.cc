@@ -129,6 +129,7 @@ int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext
   LogPosition memory;
   MemorySource source = LoadMemory(positionPath, context, memory);
   if (source == MemorySource::Unusable) return kScanPositionUnreadable;
+  if (!CanWritePositionFile(positionPath)) return kScanPositionUnwritable;
   LogLineHandler handler(context, downloads);
   LogPass(log, context, handler, tuning).Run(size, source == MemorySource::PositionFile, memory);
   pending.positions.push_back({positionPath, static_cast<std::uint32_t>(memory.offset), memory.line});

@@ -37,11 +37,14 @@ struct ScanContext {
 enum ScanLogFailure : int {
   kScanLogUnopenable = -1,       // the log cannot be opened or sized; nothing appended
   kScanPositionUnreadable = -2,  // the position file exists but cannot be read; log skipped
+  kScanPositionUnwritable = -3,  // the position file cannot be written (the last error says why); log skipped
 };
 
 // Scans one log. Gives the number of names appended whose extension is not
 // ".tic", or a ScanLogFailure. The new position and the upload lines are added to
-// pending; nothing is written to disk. The count is a full int, not 16 bits: a
+// pending; nothing is written to disk. A log whose position file could not be
+// written afterwards is not read at all: its downloads wait for a run that can
+// remember them, instead of being counted again by every run. The count is a full int, not 16 bits: a
 // busy log must never wrap to a negative count that reads as a failure.
 int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending);
 

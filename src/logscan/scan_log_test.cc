@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "logscan/position_memory.h"
 #include "logscan/scan_test_support.h"
+#include "platform/errors.h"
+#include "platform/fault_injection.h"
 
 namespace taly {
 namespace {
@@ -220,6 +223,44 @@ TEST_F(ScanLogTest, UnusablePositionFileSkipsTheLogAndIsLeftAlone) {
   testing::MakeHostDirs(locked.Host("bbs.tly"));
   EXPECT_EQ(locked.Scan().result, kScanPositionUnreadable);
   EXPECT_TRUE(locked.downloads.empty());
+}
+
+// Counting a log whose new position cannot be remembered would count the same
+// downloads again on every run; such a log waits, whole, for a run that can.
+TEST_F(ScanLogTest, LogWhosePositionCannotBeWrittenWaitsForARunThatCan) {
+  struct Case {
+    const char* what;
+    bool forceScan;
+    void (*arrange)(testing::ScanHarness& h);
+    void (*mend)(testing::ScanHarness& h);
+  };
+  const Case cases[] = {
+      {"no temporary file can be made beside the log", false,
+       [](testing::ScanHarness&) { platform::FailNth(platform::FaultPoint::Create, 1); },
+       [](testing::ScanHarness&) {}},
+      {"the disk is full", false, [](testing::ScanHarness&) { platform::FailNth(platform::FaultPoint::Write, 1); },
+       [](testing::ScanHarness&) {}},
+      {"a directory holds the name, and the scan is forced", true,
+       [](testing::ScanHarness& h) { testing::MakeHostDirs(h.Host("bbs.tly")); },
+       [](testing::ScanHarness& h) { std::filesystem::remove(h.Host("bbs.tly")); }},
+  };
+  for (const Case& c : cases) {
+    testing::ScanHarness run;
+    run.flags.ForceScan = c.forceScan;
+    run.Write("bbs.log", Dl("A.ZIP") + Dl("B.ZIP"));
+    c.arrange(run);
+    testing::ScanOutcome refused = run.Scan();
+    platform::ClearFaults();
+    EXPECT_EQ(refused.result, kScanPositionUnwritable) << c.what;
+    EXPECT_NE(platform::LastErrorText(), "") << c.what;
+    EXPECT_TRUE(refused.names.empty()) << c.what;
+    EXPECT_TRUE(refused.pending.positions.empty()) << c.what;
+    c.mend(run);
+    EXPECT_EQ(run.Read("bbs.tly"), "<missing>") << c.what;
+    EXPECT_EQ(run.Scan().names, (Names{"a.zip", "b.zip"})) << c.what;
+    run.flags.ForceScan = false;
+    EXPECT_TRUE(run.Scan().names.empty()) << c.what;
+  }
 }
 
 TEST_F(ScanLogTest, CountOfABusyLogDoesNotWrapAt16Bits) {

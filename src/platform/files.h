@@ -71,6 +71,10 @@ class AppendFile {
   std::string buffer_;
 };
 
+// The bytes that a text-mode AppendFile writes for text: each "\n" as the
+// platform's line end.
+std::string TextFileBytes(std::string_view text);
+
 // Size and time stamps of a file.
 struct FileInfo {
   std::uint64_t size = 0;

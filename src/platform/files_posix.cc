@@ -129,6 +129,8 @@ void AppendFile::Close() {
   handle_ = kClosed;
 }
 
+std::string TextFileBytes(std::string_view text) { return std::string(text); }
+
 OpenResult QueryFile(const std::string& path, FileInfo& info) {
   InputFile file;
   OpenResult result = file.Open(path, Share::DenyNone);

@@ -152,6 +152,8 @@ void AppendFile::Close() {
   handle_ = kClosed;
 }
 
+std::string TextFileBytes(std::string_view text) { return WithCrLf(text); }
+
 OpenResult QueryFile(const std::string& path, FileInfo& info) {
   HANDLE h = OpenNative(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return ClassifyOpenFailure(path, ::GetLastError());

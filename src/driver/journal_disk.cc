@@ -1,0 +1,62 @@
+// The running platform's files as a JournalDisk.
+#include "driver/journal_disk.h"
+
+#include "platform/errors.h"
+#include "platform/replacement_file.h"
+
+namespace taly {
+namespace {
+
+// Reads everything from the file's current place to its end.
+bool ReadRest(platform::InputFile& file, std::string& bytes) {
+  char chunk[1 << 16];
+  for (;;) {
+    long long n = file.Read(chunk, sizeof chunk);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+platform::OpenResult ReadWhole(JournalDisk& disk, const std::string& path, std::string& bytes) {
+  std::uint64_t size = 0;
+  return disk.ReadFrom(path, 0, bytes, size);
+}
+
+platform::OpenResult PlatformJournalDisk::ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
+                                                   std::uint64_t& size) {
+  bytes.clear();
+  platform::InputFile file;
+  platform::OpenResult opened = file.Open(path, platform::Share::DenyNone);
+  if (opened != platform::OpenResult::Ok) return opened;
+  if (!file.Size(size)) return platform::OpenResult::Failed;
+  if (offset >= size) return platform::OpenResult::Ok;
+  if (!file.Seek(offset) || !ReadRest(file, bytes)) return platform::OpenResult::Failed;
+  return platform::OpenResult::Ok;
+}
+
+bool PlatformJournalDisk::Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) {
+  platform::ReplacementFile file;
+  return file.Begin(path) && file.Write(bytes) && file.Commit(backupPath);
+}
+
+bool PlatformJournalDisk::Append(const std::string& path, std::string_view bytes) {
+  platform::SetLastError(0, std::string());
+  platform::AppendFile file;
+  if (!file.Open(path, false)) return false;
+  file.Write(bytes);
+  file.Close();
+  return true;
+}
+
+bool PlatformJournalDisk::Remove(const std::string& path) {
+  return !platform::FileExists(path) || platform::RemoveFile(path);
+}
+
+int PlatformJournalDisk::LastErrorNumber() const { return platform::LastErrorNumber(); }
+
+std::string PlatformJournalDisk::LastErrorText() const { return platform::LastErrorText(); }
+
+}  // namespace taly

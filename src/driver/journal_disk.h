@@ -1,0 +1,54 @@
+// The files a run journal names, behind one narrow seam: the recovery reads,
+// replaces, appends and removes files only through a JournalDisk, so that its
+// tests can run it on a disk in memory and stop it after any step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace taly {
+
+class JournalDisk {
+ public:
+  virtual ~JournalDisk() = default;
+
+  // Reads a file's bytes from offset to its end (none when offset is at or past
+  // the end) and gives its whole size; Missing when there is no such file.
+  virtual platform::OpenResult ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
+                                        std::uint64_t& size) = 0;
+  // Replaces a file with bytes through a complete temporary file, first keeping
+  // the old file (when there is one) under backupPath unless that is empty; on
+  // false the file is as it was.
+  virtual bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) = 0;
+  // Appends bytes to the file, untranslated, creating it when missing. True means
+  // only that they were handed to the system; whether they arrived whole is
+  // told by reading the file again, and the last error, cleared first, then
+  // holds the failure of a write that did not get through.
+  virtual bool Append(const std::string& path, std::string_view bytes) = 0;
+  // Deletes a file; true when it is gone, also when there was none.
+  virtual bool Remove(const std::string& path) = 0;
+  // The system's number for the last failure of a call above.
+  virtual int LastErrorNumber() const = 0;
+  // The system's description of the last failure of a call above.
+  virtual std::string LastErrorText() const = 0;
+};
+
+// Reads a whole file through the disk.
+platform::OpenResult ReadWhole(JournalDisk& disk, const std::string& path, std::string& bytes);
+
+// The files of the running platform, each replaced through platform::ReplacementFile.
+class PlatformJournalDisk : public JournalDisk {
+ public:
+  platform::OpenResult ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
+                                std::uint64_t& size) override;
+  bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) override;
+  bool Append(const std::string& path, std::string_view bytes) override;
+  bool Remove(const std::string& path) override;
+  int LastErrorNumber() const override;
+  std::string LastErrorText() const override;
+};
+
+}  // namespace taly

@@ -1,0 +1,445 @@
+// Tests of finishing a run journal on a disk in memory: the decision for each
+// kind of part, the order of the work, a crash after any change (and a second
+// crash while the first is finished), a failure at any change, and parts that
+// must wait for a later run, all ending as one uninterrupted run ends.
+#include "driver/journal_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/memory_journal_disk.h"
+
+namespace taly {
+namespace {
+
+using testing::MemoryJournalDisk;
+using Files = MemoryJournalDisk::Files;
+
+const std::string kJournal = "c:\\taly.tlj";
+const std::string kUtil = "c:\\util\\files.bbs";
+const std::string kGames = "c:\\games\\files.bbs";
+const std::string kStats = "c:\\taly.sta";
+const std::string kBbsPosition = "c:\\logs\\bbs.tly";
+const std::string kMailerPosition = "c:\\logs\\mailer.tly";
+const std::string kUpload = "c:\\up.log";
+
+// A stand-in for the counter editor: a list is "name count" lines, and a tally
+// adds to the count of its entry's line (an entry not listed is passed over).
+class FakeLists : public ListEditor {
+ public:
+  bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
+                    std::string& reason) override {
+    if (refused.count(list.path) != 0) {
+      reason = "the list is refused";
+      return false;
+    }
+    newBytes = Apply(bytes, list.tallies);
+    return true;
+  }
+  static std::string Apply(std::string_view bytes, const std::vector<JournalTally>& tallies) {
+    std::istringstream in{std::string(bytes)};
+    std::string out, name;
+    unsigned long count = 0;
+    while (in >> name >> count) {
+      for (const JournalTally& tally : tallies) count += tally.entryName == name ? tally.count : 0;
+      out += name + " " + std::to_string(count) + "\n";
+    }
+    return out;
+  }
+  std::set<std::string> refused;
+};
+
+// A stand-in for the statistics store: "time <t>" and then "name total" lines.
+class FakeStats : public StatEditor {
+ public:
+  bool ApplyUpdates(const JournalStats& stats, const std::string* bytes, std::int64_t runTime, std::string& newBytes,
+                    std::string& reason) override {
+    if (refuse) {
+      reason = "the table is full";
+      return false;
+    }
+    newBytes = Apply(bytes, stats.updates, runTime);
+    return true;
+  }
+  static std::string Apply(const std::string* bytes, const std::vector<JournalStatUpdate>& updates,
+                           std::int64_t runTime) {
+    std::map<std::string, unsigned long> totals;
+    std::istringstream in(bytes ? *bytes : std::string());
+    std::string name;
+    unsigned long total = 0;
+    in >> name >> total;  // the time line
+    while (in >> name >> total) totals[name] = total;
+    for (const JournalStatUpdate& update : updates) totals[update.name] += update.count;
+    std::string out = "time " + std::to_string(runTime) + "\n";
+    for (const auto& [entry, sum] : totals) out += entry + " " + std::to_string(sum) + "\n";
+    return out;
+  }
+  bool refuse = false;
+};
+
+// The disk and the journal of a run that was killed right after writing its
+// journal: two lists, a stat file not made yet, two position files and two
+// upload lines; and the disk as the run would have left it.
+struct Scene {
+  Files start;
+  RunJournal journal;
+  Files finished;
+
+  explicit Scene(const std::string& utilList = "foo.zip 3\nbar.zip 1\n") {
+    start = {{kUtil, utilList},
+             {kGames, "chess.arj 7\n"},
+             {kBbsPosition, "bbs-old"},
+             {kUpload, "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n"}};
+    journal.runTime = 1700000000;
+    AddList(kUtil, "c:\\util\\files.bak",
+            {{"foo.zip", "A", 2, "c:\\util\\foo.zip"}, {"bar.zip", "A", 1, "c:\\util\\bar.zip"}});
+    AddList(kGames, "c:\\games\\files.bak", {{"chess.arj", "A", 1, "c:\\games\\chess.arj"}});
+    std::vector<JournalStatUpdate> updates{
+        {"c:\\util\\foo.zip", 2}, {"c:\\util\\bar.zip", 1}, {"c:\\games\\chess.arj", 1}};
+    journal.stats = JournalStats{kStats, kNoFile, FingerprintOf(FakeStats::Apply(nullptr, updates, journal.runTime)),
+                                 updates};
+    journal.positions = {{kBbsPosition, "bbs-new"}, {kMailerPosition, "mailer-new"}};
+    const std::string& upload = start[kUpload];
+    journal.upload = JournalUpload{kUpload, upload.size(), Fnv1a64(upload),
+                                   "02 Feb 18:46:26 UL: A.ZIP (by Bob)\n02 Feb 18:50:00 UL: B.ZIP (by Bob)\n"};
+    start[kJournal] = EncodeJournal(journal);
+    finished = Finish(start);
+  }
+
+  void AddList(const std::string& path, const std::string& backup, std::vector<JournalTally> tallies) {
+    const std::string& bytes = start[path];
+    journal.lists.push_back(
+        {path, backup, FingerprintOf(bytes), FingerprintOf(FakeLists::Apply(bytes, tallies)), std::move(tallies)});
+  }
+
+  // What the journal makes of the files on a disk; the journal itself is gone.
+  Files Finish(Files files) const {
+    for (const JournalList& list : journal.lists) {
+      files[list.backupPath] = files[list.path];
+      files[list.path] = FakeLists::Apply(files[list.path], list.tallies);
+    }
+    auto stat = files.find(kStats);
+    files[kStats] = FakeStats::Apply(stat == files.end() ? nullptr : &stat->second, journal.stats->updates,
+                                     journal.runTime);
+    for (const JournalPosition& position : journal.positions) files[position.path] = position.bytes;
+    files[kUpload] += journal.upload->bytes;
+    files.erase(kJournal);
+    return files;
+  }
+};
+
+// Finishes the journal found on the disk, as the next run does; with none, nothing.
+RecoveryReport FinishFound(MemoryJournalDisk& disk, FakeLists& lists, FakeStats& stats) {
+  RunJournal journal;
+  std::string why;
+  JournalRead read = ReadJournal(disk, kJournal, journal, why);
+  EXPECT_TRUE(read == JournalRead::Read || read == JournalRead::None) << why;
+  if (read != JournalRead::Read) return RecoveryReport{};
+  return FinishJournal(kJournal, journal, disk, lists, stats);
+}
+
+RecoveryReport FinishFound(MemoryJournalDisk& disk) {
+  FakeLists lists;
+  FakeStats stats;
+  return FinishFound(disk, lists, stats);
+}
+
+std::string Describe(const std::vector<std::string>& changes) {
+  std::string text;
+  for (const std::string& change : changes) text += change + "; ";
+  return text;
+}
+
+TEST(JournalRecovery, FileIsDoneAtAfterGetsItsChangesAtBeforeAndOnWhatIsThereOtherwise) {
+  const Fingerprint before = FingerprintOf("before"), after = FingerprintOf("after"), other = FingerprintOf("edited");
+  struct Case {
+    Fingerprint before, after, current;
+    FileDecision decision;
+  };
+  const Case cases[] = {
+      {before, after, after, FileDecision::Done},
+      {before, after, before, FileDecision::ApplyToBefore},
+      {before, after, other, FileDecision::ApplyToCurrent},
+      {before, before, before, FileDecision::Done},         // the run changes nothing in it
+      {kNoFile, after, kNoFile, FileDecision::ApplyToBefore},  // a stat file the run makes
+      {before, after, kNoFile, FileDecision::ApplyToCurrent},
+      {FingerprintOf(""), after, kNoFile, FileDecision::ApplyToCurrent},  // empty is not missing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecideFile(c.before, c.after, c.current), c.decision) << c.current.size << " " << c.current.exists;
+  }
+}
+
+TEST(JournalRecovery, UploadLinesAreAppendedOnceWhateverBecameOfTheLog) {
+  const std::string old = "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n";
+  const std::string lines = "L1\nL2\n";
+  const JournalUpload upload{kUpload, old.size(), Fnv1a64(old), lines};
+  struct Case {
+    const char* what;
+    std::uint64_t from;
+    std::string current;
+    std::string missing;
+    bool changedSince;
+  };
+  const Case cases[] = {
+      {"as the run found it", 0, old, lines, false},
+      {"all lines there", 0, old + lines, "", false},
+      {"an append cut short", 0, old + "L1\nL", "2\n", false},
+      {"others appended behind the lines", 0, old + lines + "X\n", "", false},
+      {"others appended, the lines not", 0, old + "X\n", lines, true},
+      {"others appended, then the lines", 0, old + "X\n" + lines, "", true},
+      {"rotated", 0, "NEW\n", lines, true},
+      {"rotated after the lines went in", 0, "NEW\n" + lines, "", true},
+      {"gone", 0, "", lines, true},
+      {"the log's end rewritten", 0, "01 Feb 10:00:00 UL: OLD.ZIP (by Eve)\n", lines, true},
+  };
+  for (const Case& c : cases) {
+    UploadCheck check = CheckUpload(upload, c.from, c.current);
+    EXPECT_EQ(check.missing, c.missing) << c.what;
+    EXPECT_EQ(check.changedSince, c.changedSince) << c.what;
+  }
+  // A long log is checked by the hash of its last bytes only, read from where they begin.
+  const std::string longLog = std::string(10000, 'x') + "\n";
+  const std::uint64_t tail = UploadTailStart(longLog.size());
+  ASSERT_EQ(tail, longLog.size() - kUploadTailBytes);
+  const JournalUpload longUpload{kUpload, longLog.size(), Fnv1a64(longLog.substr(tail)), lines};
+  EXPECT_EQ(CheckUpload(longUpload, tail, longLog.substr(tail) + "L1\n").missing, "L2\n");
+  EXPECT_EQ(CheckUpload(longUpload, 0, longLog + "L1\n").missing, lines) << "read from the wrong place";
+  EXPECT_EQ(CheckUpload(JournalUpload{kUpload, 0, Fnv1a64(""), lines}, 0, "").missing, lines);
+  EXPECT_EQ(CheckUpload(JournalUpload{kUpload, 3, 0, ""}, 0, "abc").missing, "");
+}
+
+TEST(JournalRecovery, ListsThenStatisticsThenPositionsThenUploadsThenTheJournalGoes) {
+  Scene scene;
+  MemoryJournalDisk disk(scene.start);
+  RecoveryReport report = FinishFound(disk);
+  EXPECT_EQ(disk.files, scene.finished);
+  EXPECT_EQ(disk.changes, (std::vector<std::string>{"replace " + kUtil, "replace " + kGames, "replace " + kStats,
+                                                    "replace " + kBbsPosition, "replace " + kMailerPosition,
+                                                    "append " + kUpload, "remove " + kJournal}));
+  std::vector<PartKind> kinds;
+  for (const PartReport& part : report.parts) {
+    kinds.push_back(part.kind);
+    EXPECT_EQ(part.outcome, PartOutcome::Applied) << part.path;
+  }
+  EXPECT_EQ(kinds, (std::vector<PartKind>{PartKind::List, PartKind::List, PartKind::Stats, PartKind::Position,
+                                          PartKind::Position, PartKind::Upload}));
+  EXPECT_EQ(report.fate, JournalFate::Removed);
+  EXPECT_TRUE(report.pending.Empty());
+
+  // A journal found again after all of it was done changes nothing but itself.
+  Files again = scene.finished;
+  again[kJournal] = scene.start.at(kJournal);
+  MemoryJournalDisk done(again);
+  report = FinishFound(done);
+  EXPECT_EQ(done.files, scene.finished);
+  EXPECT_EQ(done.changes, std::vector<std::string>{"remove " + kJournal});
+  for (const PartReport& part : report.parts) EXPECT_EQ(part.outcome, PartOutcome::AlreadyDone) << part.path;
+}
+
+// Every state a crash can leave, and every state a second crash can leave while
+// that one is finished, ends as the uninterrupted run after one more run.
+void ExpectEveryCrashEndsAs(const Files& start, const Files& expected, int depth, int& states) {
+  MemoryJournalDisk disk(start);
+  FinishFound(disk);
+  ++states;
+  EXPECT_EQ(disk.files, expected) << Describe(disk.changes);
+  if (depth == 0 || ::testing::Test::HasFailure()) return;
+  for (const Files& crashed : disk.afterChange) ExpectEveryCrashEndsAs(crashed, expected, depth - 1, states);
+}
+
+TEST(JournalRecovery, CrashAfterAnyChangeEndsAsTheUninterruptedRun) {
+  struct Case {
+    const char* what;
+    Scene scene;
+    std::function<void(Files&)> before;  // what happened between the crash and the recovery
+  };
+  Case cases[] = {
+      {"nothing changed since", Scene(), [](Files&) {}},
+      {"the sysop edited a list", Scene(), [](Files& f) { f[kUtil] = "foo.zip 3\nnew.zip 0\nbar.zip 1\n"; }},
+      {"the sysop deleted the stat file", Scene(), [](Files& f) { f.erase(kStats); }},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before(c.scene.start);
+    Files expected = c.scene.Finish(c.scene.start);
+    int states = 0;
+    ExpectEveryCrashEndsAs(c.scene.start, expected, 2, states);
+    EXPECT_GE(states, 30);
+  }
+}
+
+// A list changed since the run is raised on what is there now, and a crash
+// right after that write does not raise it a second time.
+TEST(JournalRecovery, ListChangedSinceIsRaisedOnceOnItsNewContent) {
+  Scene scene;
+  scene.start[kUtil] = "new.zip 0\nfoo.zip 10\n";
+  MemoryJournalDisk disk(scene.start);
+  RecoveryReport report = FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], "new.zip 0\nfoo.zip 12\n");
+  ASSERT_FALSE(report.parts.empty());
+  EXPECT_EQ(report.parts[0].outcome, PartOutcome::AppliedToChanged);
+  EXPECT_EQ(disk.changes[0], "replace " + kJournal) << "the journal must learn the new fingerprints first";
+  EXPECT_EQ(disk.changes[1], "replace " + kUtil);
+  MemoryJournalDisk crashed(disk.afterChange[1]);
+  FinishFound(crashed);
+  EXPECT_EQ(crashed.files[kUtil], "new.zip 0\nfoo.zip 12\n");
+}
+
+TEST(JournalRecovery, FailureAtAnyChangeIsFinishedOnceByTheNextRun) {
+  Scene scene;
+  int failures = 0;
+  for (int n = 1;; ++n) {
+    MemoryJournalDisk disk(scene.start);
+    disk.failChange = n;
+    RecoveryReport first = FinishFound(disk);
+    if (disk.failChange != 0) break;  // the run made fewer than n changes
+    bool pendingOrKept = first.fate != JournalFate::Removed;
+    EXPECT_TRUE(pendingOrKept) << "change " << n << " failed unnoticed: " << Describe(disk.changes);
+    failures += pendingOrKept ? 1 : 0;
+    FinishFound(disk);
+    EXPECT_EQ(disk.files, scene.finished) << "change " << n << ": " << Describe(disk.changes);
+  }
+  EXPECT_GE(failures, 7);
+}
+
+// A file that cannot be written keeps its part in the journal, run after run,
+// while every other part is done; once it can be written it gets its part once.
+TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
+  struct Case {
+    std::string path;
+    PartKind kind;
+  };
+  const Case cases[] = {{kUtil, PartKind::List},
+                        {kStats, PartKind::Stats},
+                        {kMailerPosition, PartKind::Position},
+                        {kUpload, PartKind::Upload}};
+  for (const Case& c : cases) {
+    Scene scene;
+    MemoryJournalDisk disk(scene.start);
+    disk.readOnly.insert(c.path);
+    for (int run = 0; run < 2; ++run) {
+      RecoveryReport report = FinishFound(disk);
+      EXPECT_EQ(report.fate, JournalFate::Rewritten) << c.path;
+      int pending = 0;
+      for (const PartReport& part : report.parts) {
+        if (part.outcome != PartOutcome::Pending) continue;
+        ++pending;
+        EXPECT_EQ(part.path, c.path);
+        EXPECT_EQ(part.kind, c.kind);
+        EXPECT_EQ(part.reason, "Permission denied");
+      }
+      EXPECT_EQ(pending, 1) << c.path;
+      Files others = disk.files;
+      others.erase(kJournal);
+      Files expectedOthers = scene.finished;
+      if (c.path == kUtil) expectedOthers.erase("c:\\util\\files.bak");
+      others[c.path] = expectedOthers[c.path] = "";
+      EXPECT_EQ(others, expectedOthers) << c.path << " run " << run;
+      RunJournal onDisk;
+      std::string why;
+      ASSERT_EQ(ReadJournal(disk, kJournal, onDisk, why), JournalRead::Read);
+      EXPECT_EQ(onDisk, report.pending);
+      EXPECT_EQ(onDisk.lists.size() + onDisk.positions.size() + (onDisk.stats ? 1 : 0) + (onDisk.upload ? 1 : 0), 1u);
+    }
+    disk.readOnly.clear();
+    RecoveryReport last = FinishFound(disk);
+    EXPECT_EQ(last.fate, JournalFate::Removed) << c.path;
+    EXPECT_EQ(disk.files, scene.finished) << c.path;
+  }
+}
+
+TEST(JournalRecovery, RefusedUnreadableAndMissingFilesWaitForALaterRun) {
+  Scene scene;
+  {
+    MemoryJournalDisk disk(scene.start);
+    FakeLists lists;
+    FakeStats stats;
+    lists.refused.insert(kGames);
+    stats.refuse = true;
+    RecoveryReport report = FinishFound(disk, lists, stats);
+    ASSERT_EQ(report.pending.lists.size(), 1u);
+    EXPECT_EQ(report.pending.lists[0].path, kGames);
+    EXPECT_TRUE(report.pending.stats.has_value());
+    EXPECT_EQ(report.parts[1].reason, "the list is refused");
+    EXPECT_EQ(report.parts[1].error, 0);
+    EXPECT_EQ(report.parts[2].reason, "the table is full");
+    EXPECT_EQ(disk.files[kUpload], scene.finished[kUpload]);
+    FinishFound(disk);
+    EXPECT_EQ(disk.files, scene.finished);
+  }
+  {
+    MemoryJournalDisk disk(scene.start);
+    disk.unreadable.insert(kGames);
+    RecoveryReport report = FinishFound(disk);
+    EXPECT_EQ(report.parts[1].outcome, PartOutcome::Pending);
+    EXPECT_EQ(report.parts[1].reason, "Input/output error");
+    disk.unreadable.clear();
+    FinishFound(disk);
+    EXPECT_EQ(disk.files, scene.finished);
+  }
+  {
+    Files start = scene.start;
+    start.erase(kGames);
+    MemoryJournalDisk disk(start);
+    RecoveryReport report = FinishFound(disk);
+    EXPECT_EQ(report.parts[1].outcome, PartOutcome::Pending);
+    EXPECT_EQ(report.parts[1].reason, "the list is missing");
+    EXPECT_EQ(disk.files.count(kGames), 0u) << "a list that is gone is not made again";
+    EXPECT_EQ(report.fate, JournalFate::Rewritten);
+    disk.files[kGames] = scene.start[kGames];
+    FinishFound(disk);
+    EXPECT_EQ(disk.files, scene.finished);
+  }
+}
+
+TEST(JournalRecovery, JournalThatCannotBeRemovedOrRewrittenIsKeptAndHarmless) {
+  Scene scene;
+  MemoryJournalDisk disk(scene.start);
+  disk.readOnly.insert(kGames);
+  disk.readOnly.insert(kJournal);
+  RecoveryReport report = FinishFound(disk);
+  EXPECT_EQ(report.fate, JournalFate::Kept);
+  EXPECT_EQ(report.reason, "Permission denied");
+  EXPECT_EQ(disk.files[kJournal], scene.start[kJournal]);
+  disk.readOnly = {};
+  FinishFound(disk);
+  EXPECT_EQ(disk.files, scene.finished);
+}
+
+TEST(JournalRecovery, JournalIsReadOnlyWhole) {
+  Scene scene;
+  std::string damaged = scene.start[kJournal];
+  damaged.pop_back();
+  std::string newer = scene.start[kJournal];
+  newer[8] = 2;
+  struct Case {
+    const char* what;
+    std::function<void(MemoryJournalDisk&)> arrange;
+    JournalRead read;
+  };
+  const Case cases[] = {
+      {"none", [](MemoryJournalDisk& d) { d.files.erase(kJournal); }, JournalRead::None},
+      {"whole", [](MemoryJournalDisk&) {}, JournalRead::Read},
+      {"unreadable", [](MemoryJournalDisk& d) { d.unreadable.insert(kJournal); }, JournalRead::Unreadable},
+      {"cut short", [&](MemoryJournalDisk& d) { d.files[kJournal] = damaged; }, JournalRead::Damaged},
+      {"newer", [&](MemoryJournalDisk& d) { d.files[kJournal] = newer; }, JournalRead::UnknownVersion},
+  };
+  for (const Case& c : cases) {
+    MemoryJournalDisk disk(scene.start);
+    c.arrange(disk);
+    RunJournal journal;
+    std::string why;
+    EXPECT_EQ(ReadJournal(disk, kJournal, journal, why), c.read) << c.what;
+    EXPECT_EQ(journal == scene.journal, c.read == JournalRead::Read) << c.what;
+    EXPECT_EQ(why.empty(), c.read == JournalRead::Read || c.read == JournalRead::None) << c.what << ": " << why;
+  }
+}
+
+}  // namespace
+}  // namespace taly

@@ -1,0 +1,64 @@
+// The in-memory disk of the recovery tests.
+#include "driver/memory_journal_disk.h"
+
+#include <cerrno>
+
+namespace taly::testing {
+
+bool MemoryJournalDisk::Fail(int error, const char* reason) {
+  error_ = error;
+  reason_ = reason;
+  return false;
+}
+
+bool MemoryJournalDisk::MayChange(const std::string& what, const std::string& path) {
+  changes.push_back(what + " " + path);
+  if (failChange != 0 && --failChange == 0) return Fail(ENOSPC, "No space left on device");
+  if (readOnly.count(path) != 0 && what != "remove") return Fail(EACCES, "Permission denied");
+  return true;
+}
+
+platform::OpenResult MemoryJournalDisk::ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
+                                                 std::uint64_t& size) {
+  bytes.clear();
+  if (unreadable.count(path) != 0) {
+    Fail(EIO, "Input/output error");
+    return platform::OpenResult::Failed;
+  }
+  auto file = files.find(path);
+  if (file == files.end()) return platform::OpenResult::Missing;
+  size = file->second.size();
+  if (offset < size) bytes = file->second.substr(static_cast<std::size_t>(offset));
+  return platform::OpenResult::Ok;
+}
+
+bool MemoryJournalDisk::Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) {
+  if (!MayChange("replace", path)) return false;
+  auto old = files.find(path);
+  if (old != files.end() && !backupPath.empty()) files[backupPath] = old->second;
+  files[path] = std::string(bytes);
+  Record();
+  return true;
+}
+
+bool MemoryJournalDisk::Append(const std::string& path, std::string_view bytes) {
+  error_ = 0;
+  reason_.clear();
+  bool whole = MayChange("append", path);
+  if (!whole && error_ == EACCES) return false;
+  files[path].append(bytes.substr(0, bytes.size() / 2));
+  Record();
+  if (!whole) return true;
+  files[path].append(bytes.substr(bytes.size() / 2));
+  Record();
+  return true;
+}
+
+bool MemoryJournalDisk::Remove(const std::string& path) {
+  if (!MayChange("remove", path)) return false;
+  files.erase(path);
+  Record();
+  return true;
+}
+
+}  // namespace taly::testing

@@ -1,0 +1,46 @@
+// A JournalDisk in memory for tests: files as bytes, paths that refuse to be read
+// or written, a change that fails, and a copy of the disk after every change, so
+// that a test can take up the disk as a crash after any step would leave it.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/journal_disk.h"
+
+namespace taly::testing {
+
+class MemoryJournalDisk : public JournalDisk {
+ public:
+  using Files = std::map<std::string, std::string>;
+
+  explicit MemoryJournalDisk(Files start = {}) : files(std::move(start)) {}
+
+  platform::OpenResult ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
+                                std::uint64_t& size) override;
+  bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) override;
+  // A failing append, like a write that meets a full disk, leaves the first half of the bytes.
+  bool Append(const std::string& path, std::string_view bytes) override;
+  bool Remove(const std::string& path) override;
+  int LastErrorNumber() const override { return error_; }
+  std::string LastErrorText() const override { return reason_; }
+
+  Files files;
+  std::set<std::string> readOnly;    // Replace and Append fail with "Permission denied"
+  std::set<std::string> unreadable;  // ReadFrom fails with "Input/output error"
+  int failChange = 0;                // the n-th change from now fails with "No space left on device"
+  std::vector<Files> afterChange;    // the files after each change; an append also leaves its first half
+  std::vector<std::string> changes;  // "replace <path>", "append <path>", "remove <path>", in order
+
+ private:
+  // Counts a change; false (with the error set) when this one is to fail.
+  bool MayChange(const std::string& what, const std::string& path);
+  bool Fail(int error, const char* reason);
+  void Record() { afterChange.push_back(files); }
+  int error_ = 0;
+  std::string reason_;
+};
+
+}  // namespace taly::testing

@@ -1,0 +1,268 @@
+// Encoding and strict reading of the run journal's bytes, and its file name.
+#include "driver/run_journal.h"
+
+#include "lists/text_case.h"
+
+namespace taly {
+namespace {
+
+constexpr std::string_view kMagic = "TALYJRNL";
+
+class JournalWriter {
+ public:
+  void U8(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+  void U32(std::uint32_t value) { Little(value, 4); }
+  void U64(std::uint64_t value) { Little(value, 8); }
+  void Text(std::string_view text) {
+    U32(static_cast<std::uint32_t>(text.size()));
+    bytes_.append(text);
+  }
+  void FileState(const Fingerprint& fingerprint) {
+    U8(fingerprint.exists ? 1 : 0);
+    U64(fingerprint.size);
+    U64(fingerprint.hash);
+  }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  void Little(std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+  std::string bytes_;
+};
+
+// Reads fields from a byte range; once a field does not fit, every later read
+// fails too and the first failure is kept.
+class JournalReader {
+ public:
+  explicit JournalReader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool U8(std::uint8_t& value) {
+    std::uint64_t wide = 0;
+    if (!Little(wide, 1)) return false;
+    value = static_cast<std::uint8_t>(wide);
+    return true;
+  }
+  bool U32(std::uint32_t& value) {
+    std::uint64_t wide = 0;
+    if (!Little(wide, 4)) return false;
+    value = static_cast<std::uint32_t>(wide);
+    return true;
+  }
+  bool U64(std::uint64_t& value) { return Little(value, 8); }
+  bool Text(std::string& text) {
+    std::uint32_t length = 0;
+    if (!U32(length)) return false;
+    if (length > bytes_.size() - at_) return Fail("a text runs past the end");
+    text.assign(bytes_.substr(at_, length));
+    at_ += length;
+    return true;
+  }
+  // A 0 or 1 byte.
+  bool Flag(bool& flag) {
+    std::uint8_t value = 0;
+    if (!U8(value)) return false;
+    if (value > 1) return Fail("a flag is neither 0 nor 1");
+    flag = value == 1;
+    return true;
+  }
+  bool FileState(Fingerprint& fingerprint) {
+    if (!Flag(fingerprint.exists) || !U64(fingerprint.size) || !U64(fingerprint.hash)) return false;
+    if (!fingerprint.exists && (fingerprint.size != 0 || fingerprint.hash != 0))
+      return Fail("a missing file has a size");
+    return true;
+  }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+  bool Fail(const char* why) {
+    if (failure_.empty()) failure_ = why;
+    return false;
+  }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool Little(std::uint64_t& value, std::size_t size) {
+    if (!failure_.empty()) return false;
+    if (size > bytes_.size() - at_) return Fail("the body ends within a field");
+    value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      value |= std::uint64_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
+    }
+    at_ += size;
+    return true;
+  }
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  std::string failure_;
+};
+
+void WritePositions(JournalWriter& out, const std::vector<JournalPosition>& positions) {
+  out.U32(static_cast<std::uint32_t>(positions.size()));
+  for (const JournalPosition& position : positions) {
+    out.Text(position.path);
+    out.Text(position.bytes);
+  }
+}
+
+void WriteUpload(JournalWriter& out, const std::optional<JournalUpload>& upload) {
+  out.U8(upload ? 1 : 0);
+  if (!upload) return;
+  out.Text(upload->path);
+  out.U64(upload->sizeBefore);
+  out.U64(upload->tailHash);
+  out.Text(upload->bytes);
+}
+
+void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
+  out.U32(static_cast<std::uint32_t>(lists.size()));
+  for (const JournalList& list : lists) {
+    out.Text(list.path);
+    out.Text(list.backupPath);
+    out.FileState(list.before);
+    out.FileState(list.after);
+    out.U32(static_cast<std::uint32_t>(list.tallies.size()));
+    for (const JournalTally& tally : list.tallies) {
+      out.Text(tally.entryName);
+      out.Text(tally.listType);
+      out.U32(tally.count);
+      out.Text(tally.statName);
+    }
+  }
+}
+
+void WriteStats(JournalWriter& out, const std::optional<JournalStats>& stats) {
+  out.U8(stats ? 1 : 0);
+  if (!stats) return;
+  out.Text(stats->path);
+  out.FileState(stats->before);
+  out.FileState(stats->after);
+  out.U32(static_cast<std::uint32_t>(stats->updates.size()));
+  for (const JournalStatUpdate& update : stats->updates) {
+    out.Text(update.name);
+    out.U32(update.count);
+  }
+}
+
+bool ReadPositions(JournalReader& in, std::vector<JournalPosition>& positions) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    JournalPosition& position = positions.emplace_back();
+    if (!in.Text(position.path) || !in.Text(position.bytes)) return false;
+  }
+  return true;
+}
+
+bool ReadUpload(JournalReader& in, std::optional<JournalUpload>& upload) {
+  bool present = false;
+  if (!in.Flag(present)) return false;
+  if (!present) return true;
+  JournalUpload& u = upload.emplace();
+  return in.Text(u.path) && in.U64(u.sizeBefore) && in.U64(u.tailHash) && in.Text(u.bytes);
+}
+
+bool ReadTally(JournalReader& in, JournalTally& tally) {
+  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName);
+}
+
+bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    JournalList& list = lists.emplace_back();
+    std::uint32_t tallies = 0;
+    if (!in.Text(list.path) || !in.Text(list.backupPath) || !in.FileState(list.before) || !in.FileState(list.after) ||
+        !in.U32(tallies))
+      return false;
+    for (std::uint32_t t = 0; t < tallies; ++t) {
+      if (!ReadTally(in, list.tallies.emplace_back())) return false;
+    }
+  }
+  return true;
+}
+
+bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
+  bool present = false;
+  if (!in.Flag(present)) return false;
+  if (!present) return true;
+  JournalStats& s = stats.emplace();
+  std::uint32_t count = 0;
+  if (!in.Text(s.path) || !in.FileState(s.before) || !in.FileState(s.after) || !in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    JournalStatUpdate& update = s.updates.emplace_back();
+    if (!in.Text(update.name) || !in.U32(update.count)) return false;
+  }
+  return true;
+}
+
+bool ReadBody(std::string_view body, RunJournal& journal, std::string& damage) {
+  JournalReader in(body);
+  bool whole = ReadPositions(in, journal.positions) && ReadUpload(in, journal.upload) &&
+               ReadLists(in, journal.lists) && ReadStats(in, journal.stats);
+  if (whole && !in.AtEnd()) whole = in.Fail("bytes follow the last part");
+  damage = in.failure();
+  return whole;
+}
+
+JournalParse Damaged(std::string& damage, const char* why) {
+  damage = why;
+  return JournalParse::Damaged;
+}
+
+}  // namespace
+
+std::string EncodeJournal(const RunJournal& journal) {
+  JournalWriter body;
+  WritePositions(body, journal.positions);
+  WriteUpload(body, journal.upload);
+  WriteLists(body, journal.lists);
+  WriteStats(body, journal.stats);
+  JournalWriter out;
+  out.bytes().append(kMagic);
+  out.U32(kJournalVersion);
+  out.U64(static_cast<std::uint64_t>(journal.runTime));
+  out.U64(body.bytes().size());
+  out.bytes().append(body.bytes());
+  out.U64(Fnv1a64(out.bytes()));
+  return std::move(out.bytes());
+}
+
+JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage) {
+  if (bytes.size() < kJournalHeaderSize + kJournalTrailerSize) return Damaged(damage, "shorter than its header");
+  if (bytes.substr(0, kMagic.size()) != kMagic) return Damaged(damage, "not a run journal");
+  JournalReader header(bytes.substr(kMagic.size(), kJournalHeaderSize - kMagic.size()));
+  std::uint32_t version = 0;
+  std::uint64_t runTime = 0;
+  std::uint64_t bodySize = 0;
+  header.U32(version);
+  header.U64(runTime);
+  header.U64(bodySize);
+  if (version != kJournalVersion) {
+    damage = "version " + std::to_string(version);
+    return JournalParse::UnknownVersion;
+  }
+  if (bodySize != bytes.size() - kJournalHeaderSize - kJournalTrailerSize)
+    return Damaged(damage, "its length does not match its size");
+  JournalReader trailer(bytes.substr(bytes.size() - kJournalTrailerSize));
+  std::uint64_t hash = 0;
+  trailer.U64(hash);
+  if (hash != Fnv1a64(bytes.substr(0, bytes.size() - kJournalTrailerSize)))
+    return Damaged(damage, "its hash does not match");
+  RunJournal read;
+  read.runTime = static_cast<std::int64_t>(runTime);
+  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), read, damage)) return JournalParse::Damaged;
+  journal = std::move(read);
+  damage.clear();
+  return JournalParse::Ok;
+}
+
+std::string JournalPathFor(const std::string& controlFile) {
+  std::size_t nameStart = controlFile.find_last_of("\\/:");
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  std::size_t dot = controlFile.rfind('.');
+  std::size_t stemEnd = (dot != std::string::npos && dot >= nameStart) ? dot : controlFile.size();
+  std::string extension = controlFile.substr(stemEnd);
+  return controlFile.substr(0, stemEnd) + (ToLowerAscii(extension) == ".tlj" ? ".tlk" : ".tlj");
+}
+
+}  // namespace taly

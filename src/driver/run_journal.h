@@ -1,0 +1,172 @@
+// The run journal: what a counting run is about to change, written before it
+// changes anything, so that a run that is killed, or cannot write a file, is
+// finished by a later run and every download is counted exactly once.
+//
+// When: once the counting run has passed its last fatal check and knows every
+// change it will make, it writes the journal, whole, through a replacement file
+// (JournalPathFor: beside the control file, one per control file, so the
+// single-instance marker of that control file also guards its journal). Only
+// then does it touch the lists, the statistics, the position files and the
+// upload log, in that order, and it removes the journal when all of them are
+// done. A journal that cannot be written means that nothing is changed: the
+// logs keep their old positions and a later run counts the same downloads.
+//
+// Recovery: a run that finds a journal finishes it before it scans any log
+// (FinishJournal in driver/journal_recovery.h), part by part in the same order.
+// A list or the stat file whose fingerprint is the journal's "after" one is
+// done; one still at "before" gets its changes; one that somebody else changed
+// since gets them applied to what is there now (the journal is first rewritten
+// with that file's new before and after, so that a second interruption never
+// applies them twice). A position file is rewritten unless it already holds the
+// journal's bytes. The upload lines are appended unless the upload log already
+// holds them behind the place it ended at (a part of them only: the rest). A
+// part that cannot be applied now (a file that cannot be read or replaced, a
+// list that is missing) stays in the journal, which is rewritten with the parts
+// still pending, and is applied by a later run; it is never dropped. Every step
+// can be repeated: a journal on disk may always be finished again. A journal
+// that cannot be read, or is damaged or of another version, is left alone and
+// the run ends, since what it holds can be neither finished nor dropped safely.
+//
+// Lines (driver/recovery_messages.h): "Finishing the run of <time> that was
+// interrupted" on the console and at level 2 before a found journal is
+// finished; a console line and a level-2 line for each file found changed
+// since, a console line and a level-4 line with the reason for each part that
+// stays pending, a level-1 line for each part applied, and, when work stays
+// pending, "Work of the run of <time> stays pending, the next run finishes it".
+//
+// Layout, all integers little-endian:
+//
+//   offset  size  field
+//   0       8     "TALYJRNL"
+//   8       4     version, 1
+//   12      8     the run's time, seconds since 1970 (signed)
+//   20      8     n, the length of the body
+//   28      n     the body: positions, upload, lists, statistics (below)
+//   28 + n  8     FNV-1a 64 of every byte before it
+//
+//   text         u32 length, then its bytes
+//   fingerprint  u8 exists (0 or 1), u64 size, u64 hash (size and hash 0 for no file)
+//   positions    u32 count, each: text path, text bytes
+//   upload       u8 0 (none) or 1, then: text path, u64 size before,
+//                u64 tail hash, text bytes to append
+//   lists        u32 count, each: text path, text backup path, fingerprint
+//                before, fingerprint after, u32 tally count, each tally: text
+//                entry name, text list type, u32 count, text stat name
+//   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
+//                fingerprint after, u32 update count, each: text name, u32 count
+//
+// A journal is taken only whole: every length and count is checked against the
+// bytes read, the body must end exactly at its length, and the file must be
+// exactly 36 + n bytes with a matching hash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lists/fingerprint.h"
+
+namespace taly {
+
+inline constexpr std::uint32_t kJournalVersion = 1;
+inline constexpr std::size_t kJournalHeaderSize = 28;
+inline constexpr std::size_t kJournalTrailerSize = 8;
+// How much of the upload log before the run's lines the tail hash covers.
+inline constexpr std::uint64_t kUploadTailBytes = 4096;
+
+// A position file and the bytes it is to hold.
+struct JournalPosition {
+  std::string path;
+  std::string bytes;
+
+  bool operator==(const JournalPosition&) const = default;
+};
+
+// The lines a run appends to the upload log, and where the log ended before.
+struct JournalUpload {
+  std::string path;
+  std::uint64_t sizeBefore = 0;                 // the log's size before the lines
+  std::uint64_t tailHash = kFnvOffsetBasis;     // Fnv1a64 of its bytes from UploadTailStart(sizeBefore) to sizeBefore
+  std::string bytes;                            // the lines as they stand in the file: platform::TextFileBytes
+
+  bool operator==(const JournalUpload&) const = default;
+};
+
+// One counter raise, as the counting run hands it to the list's editor.
+struct JournalTally {
+  std::string entryName;  // base name and extension, lower case
+  std::string listType;   // "A" or "D"
+  std::uint32_t count = 0;
+  std::string statName;   // the name whose statistics total the raise belongs to
+
+  bool operator==(const JournalTally&) const = default;
+};
+
+// The raises of one FILES.BBS list, in the order they are applied.
+struct JournalList {
+  std::string path;
+  std::string backupPath;  // where the list's previous content is kept
+  Fingerprint before;
+  Fingerprint after;
+  std::vector<JournalTally> tallies;
+
+  bool operator==(const JournalList&) const = default;
+};
+
+// One addition to a statistics total.
+struct JournalStatUpdate {
+  std::string name;
+  std::uint32_t count = 0;
+
+  bool operator==(const JournalStatUpdate&) const = default;
+};
+
+// The additions to the stat file, in the order they are applied.
+struct JournalStats {
+  std::string path;
+  Fingerprint before;
+  Fingerprint after;
+  std::vector<JournalStatUpdate> updates;
+
+  bool operator==(const JournalStats&) const = default;
+};
+
+// Everything one counting run changes, in the order of the layout above.
+struct RunJournal {
+  std::int64_t runTime = 0;
+  std::vector<JournalPosition> positions;
+  std::optional<JournalUpload> upload;
+  std::vector<JournalList> lists;
+  std::optional<JournalStats> stats;
+
+  // True when no part is left.
+  bool Empty() const { return positions.empty() && !upload && lists.empty() && !stats; }
+  bool operator==(const RunJournal&) const = default;
+};
+
+enum class JournalParse {
+  Ok,
+  UnknownVersion,  // a journal of another version: left alone, never guessed at
+  Damaged,         // not a whole journal of this version
+};
+
+// The journal's bytes in the layout above.
+std::string EncodeJournal(const RunJournal& journal);
+
+// Reads a journal from its bytes. Only Ok fills journal (replacing what it held);
+// otherwise damage says in a few words what is wrong.
+JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage);
+
+// The journal of a control file: its path with the extension replaced by ".tlj"
+// (".tlk" for a control file that is itself named *.tlj).
+std::string JournalPathFor(const std::string& controlFile);
+
+// Where the tail hash of an upload log of the given size begins.
+inline std::uint64_t UploadTailStart(std::uint64_t size) {
+  return size > kUploadTailBytes ? size - kUploadTailBytes : 0;
+}
+
+}  // namespace taly

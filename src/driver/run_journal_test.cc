@@ -1,0 +1,146 @@
+// Tests of the run journal's bytes: the layout against a journal written field by
+// field, round trips of every part, and that no truncated, altered or malformed
+// journal is ever taken, in whole or in part.
+#include "driver/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures/journal_file.h"
+
+namespace taly {
+namespace {
+
+// A journal with every part, texts with zero and high bytes, and a missing file.
+RunJournal FullJournal() {
+  RunJournal journal;
+  journal.runTime = 1700000000;
+  journal.positions = {{"c:\\max\\max.tly", std::string("\x10\0\0\0\x05\0\0\0DL-Z ", 13)},
+                       {"c:\\bink\\bink.tly", "\xff\xfe"}};
+  journal.upload = JournalUpload{"c:\\up.log", 5000, 0x1234567890abcdefull, "02 Feb 18:46:26 UL: A.ZIP (by Bob)\r\n"};
+  journal.lists = {
+      {"c:\\files\\util\\files.bbs", "c:\\files\\util\\files.bak", FingerprintOf("old"), FingerprintOf("new"),
+       {{"foo.zip", "A", 3, "c:\\files\\util\\foo.zip"}, {"bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip"}}},
+      {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}},
+  };
+  journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}}};
+  return journal;
+}
+
+TEST(RunJournal, LayoutIsTheDocumentedOne) {
+  RunJournal journal;
+  journal.runTime = -2;
+  journal.positions = {{"a.tly", "xy"}};
+  journal.upload = JournalUpload{"up.log", 7, 9, "L\n"};
+  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {{"a.zip", "D", 2, "c:\\a.zip"}}}};
+  journal.stats = JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}};
+  std::string expected = testing::RawJournal(-2)
+                             .U32(1).Text("a.tly").Text("xy")
+                             .U8(1).Text("up.log").U64(7).U64(9).Text("L\n")
+                             .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(0, 0, 0)
+                             .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip")
+                             .U8(1).Text("t.sta").File(1, 5, 6).File(1, 8, 10).U32(1).Text("c:\\a.zip").U32(2)
+                             .Journal();
+  EXPECT_EQ(EncodeJournal(journal), expected);
+  EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal().U32(0).U8(0).U32(0).U8(0).Journal());
+}
+
+TEST(RunJournal, EveryPartComesBackAsWritten) {
+  for (const RunJournal& written : {FullJournal(), RunJournal{}}) {
+    RunJournal read;
+    read.positions = {{"left", "over"}};
+    std::string damage = "stale";
+    ASSERT_EQ(ParseJournal(EncodeJournal(written), read, damage), JournalParse::Ok);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(damage, "");
+  }
+  EXPECT_TRUE(RunJournal{}.Empty());
+  EXPECT_FALSE(FullJournal().Empty());
+}
+
+// A journal that stops anywhere, or has any one byte changed, is never taken and
+// never leaves a part of itself behind.
+TEST(RunJournal, NoTruncatedOrAlteredJournalIsTaken) {
+  const std::string bytes = EncodeJournal(FullJournal());
+  const RunJournal untouched = RunJournal{42, {{"mine", "kept"}}, std::nullopt, {}, std::nullopt};
+  for (std::size_t size = 0; size < bytes.size(); ++size) {
+    RunJournal read = untouched;
+    std::string damage;
+    EXPECT_EQ(ParseJournal(bytes.substr(0, size), read, damage), JournalParse::Damaged) << size;
+    EXPECT_NE(damage, "") << size;
+    EXPECT_EQ(read, untouched) << size;
+  }
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    std::string altered = bytes;
+    altered[at] = static_cast<char>(altered[at] ^ 0x20);
+    RunJournal read = untouched;
+    std::string damage;
+    EXPECT_NE(ParseJournal(altered, read, damage), JournalParse::Ok) << at;
+    EXPECT_EQ(read, untouched) << at;
+  }
+  RunJournal read;
+  std::string damage;
+  EXPECT_EQ(ParseJournal(bytes + "x", read, damage), JournalParse::Damaged);
+}
+
+// Bodies whose hash matches but whose fields do not fit: each must be refused by
+// the field checks themselves, without reading past the body.
+TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
+  using testing::RawJournal;
+  const char kPastTheEnd[] = "the body ends within a field";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"a text longer than the body", RawJournal().U32(1).U32(0xFFFFFFF0u).Journal(), "a text runs past the end"},
+      {"more positions than there are", RawJournal().U32(0xFFFFFFFFu).Text("a").Text("b").Journal(), kPastTheEnd},
+      {"the upload flag is 2", RawJournal().U32(0).U8(2).U32(0).U8(0).Journal(), "a flag is neither 0 nor 1"},
+      {"a list's tally count runs past the end",
+       RawJournal().U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(5).Journal(), kPastTheEnd},
+      {"a missing file with a size",
+       RawJournal().U32(0).U8(0).U32(1).Text("f").Text("b").File(0, 3, 0).File(1, 1, 1).U32(0).U8(0).Journal(),
+       "a missing file has a size"},
+      {"the stat part ends within a field", RawJournal().U32(0).U8(0).U32(0).U8(1).Text("t").U8(1).Journal(),
+       kPastTheEnd},
+      {"bytes behind the last part", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
+       "bytes follow the last part"},
+      {"no body at all", RawJournal().Journal(), kPastTheEnd},
+  };
+  for (const Case& c : cases) {
+    RunJournal read;
+    std::string damage;
+    EXPECT_EQ(ParseJournal(c.bytes, read, damage), JournalParse::Damaged) << c.what;
+    EXPECT_TRUE(read.Empty()) << c.what;
+    EXPECT_EQ(damage, c.damage) << c.what;
+  }
+}
+
+TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {
+  RunJournal read;
+  std::string damage;
+  std::string newer = testing::RawJournal(0, 2).U32(0).U8(0).U32(0).U8(0).Journal();
+  EXPECT_EQ(ParseJournal(newer, read, damage), JournalParse::UnknownVersion);
+  EXPECT_EQ(damage, "version 2");
+  std::string other = EncodeJournal(FullJournal());
+  other[0] = 'X';
+  EXPECT_EQ(ParseJournal(other, read, damage), JournalParse::Damaged);
+  EXPECT_EQ(damage, "not a run journal");
+  EXPECT_TRUE(read.Empty());
+}
+
+TEST(RunJournal, OneJournalBesideEachControlFile) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"c:\\taly\\taly.ctl", "c:\\taly\\taly.tlj"},
+      {"c:\\taly\\taly", "c:\\taly\\taly.tlj"},
+      {"c:\\taly.d\\nightly", "c:\\taly.d\\nightly.tlj"},
+      {"c:\\taly\\odd.TLJ", "c:\\taly\\odd.tlk"},  // never the control file itself
+      {"taly.ctl", "taly.tlj"},
+  };
+  for (const auto& [control, journal] : cases) EXPECT_EQ(JournalPathFor(control), journal);
+}
+
+}  // namespace
+}  // namespace taly

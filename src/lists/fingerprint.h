@@ -1,0 +1,33 @@
+// Fingerprints of file contents: whether a file existed, its size and a 64-bit
+// FNV-1a hash of its bytes. They tell a file that is still as it was from one
+// that has been rewritten since, without keeping a copy of it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace taly {
+
+inline constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
+
+// The 64-bit FNV-1a hash of bytes, going on from state (the hash of the bytes
+// before them; kFnvOffsetBasis for none), so that a file can be hashed in parts.
+std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t state = kFnvOffsetBasis);
+
+// What a file held at one moment. A missing file has size and hash 0, and no
+// file of any content has its fingerprint.
+struct Fingerprint {
+  bool exists = false;
+  std::uint64_t size = 0;
+  std::uint64_t hash = 0;
+
+  bool operator==(const Fingerprint&) const = default;
+};
+
+// The fingerprint of a file that holds bytes.
+Fingerprint FingerprintOf(std::string_view bytes);
+
+// The fingerprint of no file.
+inline constexpr Fingerprint kNoFile{};
+
+}  // namespace taly

@@ -1,0 +1,33 @@
+// The hash against published FNV-1a values, bytes above 0x7F included, and what
+// fingerprints tell apart.
+#include "lists/fingerprint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace taly {
+namespace {
+
+TEST(Fingerprint, HashIsFnv1a64OfUnsignedBytes) {
+  const std::pair<std::string, std::uint64_t> cases[] = {
+      {"", 0xcbf29ce484222325ull},
+      {"a", 0xaf63dc4c8601ec8cull},
+      {"foobar", 0x85944171f73967e8ull},
+      {"\xff", 0xaf64724c8602eb6eull},                  // never sign-extended
+      {std::string("\x80\0", 2), 0x09e58807b65d046dull},  // a zero byte counts like any other
+  };
+  for (const auto& [bytes, hash] : cases) EXPECT_EQ(Fnv1a64(bytes), hash) << bytes.size() << " bytes";
+  EXPECT_EQ(Fnv1a64("bar", Fnv1a64("foo")), Fnv1a64("foobar"));
+}
+
+TEST(Fingerprint, ToldApartByExistenceSizeAndContent) {
+  EXPECT_EQ(FingerprintOf("abc"), FingerprintOf(std::string("abc")));
+  EXPECT_NE(FingerprintOf(""), kNoFile);  // an empty file is not a missing one
+  EXPECT_NE(FingerprintOf("abc"), FingerprintOf("abd"));
+  EXPECT_NE(FingerprintOf("abc"), FingerprintOf("abc "));
+  EXPECT_EQ(FingerprintOf("abc").size, 3u);
+}
+
+}  // namespace
+}  // namespace taly
