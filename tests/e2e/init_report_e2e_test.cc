@@ -266,7 +266,9 @@ TEST(ReportRun, EveryOutcomeHasItsMessageLogLineAndExitCode) {
     if (c.exitCode == 0) {
       EXPECT_EQ(log.find("\n! "), std::string::npos) << c.what << "\n" << log;
       bool textOut = c.control.find("TextOut") != std::string::npos;
-      if (textOut) EXPECT_EQ(tree.Read("c:\\top.txt"), "FOO.ZIP     \r\n") << c.what;
+      if (textOut) {
+        EXPECT_EQ(tree.Read("c:\\top.txt"), "FOO.ZIP     \r\n") << c.what;
+      }
     }
   }
 }
