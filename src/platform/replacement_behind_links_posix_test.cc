@@ -100,6 +100,28 @@ TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheFinalTarget) {
   EXPECT_EQ(HostDirectoryNames(dir / "store"), std::vector<std::string>{"area1.lst"});
 }
 
+TEST(ReplacementBehindLinks, LinksToOneFileShareItsKey) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "store/area1.lst", kOld);
+  WriteHostFile(dir / "store/area2.lst", kOld);
+  MakeHostDirs(dir / "a");
+  MakeHostDirs(dir / "b");
+  std::filesystem::create_symlink("../store/area1.lst", dir / "a/files.bbs");
+  std::filesystem::create_symlink(dir / "store/area1.lst", dir / "b/files.bbs");
+  std::filesystem::create_hard_link(dir / "store/area2.lst", dir / "store/hard.lst");
+  std::filesystem::create_symlink("../store/missing.lst", dir / "a/new.bbs");
+  std::filesystem::create_symlink(dir / "store/missing.lst", dir / "b/new.bbs");
+  const std::string one = ReplacementTargetKey("c:\\store\\area1.lst");
+  EXPECT_FALSE(one.empty());
+  EXPECT_EQ(ReplacementTargetKey("c:\\a\\files.bbs"), one);
+  EXPECT_EQ(ReplacementTargetKey("c:\\b\\files.bbs"), one);
+  EXPECT_NE(ReplacementTargetKey("c:\\store\\area2.lst"), one);
+  EXPECT_EQ(ReplacementTargetKey("c:\\store\\hard.lst"), ReplacementTargetKey("c:\\store\\area2.lst"));
+  EXPECT_EQ(ReplacementTargetKey("c:\\a\\new.bbs"), ReplacementTargetKey("c:\\b\\new.bbs"));
+  EXPECT_NE(ReplacementTargetKey("c:\\a\\new.bbs"), ReplacementTargetKey("c:\\store\\other.lst"));
+}
+
 TEST(ReplacementBehindLinks, ALoopOfLinksFailsAtCreateAndTouchesNothing) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());

@@ -27,6 +27,13 @@ struct ReplacementFailure {
   std::string reason;  // the system's text for it ("No space left on device")
 };
 
+// A key that two target paths share exactly when replacing either one replaces
+// the same file: symbolic links followed and, on POSIX hosts, by device and
+// inode where the file exists (so two links to one list, or two of its hard
+// links, give one key). Empty, with the last error set, when the path cannot
+// be mapped or a link cannot be read.
+std::string ReplacementTargetKey(const std::string& targetPath);
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -98,6 +105,8 @@ class ReplacementFile {
   std::string DirectoryToSync() const;
   // Makes the renames in the directory durable.
   static void SyncDirectory(const std::string& directory);
+  // The ReplacementTargetKey of the file that this one replaces.
+  std::string TargetKey() const;
 
   // Writes all the bytes to the temporary file (the platform's own write).
   bool WriteToTemp(const char* data, std::size_t size);

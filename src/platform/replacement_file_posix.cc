@@ -143,7 +143,26 @@ void KeepOwnerAndMode(int fd, const std::string& targetHost) {
   ::fchmod(fd, old.st_mode & 07777);
 }
 
+std::string KeyOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+// The key of the file at a host path with no link left on it: the file's
+// device and inode, or for a missing file its directory's and its name.
+std::string KeyOfFinalTarget(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) == 0) return "file " + KeyOf(st);
+  if (::stat(HostDirectoryOf(hostPath).c_str(), &st) == 0) return "in " + KeyOf(st) + "/" + HostNameOf(hostPath);
+  return "path " + hostPath;
+}
+
 }  // namespace
+
+std::string ReplacementTargetKey(const std::string& targetPath) {
+  std::string host;
+  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host)) return std::string();
+  return KeyOfFinalTarget(host);
+}
+
+std::string ReplacementFile::TargetKey() const { return KeyOfFinalTarget(targetHost_); }
 
 bool ReplacementFile::Begin(const std::string& target) {
   Abandon();

@@ -102,7 +102,24 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target) {
   return moved;
 }
 
+// The key of a file on Win32: its full path, in lower case (the system's
+// names ignore case, and no link is followed here).
+std::string KeyOfNativePath(const std::string& nativePath) {
+  char full[MAX_PATH * 4];
+  DWORD length = ::GetFullPathNameA(nativePath.c_str(), sizeof full, full, nullptr);
+  std::string key = length > 0 && length < sizeof full ? std::string(full, length) : nativePath;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/') c = '\\';
+  }
+  return "path " + key;
+}
+
 }  // namespace
+
+std::string ReplacementTargetKey(const std::string& targetPath) { return KeyOfNativePath(ToNativePath(targetPath)); }
+
+std::string ReplacementFile::TargetKey() const { return KeyOfNativePath(targetHost_); }
 
 bool ReplacementFile::Begin(const std::string& target) {
   Abandon();

@@ -21,9 +21,19 @@ std::size_t ReplacementGroup::Add(ReplacementFile&& file, const std::string& bac
     SetLastError(EBADF, "the replacement file was never begun");
     member.file.RecordFailure(ReplacementStage::Create);
     member.state = State::Failed;
+  } else {
+    RefuseSecondMemberOfATarget(member);
   }
   if (members_.size() - firstOpen_ >= kMostOpenMembers) MakeOpenMembersDurable();
   return members_.size() - 1;
+}
+
+void ReplacementGroup::RefuseSecondMemberOfATarget(Member& member) {
+  auto [first, isNew] = memberOfTarget_.emplace(member.file.TargetKey(), members_.size() - 1);
+  if (isNew) return;
+  SetLastError(EEXIST, "the same file as " + members_[first->second].file.Target());
+  member.file.RecordFailure(ReplacementStage::Create);
+  member.state = State::Failed;
 }
 
 GroupCommitResult ReplacementGroup::Commit() {

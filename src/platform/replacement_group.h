@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ class ReplacementGroup {
   // keeping the old target under backupPath when that is given. Gives the
   // member's index. Add each file as soon as its writes are done: the group
   // holds at most kMostOpenMembers of them open, and makes the earlier ones
-  // durable (and closes them) when it would hold more. Each target belongs to
-  // one member at most.
+  // durable (and closes them) when it would hold more. A file whose target is
+  // the same file as an earlier member's (ReplacementTargetKey) fails at once,
+  // its reason naming that member: the second rename would undo the first.
   std::size_t Add(ReplacementFile&& file, const std::string& backupPath = std::string());
   // Puts every member that has not failed in place. A member that fails at any
   // stage keeps its old target, its temporary file is removed, and Failure()
@@ -56,8 +58,11 @@ class ReplacementGroup {
     State state = State::Open;
   };
   std::vector<Member> members_;
+  std::map<std::string, std::size_t> memberOfTarget_;  // by ReplacementTargetKey
   std::size_t firstOpen_ = 0;  // members before it are no longer open
 
+  // Fails the new member when an earlier one replaces the same file.
+  void RefuseSecondMemberOfATarget(Member& member);
   // Makes every member still open durable, in one pass of syncs.
   void MakeOpenMembersDurable();
   // Keeps the member's backup and renames it over its target.

@@ -203,6 +203,28 @@ TEST(ReplacementGroup, AFileThatFailedBeforeItJoinedFailsWithItsOwnReason) {
   EXPECT_EQ(StrayNames(dir), std::vector<std::string>());
 }
 
+// Two members that replace one file would each write their content over the
+// old one, and the second rename would undo the first: the second is refused.
+TEST(ReplacementGroup, ASecondMemberForTheSameFileIsRefused) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteOldTree(dir);
+  ReplacementGroup group;
+  for (const char* path : {"c:\\a\\files.bbs", "C:\\A\\FILES.BBS", "c:\\b\\new.dat", "c:\\B\\new.dat"}) {
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(path));
+    ASSERT_TRUE(file.Write(path));
+    group.Add(std::move(file));
+  }
+  EXPECT_EQ(group.Commit(), GroupCommitResult::SomeFailed);
+  EXPECT_EQ(ReadHostFile(dir / "a/files.bbs"), "c:\\a\\files.bbs");
+  EXPECT_EQ(ReadHostFile(dir / "b/new.dat"), "c:\\b\\new.dat");
+  EXPECT_EQ(group.Failure(1).stage, ReplacementStage::Create);
+  EXPECT_EQ(group.Failure(1).reason, "the same file as c:\\a\\files.bbs");
+  EXPECT_EQ(group.Failure(3).reason, "the same file as c:\\b\\new.dat");
+  EXPECT_EQ(StrayNames(dir), std::vector<std::string>());
+}
+
 // A run that replaces more lists than the process may keep open: the group
 // closes each file once it is durable instead of holding them all.
 TEST(ReplacementGroup, ManyMembersAreNotAllHeldOpen) {
