@@ -5,8 +5,8 @@
 
 namespace taly::platform {
 namespace {
-constexpr int kPoints = 5;
-int g_countdown[kPoints] = {0, 0, 0, 0, 0};
+constexpr int kPoints = static_cast<int>(FaultPoint::Backup) + 1;
+int g_countdown[kPoints] = {};
 int g_crashCountdown = 0;
 }  // namespace
 

@@ -5,7 +5,9 @@
 
 namespace taly::platform {
 
-enum class FaultPoint { Create, Write, Flush, Rename, Remove };
+// Flush is the sync that makes a new file durable; Backup keeps the old target
+// under its backup name.
+enum class FaultPoint { Create, Write, Flush, Rename, Remove, Backup };
 
 // The n-th call (counted from 1, from now on) of that kind fails; 0 disables it.
 void FailNth(FaultPoint point, int n);

@@ -1,7 +1,12 @@
 // Safe replacement of the files the sysop owns (lists, the stat file, position
 // files): the new content goes to a temporary file beside the target, and only a
-// complete, flushed file is renamed over it. A crash or a full disk at any moment
-// leaves a complete old or new copy.
+// complete file, made durable, is renamed over it. A crash or a full disk at any
+// moment leaves a complete old or new copy.
+//
+// A target that is a symbolic link is replaced behind the link: the temporary
+// file goes beside the link's final target and is renamed over that target, so
+// the link stays a link. The new file keeps the old one's permission bits and,
+// where the system allows it, its owner and group.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +16,24 @@
 
 namespace taly::platform {
 
+// The stage of a replacement at which it failed.
+enum class ReplacementStage { None, Create, Write, Sync, Backup, Rename };
+
+// Why a replacement failed: which target, at which stage, and the system's reason.
+struct ReplacementFailure {
+  std::string target;  // the path given to Begin
+  ReplacementStage stage = ReplacementStage::None;
+  int number = 0;      // an errno-style number
+  std::string reason;  // the system's text for it ("No space left on device")
+};
+
+// A key that two target paths share exactly when replacing either one replaces
+// the same file: symbolic links followed and, on POSIX hosts, by device and
+// inode where the file exists (so two links to one list, or two of its hard
+// links, give one key). Empty, with the last error set, when the path cannot
+// be mapped or a link cannot be read.
+std::string ReplacementTargetKey(const std::string& targetPath);
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -18,30 +41,73 @@ class ReplacementFile {
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // Takes over the other file's temporary file; the other is left empty.
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  // Abandons this file's own temporary file, then takes over the other's.
+  ReplacementFile& operator=(ReplacementFile&& other) noexcept;
 
-  // Creates the temporary file in the target's directory. The target may be missing.
+  // Creates the temporary file in the target's directory (behind a symbolic
+  // link, in the directory of the link's final target). The target may be missing.
   bool Begin(const std::string& target);
   // Appends bytes to the temporary file; false once any write has failed.
   bool Write(std::string_view bytes);
   // Hands the bytes written so far to the system at once (the target still
   // changes only on Commit).
   bool Flush() { return FlushPending(); }
-  // Flushes the temporary file to disk and puts it in place under the target's
-  // exact host name, with the old target's permission bits. With a backup path,
-  // the old target (when there is one) is first kept under that name, replacing
-  // an older backup; the target's name never stops naming a complete file.
-  // On failure the temporary file is removed and the target is left alone.
+  // Puts the file in place as a ReplacementGroup of one: made durable, then
+  // under the target's exact host name, with the old target's permission bits
+  // and owner. With a backup path, the old target (when there is one) is first
+  // kept under that name, replacing an older backup; the target's name never
+  // stops naming a complete file. On failure the temporary file is removed, the
+  // target is left alone, and Failure() and the last error say why.
   bool Commit(const std::string& backupPath = std::string());
   // Removes the temporary file; the target is untouched.
   void Abandon();
+  // The path given to Begin.
+  const std::string& Target() const { return target_; }
+  // Why the replacement failed; its stage is None while nothing has failed.
+  const ReplacementFailure& Failure() const { return failure_; }
 
  private:
-  std::string targetHost_;
+  friend class ReplacementGroup;
+
+  std::string target_;
+  std::string targetHost_;  // the final target, behind any symbolic link
+  bool behindLink_ = false;
   std::string tempHost_;
   std::intptr_t handle_ = -1;
   bool failed_ = false;
   std::string pending_;
+  ReplacementFailure failure_;
+
   bool FlushPending();
+  // Keeps the last error as this file's failure at the stage, removes the
+  // temporary file, and gives false.
+  bool RecordFailure(ReplacementStage stage);
+  // Records the system's error number as the failure at the stage; gives false.
+  bool FailAt(ReplacementStage stage, int number);
+
+  // The stages of a commit, in this order; ReplacementGroup runs each over all
+  // of its members before the next. Each records its failure.
+  // Writes what is still buffered.
+  bool FinishWrites();
+  // Asks the system to start writing the file out, without waiting (a hint).
+  void StartWriteback();
+  // Gives the file the old target's owner and mode, waits until its data is on
+  // disk, and closes it.
+  bool MakeDurable();
+  // Keeps the old target (when there is one) under the backup path.
+  bool KeepBackup(const std::string& backupPath);
+  // Renames the temporary file over the target.
+  bool PutInPlace();
+  // The directory whose entries the rename changed, to be synced once for all
+  // members; empty where the rename is durable by itself.
+  std::string DirectoryToSync() const;
+  // Makes the renames in the directory durable.
+  static void SyncDirectory(const std::string& directory);
+  // The ReplacementTargetKey of the file that this one replaces.
+  std::string TargetKey() const;
+
   // Writes all the bytes to the temporary file (the platform's own write).
   bool WriteToTemp(const char* data, std::size_t size);
   // Closes the temporary file's handle and forgets it.

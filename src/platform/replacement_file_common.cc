@@ -1,10 +1,31 @@
 // The parts of the safe file replacement that are the same on every platform:
-// the buffering of the new content and the clean-up of an unfinished file.
+// the buffering of the new content, the record of a failure, the clean-up of an
+// unfinished file, and the commit of a single file as a group of one.
+#include <utility>
+
+#include "platform/errors.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_group.h"
 
 namespace taly::platform {
 
 ReplacementFile::~ReplacementFile() { Abandon(); }
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept { *this = std::move(other); }
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+  if (this == &other) return *this;
+  Abandon();
+  target_ = std::move(other.target_);
+  targetHost_ = std::move(other.targetHost_);
+  behindLink_ = other.behindLink_;
+  tempHost_ = std::exchange(other.tempHost_, std::string());
+  handle_ = std::exchange(other.handle_, -1);
+  failed_ = std::exchange(other.failed_, false);
+  pending_ = std::exchange(other.pending_, std::string());
+  failure_ = std::exchange(other.failure_, ReplacementFailure());
+  return *this;
+}
 
 bool ReplacementFile::Write(std::string_view bytes) {
   if (handle_ == -1 || failed_) return false;
@@ -14,15 +35,44 @@ bool ReplacementFile::Write(std::string_view bytes) {
 }
 
 bool ReplacementFile::FlushPending() {
-  if (!pending_.empty() && !WriteToTemp(pending_.data(), pending_.size())) failed_ = true;
+  if (failed_ || handle_ == -1) return false;
+  bool written = pending_.empty() || WriteToTemp(pending_.data(), pending_.size());
   pending_.clear();
-  return !failed_;
+  return written || RecordFailure(ReplacementStage::Write);
+}
+
+bool ReplacementFile::FinishWrites() { return FlushPending(); }
+
+bool ReplacementFile::RecordFailure(ReplacementStage stage) {
+  failed_ = true;
+  failure_.target = target_;
+  failure_.stage = stage;
+  failure_.number = LastErrorNumber();
+  failure_.reason = LastErrorText();
+  Abandon();
+  return false;
+}
+
+bool ReplacementFile::FailAt(ReplacementStage stage, int number) {
+  SetLastErrorFromSystem(number);
+  return RecordFailure(stage);
 }
 
 void ReplacementFile::Abandon() {
   if (handle_ != -1) CloseTemp();
   if (!tempHost_.empty()) RemoveTemp();
   pending_.clear();
+}
+
+bool ReplacementFile::Commit(const std::string& backupPath) {
+  std::string target = target_;
+  ReplacementGroup group;
+  group.Add(std::move(*this), backupPath);
+  bool replaced = group.Commit() == GroupCommitResult::AllReplaced;
+  target_ = std::move(target);
+  failure_ = group.Failure(0);
+  failed_ = !replaced;
+  return replaced;
 }
 
 }  // namespace taly::platform

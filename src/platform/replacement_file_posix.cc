@@ -1,8 +1,6 @@
-// POSIX implementation of the safe file replacement: mkstemp beside the target,
-// fsync, the old permission bits, a hard link for the backup, rename, and an fsync
-// of the directory.
-#include "platform/replacement_file.h"
-
+// POSIX implementation of the safe file replacement: mkstemp beside the final
+// target of any symbolic link, the old owner and permission bits, fsync, a hard
+// link for the backup, rename, and an fsync of the directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,21 +10,13 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
+#include "platform/replacement_file.h"
+#include "platform/replacement_names.h"
 
 namespace taly::platform {
 namespace {
-
-std::string DirectoryOf(const std::string& hostPath) {
-  std::size_t slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-std::string NameOf(const std::string& hostPath) {
-  std::size_t slash = hostPath.find_last_of('/');
-  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-}
 
 bool Fail(int number) {
   SetLastErrorFromSystem(number);
@@ -47,24 +37,32 @@ bool WriteFd(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-void SyncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// Creates a new file with a temporary name beside hostPath, named for it; gives
+// its descriptor, or -1 with the last error set.
+int CreateBeside(const std::string& hostPath, std::string& tempHost) {
+  std::string pattern =
+      HostDirectoryOf(hostPath) + "/" + TemporaryFileName(HostNameOf(hostPath), ::getpid(), "XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    SetLastErrorFromSystem(errno);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  tempHost = name.data();
+  return fd;
 }
 
 // Copies the file at from into a new file at to, through a temporary file of its own.
 bool CopyWhole(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(errno);
-  std::string temp = to + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int out = ::mkstemp(name.data());
+  std::string temp;
+  int out = CreateBeside(to, temp);
   if (out < 0) {
     ::close(in);
-    return Fail(errno);
+    return false;
   }
   bool ok = true;
   std::vector<char> chunk(1 << 16);
@@ -78,37 +76,108 @@ bool CopyWhole(const std::string& from, const std::string& to) {
       break;
     }
   }
-  ok = ok && ::fsync(out) == 0;
+  ok = ok && (::fsync(out) == 0 || Fail(errno));
   ::close(out);
   ::close(in);
-  ok = ok && ::rename(name.data(), to.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
+  ok = ok && (::rename(temp.c_str(), to.c_str()) == 0 || Fail(errno));
+  if (!ok) ::unlink(temp.c_str());
   return ok;
 }
 
 // Keeps the current target under the backup name; the target itself stays.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
+  if (ShouldFail(FaultPoint::Backup)) return Fail(EIO);
   ::unlink(backupHost.c_str());
   if (::link(targetHost.c_str(), backupHost.c_str()) == 0) return true;
   return CopyWhole(targetHost, backupHost);
 }
 
+// The extension of a name, its dot included ("" when it has none).
+std::string ExtensionOf(const std::string& name) {
+  std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+// Where the backup of a file behind a symbolic link goes: beside that file, which
+// is the one the backup copies, under its name with the backup's extension (the
+// backup "files.bak" of a link to "area1.lst" is "area1.bak" beside area1.lst).
+// Backups of several links to files of one directory then stay apart.
+std::string BackupBesideFinalTarget(const std::string& targetHost, const std::string& backupName) {
+  std::string name = HostNameOf(targetHost);
+  std::string extension = ExtensionOf(backupName);
+  if (extension.empty()) extension = ".bak";
+  std::string backup = name.substr(0, name.size() - ExtensionOf(name).size()) + extension;
+  if (backup == name) backup = name + extension;
+  return HostDirectoryOf(targetHost) + "/" + backup;
+}
+
+// The mode of a file that has no predecessor: what creat() would give it.
+mode_t NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+enum class OwnerKept { Both, GroupOnly, Neither };
+
+// Gives the new file the old one's owner and group where the system allows it.
+// Only root may give a file away; a run of another user keeps the old group
+// when it is one of that user's groups, and otherwise leaves the new file as
+// it was created (the running user's). The replacement goes on either way.
+OwnerKept KeepOwner(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return OwnerKept::Both;
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return OwnerKept::GroupOnly;
+  return OwnerKept::Neither;
+}
+
+// Gives the new file the old one's owner and then its permission bits (in this
+// order: a change of owner clears the set-id bits), or a new file's mode.
+void KeepOwnerAndMode(int fd, const std::string& targetHost) {
+  struct stat old;
+  if (::stat(targetHost.c_str(), &old) != 0) {
+    ::fchmod(fd, NewFileMode());
+    return;
+  }
+
+  KeepOwner(fd, old);
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
+std::string KeyOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+// The key of the file at a host path with no link left on it: the file's
+// device and inode, or for a missing file its directory's and its name.
+std::string KeyOfFinalTarget(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) == 0) return "file " + KeyOf(st);
+  if (::stat(HostDirectoryOf(hostPath).c_str(), &st) == 0) return "in " + KeyOf(st) + "/" + HostNameOf(hostPath);
+  return "path " + hostPath;
+}
+
 }  // namespace
+
+std::string ReplacementTargetKey(const std::string& targetPath) {
+  std::string host;
+  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host)) return std::string();
+  return KeyOfFinalTarget(host);
+}
+
+std::string ReplacementFile::TargetKey() const { return KeyOfFinalTarget(targetHost_); }
 
 bool ReplacementFile::Begin(const std::string& target) {
   Abandon();
   failed_ = false;
-  pending_.clear();
-  if (!ToHostPath(target, targetHost_)) return false;
-  if (ShouldFail(FaultPoint::Create)) return Fail(EACCES);
-  std::string pattern = DirectoryOf(targetHost_) + "/." + NameOf(targetHost_) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return Fail(errno);
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  target_ = target;
+  failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
+  std::string named;
+  if (!ToHostPath(target, named)) return RecordFailure(ReplacementStage::Create);
+  targetHost_ = named;
+  if (!FollowSymbolicLinks(targetHost_)) return RecordFailure(ReplacementStage::Create);
+  behindLink_ = targetHost_ != named;
+  if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
+  int fd = CreateBeside(targetHost_, tempHost_);
+  if (fd < 0) return RecordFailure(ReplacementStage::Create);
   handle_ = fd;
-  tempHost_ = name.data();
   return true;
 }
 
@@ -126,40 +195,50 @@ void ReplacementFile::RemoveTemp() {
   tempHost_.clear();
 }
 
-bool ReplacementFile::Commit(const std::string& backupPath) {
-  if (handle_ < 0) return false;
+// Linux can start the writing out of every file of a group before the first
+// fsync waits for its own; the group's syncs then overlap on the disk.
+void ReplacementFile::StartWriteback() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(static_cast<int>(handle_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+// fsync rather than fdatasync: the same cost for a new file (its size and blocks
+// must reach the disk either way), and the owner and mode just set are then
+// durable with the data, whatever the file system orders.
+bool ReplacementFile::MakeDurable() {
   int fd = static_cast<int>(handle_);
-  bool ok = FlushPending();
-  ReplacementStep();
-  if (ok && (ShouldFail(FaultPoint::Flush) || ::fsync(fd) != 0)) ok = Fail(errno ? errno : EIO);
-  struct stat old;
-  bool hadTarget = ::stat(targetHost_.c_str(), &old) == 0;
-  if (ok) {
-    mode_t mode = hadTarget ? (old.st_mode & 07777) : 0666;
-    if (!hadTarget) {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode &= ~mask;
-    }
-    ::fchmod(fd, mode);
-  }
+  KeepOwnerAndMode(fd, targetHost_);
+  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
+  if (::fsync(fd) != 0) return FailAt(ReplacementStage::Sync, errno);
   CloseTemp();
-  ReplacementStep();
-  if (ok && hadTarget && !backupPath.empty()) {
-    std::string backupHost;
-    ok = ToHostPath(backupPath, backupHost) && MakeBackup(targetHost_, backupHost);
-    ReplacementStep();
-  }
-  if (ok && (ShouldFail(FaultPoint::Rename) || ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0))
-    ok = Fail(errno ? errno : EIO);
-  if (!ok) {
-    RemoveTemp();
-    return false;
-  }
-  tempHost_.clear();
-  ReplacementStep();
-  SyncDirectory(DirectoryOf(targetHost_));
   return true;
+}
+
+bool ReplacementFile::KeepBackup(const std::string& backupPath) {
+  struct stat old;
+  if (::stat(targetHost_.c_str(), &old) != 0) return true;
+  std::string backupHost;
+  if (!ToHostPath(backupPath, backupHost)) return RecordFailure(ReplacementStage::Backup);
+  if (behindLink_) backupHost = BackupBesideFinalTarget(targetHost_, HostNameOf(backupHost));
+  return MakeBackup(targetHost_, backupHost) || RecordFailure(ReplacementStage::Backup);
+}
+
+bool ReplacementFile::PutInPlace() {
+  if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
+  if (::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
+    return FailAt(ReplacementStage::Rename, errno);
+  tempHost_.clear();
+  return true;
+}
+
+std::string ReplacementFile::DirectoryToSync() const { return HostDirectoryOf(targetHost_); }
+
+void ReplacementFile::SyncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace taly::platform

@@ -1,6 +1,7 @@
 // Win32 implementation of the safe file replacement: a new file beside the target,
 // FlushFileBuffers, a complete copy for the backup, and MoveFileEx with
 // write-through over the target, whose attributes the new file takes over.
+// The target is taken as a plain file: a symbolic link or the owner is not kept.
 //
 // ReplaceFile is not used: when its last rename fails it can leave the target's
 // name without a file (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), and the name of a
@@ -13,6 +14,7 @@
 #include "platform/fault_injection.h"
 #include "platform/native_paths_win32.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_names.h"
 #include "platform/win32_errors.h"
 #include "platform/win32_handle_write.h"
 
@@ -34,17 +36,18 @@ std::string DirectoryOf(const std::string& nativePath) {
   return nativePath.substr(0, sep + 1);
 }
 
-// A name beside the target that no other file has: "~tly<pid>-<n>.tmp".
-std::string TemporaryName(const std::string& directory) {
+// A temporary name beside the file that no other file of this process has.
+std::string TemporaryNameBeside(const std::string& nativePath) {
   static unsigned counter = 0;
-  return directory + "~tly" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter) + ".tmp";
+  std::string directory = DirectoryOf(nativePath);
+  return directory + TemporaryFileName(nativePath.substr(directory.size()), ::GetCurrentProcessId(),
+                                       std::to_string(++counter));
 }
 
 // Creates a new file under a fresh temporary name beside the target.
 HANDLE CreateBeside(const std::string& nativeTarget, std::string& tempName) {
-  std::string directory = DirectoryOf(nativeTarget);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = TemporaryName(directory);
+    tempName = TemporaryNameBeside(nativeTarget);
     HANDLE h = ::CreateFileA(tempName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
@@ -57,7 +60,7 @@ HANDLE CreateBeside(const std::string& nativeTarget, std::string& tempName) {
 
 // Copies the file at from into a new file beside to, then moves it over to.
 bool CopyWhole(const std::string& from, const std::string& to) {
-  std::string temp = TemporaryName(DirectoryOf(to));
+  std::string temp = TemporaryNameBeside(to);
   if (!::CopyFileA(from.c_str(), temp.c_str(), TRUE)) return FailWithLastWin32Error();
   if (::MoveFileExA(temp.c_str(), to.c_str(), kMoveFlags)) return true;
   FailWithLastWin32Error();
@@ -99,16 +102,35 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target) {
   return moved;
 }
 
+// The key of a file on Win32: its full path, in lower case (the system's
+// names ignore case, and no link is followed here).
+std::string KeyOfNativePath(const std::string& nativePath) {
+  char full[MAX_PATH * 4];
+  DWORD length = ::GetFullPathNameA(nativePath.c_str(), sizeof full, full, nullptr);
+  std::string key = length > 0 && length < sizeof full ? std::string(full, length) : nativePath;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/') c = '\\';
+  }
+  return "path " + key;
+}
+
 }  // namespace
+
+std::string ReplacementTargetKey(const std::string& targetPath) { return KeyOfNativePath(ToNativePath(targetPath)); }
+
+std::string ReplacementFile::TargetKey() const { return KeyOfNativePath(targetHost_); }
 
 bool ReplacementFile::Begin(const std::string& target) {
   Abandon();
   failed_ = false;
-  pending_.clear();
+  target_ = target;
+  failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
   targetHost_ = ExactSpelling(ToNativePath(target));
-  if (ShouldFail(FaultPoint::Create)) return Fail(EACCES);
+  behindLink_ = false;
+  if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
   HANDLE h = CreateBeside(targetHost_, tempHost_);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return RecordFailure(ReplacementStage::Create);
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
 }
@@ -128,27 +150,34 @@ void ReplacementFile::RemoveTemp() {
   tempHost_.clear();
 }
 
-bool ReplacementFile::Commit(const std::string& backupPath) {
-  if (handle_ == -1) return false;
-  bool ok = FlushPending();
-  ReplacementStep();
-  if (ok && ShouldFail(FaultPoint::Flush)) ok = Fail(EIO);
-  if (ok && !::FlushFileBuffers(AsHandle(handle_))) ok = FailWithLastWin32Error();
+// Nothing to start: FlushFileBuffers of each file is the whole of the sync.
+void ReplacementFile::StartWriteback() {}
+
+bool ReplacementFile::MakeDurable() {
+  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
+  if (!::FlushFileBuffers(AsHandle(handle_))) {
+    FailWithLastWin32Error();
+    return RecordFailure(ReplacementStage::Sync);
+  }
   CloseTemp();
-  ReplacementStep();
-  bool hadTarget = ::GetFileAttributesA(targetHost_.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (ok && hadTarget && !backupPath.empty()) {
-    ok = MakeBackup(targetHost_, ExactSpelling(ToNativePath(backupPath)));
-    ReplacementStep();
-  }
-  ok = ok && MoveIntoPlace(tempHost_, targetHost_);
-  if (!ok) {
-    RemoveTemp();
-    return false;
-  }
-  tempHost_.clear();
-  ReplacementStep();
   return true;
 }
+
+bool ReplacementFile::KeepBackup(const std::string& backupPath) {
+  if (::GetFileAttributesA(targetHost_.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  if (ShouldFail(FaultPoint::Backup)) return FailAt(ReplacementStage::Backup, EIO);
+  return MakeBackup(targetHost_, ExactSpelling(ToNativePath(backupPath))) || RecordFailure(ReplacementStage::Backup);
+}
+
+bool ReplacementFile::PutInPlace() {
+  if (!MoveIntoPlace(tempHost_, targetHost_)) return RecordFailure(ReplacementStage::Rename);
+  tempHost_.clear();
+  return true;
+}
+
+// MoveFileEx with MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
+std::string ReplacementFile::DirectoryToSync() const { return std::string(); }
+
+void ReplacementFile::SyncDirectory(const std::string&) {}
 
 }  // namespace taly::platform

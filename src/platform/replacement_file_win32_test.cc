@@ -20,6 +20,7 @@ using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
 using taly::testing::WriteHostFile;
 
+using replacement_testing::CrashDrive;
 using replacement_testing::kNew;
 using replacement_testing::kOld;
 using replacement_testing::Replace;
@@ -56,7 +57,7 @@ TEST(Win32ReplacementFile, EachFailingStepLeavesTheOldFileWhole) {
 TEST(Win32ReplacementFile, CrashAtAnyStepLeavesACompleteFile) {
   for (int step = 1; step <= 4; ++step) {
     TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    CrashDrive drive(dir);  // the child replaces this directory's list, not one of its own
     WriteHostFile(dir / "list.bbs", kOld);
     EXPECT_EXIT(
         {

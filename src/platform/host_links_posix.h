@@ -1,0 +1,22 @@
+// POSIX hosts only: the parts of a host path and the file that a chain of
+// symbolic links finally names, for the replacement of a file behind its link.
+#pragma once
+
+#include <string>
+
+namespace taly::platform {
+
+// The directory part of a host path: "." when it has none, "/" for the root.
+std::string HostDirectoryOf(const std::string& hostPath);
+
+// The last component of a host path.
+std::string HostNameOf(const std::string& hostPath);
+
+// Follows the symbolic link that hostPath names, and the links it leads to, until
+// the path names something that is not a link, or nothing (a dangling link gives
+// its missing target). A relative link target is taken from its link's directory.
+// False (with the last error set) when a link cannot be read or the chain is too
+// long; a path that is no link stays as it was.
+bool FollowSymbolicLinks(std::string& hostPath);
+
+}  // namespace taly::platform

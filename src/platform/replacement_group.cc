@@ -1,0 +1,117 @@
+// The order of a group commit, the same on every platform: the platform's
+// ReplacementFile supplies each stage, this file runs each stage over every
+// member before the next one begins, with a fault-injection step between steps.
+#include "platform/replacement_group.h"
+
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/fault_injection.h"
+
+namespace taly::platform {
+
+std::size_t ReplacementGroup::Add(ReplacementFile&& file, const std::string& backupPath) {
+  members_.push_back(Member{std::move(file), backupPath, State::Open});
+  Member& member = members_.back();
+  if (member.file.failure_.stage != ReplacementStage::None) {
+    member.state = State::Failed;
+  } else if (member.file.handle_ == -1) {
+    SetLastError(EBADF, "the replacement file was never begun");
+    member.file.RecordFailure(ReplacementStage::Create);
+    member.state = State::Failed;
+  } else {
+    RefuseSecondMemberOfATarget(member);
+  }
+  if (members_.size() - firstOpen_ >= kMostOpenMembers) MakeOpenMembersDurable();
+  return members_.size() - 1;
+}
+
+void ReplacementGroup::RefuseSecondMemberOfATarget(Member& member) {
+  auto [first, isNew] = memberOfTarget_.emplace(member.file.TargetKey(), members_.size() - 1);
+  if (isNew) return;
+  SetLastError(EEXIST, "the same file as " + members_[first->second].file.Target());
+  member.file.RecordFailure(ReplacementStage::Create);
+  member.state = State::Failed;
+}
+
+GroupCommitResult ReplacementGroup::Commit() {
+  MakeOpenMembersDurable();
+  for (Member& member : members_) {
+    if (member.state == State::Durable) PutInPlace(member);
+  }
+  SyncDirectories();
+  std::vector<ReplacementFailure> failures = Failures();
+  if (failures.empty()) return GroupCommitResult::AllReplaced;
+  SetLastError(failures.front().number, failures.front().reason);
+  return GroupCommitResult::SomeFailed;
+}
+
+std::vector<ReplacementFailure> ReplacementGroup::Failures() const {
+  std::vector<ReplacementFailure> failures;
+  for (const Member& member : members_) {
+    if (member.state == State::Failed) failures.push_back(member.file.Failure());
+  }
+  return failures;
+}
+
+// Every file is complete before any is synced, and the system is asked to write
+// them all out before the first sync waits: the disk then sees the whole batch
+// at once, and each sync mostly finds its file written already. Measured on
+// ext4 on a virtual disk (milliseconds, median of 7; 200 lists of 5 KB in 200
+// directories, 1,000 lists in one directory, and the 200 lists again while
+// another program has 1 GB of unwritten data on the same file system):
+//   write, fsync, rename and directory fsync per file   76-160   410-960   136-238
+//   all written, then fdatasync each                     56-77    234-252    83-96
+//   all written, then fsync each                         57-79    229-246    86-89
+//   all written, then one syncfs                         31-44     95-101   151-164
+//   all written, writeback started for all, fsync each   45-66    140-154    67-76
+// syncfs is the quickest on an idle system, but it writes out every other
+// program's pending data too (the last column) and cannot say which file
+// failed. The last row keeps a reason for each file and is 1.5 to 6 times
+// quicker than a sync per file; fsync, as it costs what fdatasync does here.
+void ReplacementGroup::MakeOpenMembersDurable() {
+  std::size_t end = members_.size();
+  for (std::size_t i = firstOpen_; i < end; ++i) {
+    Member& member = members_[i];
+    if (member.state != State::Open) continue;
+    Settle(member, member.file.FinishWrites(), State::Open);
+    ReplacementStep();
+  }
+  for (std::size_t i = firstOpen_; i < end; ++i) {
+    if (members_[i].state == State::Open) members_[i].file.StartWriteback();
+  }
+  for (std::size_t i = firstOpen_; i < end; ++i) {
+    Member& member = members_[i];
+    if (member.state != State::Open) continue;
+    Settle(member, member.file.MakeDurable(), State::Durable);
+    ReplacementStep();
+  }
+  firstOpen_ = end;
+}
+
+void ReplacementGroup::PutInPlace(Member& member) {
+  if (!member.backupPath.empty()) {
+    Settle(member, member.file.KeepBackup(member.backupPath), State::Durable);
+    ReplacementStep();
+    if (member.state == State::Failed) return;
+  }
+  Settle(member, member.file.PutInPlace(), State::Placed);
+  ReplacementStep();
+}
+
+void ReplacementGroup::SyncDirectories() const {
+  std::set<std::string> synced;
+  for (const Member& member : members_) {
+    if (member.state != State::Placed) continue;
+    std::string directory = member.file.DirectoryToSync();
+    if (directory.empty() || !synced.insert(directory).second) continue;
+    ReplacementFile::SyncDirectory(directory);
+    ReplacementStep();
+  }
+}
+
+void ReplacementGroup::Settle(Member& member, bool ok, State next) { member.state = ok ? next : State::Failed; }
+
+}  // namespace taly::platform

@@ -1,0 +1,62 @@
+// POSIX removal of the temporary files of killed runs: the directory behind any
+// symbolic link, listed once; each leftover's maker checked with kill(pid, 0).
+#include "platform/replacement_leftovers.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/errors.h"
+#include "platform/host_links_posix.h"
+#include "platform/host_paths.h"
+#include "platform/replacement_names.h"
+
+namespace taly::platform {
+namespace {
+
+// Whether the process may still be running: a number that names no process for
+// certain (ESRCH) is the only "no"; one that cannot be a process id counts as
+// running, so that its file is left alone.
+bool MayBeRunning(unsigned long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+bool IsLeftover(const std::string& directory, const char* name) {
+  unsigned long pid = 0;
+  if (!ParseTemporaryFileName(name, pid) || MayBeRunning(pid)) return false;
+  struct stat st;
+  return ::lstat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host directory where replacements of the target make their temporary files.
+bool ReplacementDirectoryOf(const std::string& targetPath, std::string& directory) {
+  std::string host;
+  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host)) return false;
+  directory = HostDirectoryOf(host);
+  return true;
+}
+
+}  // namespace
+
+LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& removed) {
+  std::string directory;
+  if (!ReplacementDirectoryOf(targetPath, directory)) return LeftoverCleanup::DirectoryUnreadable;
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return LeftoverCleanup::Done;
+    SetLastErrorFromSystem(errno);
+    return LeftoverCleanup::DirectoryUnreadable;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsLeftover(directory, entry->d_name) && ::unlink((directory + "/" + entry->d_name).c_str()) == 0) ++removed;
+  }
+  ::closedir(listing);
+  return LeftoverCleanup::Done;
+}
+
+}  // namespace taly::platform
