@@ -1,7 +1,7 @@
-// A log whose position file can never be made, end to end on a POSIX host: its
-// name fits the file system, but the temporary name beside it does not. Every
-// run says so, and no run counts the log's downloads, where each run used to
-// count the whole log again.
+// A log whose name is as long as a POSIX file system takes, end to end: the
+// temporary name of its position file is cut to fit, so the log is remembered
+// like any other and its downloads are counted once, where a temporary name one
+// byte too long used to make every run count the whole log again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,12 +12,12 @@
 namespace taly::testing {
 namespace {
 
-TEST(PositionFile, LogThatCanNeverBeRememberedIsNeverCountedAgain) {
+TEST(PositionFile, LogWithTheLongestNameIsRememberedAndCountedOnce) {
   BbsTree tree;
   long nameMax = ::pathconf(tree.Host("c:\\").c_str(), _PC_NAME_MAX);
   ASSERT_GT(nameMax, 20);
-  // The position file's name takes nameMax - 7 bytes; its temporary ".<name>.XXXXXX" one more than fits.
-  std::string stem(static_cast<std::size_t>(nameMax) - 11, 'l');
+  // The log's and the position file's names take nameMax bytes each.
+  std::string stem(static_cast<std::size_t>(nameMax) - 4, 'l');
   std::string logPath = "c:\\" + stem + ".log";
   tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog " + logPath +
                                  "\r\nLogFile c:\\taly.log\r\n");
@@ -28,12 +28,10 @@ TEST(PositionFile, LogThatCanNeverBeRememberedIsNeverCountedAgain) {
   for (int run = 0; run < 2; ++run) {
     ProgramResult r = tree.RunWithControl();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.err.find("\xfe Parsing " + logPath + " position file c:\\" + stem +
-                         ".tly can't be written (File name too long), skipped\n\xfe Nothing to do!\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), "FOO.ZIP        [  3] Foo\r\n") << "run " << run;
-    EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\")).size(), 5u) << "a trial file was left behind";
+    EXPECT_EQ(r.err.find("can't be written"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), "FOO.ZIP        [  4] Foo\r\n") << "run " << run;
+    EXPECT_TRUE(tree.Read("c:\\" + stem + ".tly").has_value()) << "run " << run;
+    EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\")).size(), 6u) << "a temporary file was left behind";
   }
 }
 
