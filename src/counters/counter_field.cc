@@ -11,13 +11,16 @@ constexpr std::string_view kClosing = "]})>";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t SkipBlanks(std::string_view line, std::size_t p) {
-  while (p < line.size() && line[p] == ' ') ++p;
+// Words of an entry line are separated by blanks and tabs, as the BBS's lister has it.
+bool Separates(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t SkipSeparators(std::string_view line, std::size_t p) {
+  while (p < line.size() && Separates(line[p])) ++p;
   return p;
 }
 
 std::size_t SkipWord(std::string_view line, std::size_t p) {
-  while (p < line.size() && line[p] != ' ') ++p;
+  while (p < line.size() && !Separates(line[p])) ++p;
   return p;
 }
 
@@ -25,13 +28,13 @@ std::size_t SkipWord(std::string_view line, std::size_t p) {
 bool SkipWordAndBlanks(std::string_view line, std::size_t& p) {
   p = SkipWord(line, p);
   if (p >= line.size()) return false;
-  p = SkipBlanks(line, p);
+  p = SkipSeparators(line, p);
   return p < line.size();
 }
 
 // Moves p to where a field may open; false when the line ends before.
 bool SkipToFieldStart(std::string_view line, bool isDatelist, std::size_t& p) {
-  p = SkipBlanks(line, p);
+  p = SkipSeparators(line, p);
   if (p >= line.size()) return false;
   if (line[p] == '/' && !SkipWordAndBlanks(line, p)) return false;
   if (!isDatelist) return true;
@@ -60,7 +63,7 @@ int StyleIndex(const Settings& settings) {
 
 }  // namespace
 
-std::size_t NameEnd(std::string_view line) { return std::min(line.find(' '), line.size()); }
+std::size_t NameEnd(std::string_view line) { return std::min(line.find_first_of(" \t"), line.size()); }
 
 bool IsDatelistType(std::string_view listType) { return !listType.empty() && listType.front() == 'D'; }
 
@@ -74,7 +77,8 @@ FieldSearch FindCounterField(std::string_view line, bool isDatelist, FieldClosin
 }
 
 std::uint16_t FieldValue(std::string_view line, const FieldSearch& field) {
-  std::size_t p = SkipBlanks(line, field.open + 1);
+  std::size_t p = field.open + 1;
+  while (p < line.size() && line[p] == ' ') ++p;
   std::uint32_t value = 0;
   for (; p < line.size() && IsDigit(line[p]); ++p) {
     value = (value * 10 + static_cast<std::uint32_t>(line[p] - '0')) % 65536;
