@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "config/line_text.h"
 #include "counters/counter_field.h"
 #include "counters/list_entry.h"
 #include "lists/text_case.h"
@@ -57,6 +56,12 @@ std::string FreshLine(const std::string& line, std::size_t stop, const InitJob& 
   return built;
 }
 
+// Only blanks go from the end: a backslash there ends a description ("unpack to
+// C:\UTIL\") or a sign-off, and is text.
+void DropEndBlanks(std::string& line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+}
+
 void UpperCaseName(std::string& line) {
   std::size_t end = NameEnd(line);
   line.replace(0, end, ToUpperAscii(std::string_view(line).substr(0, end)));
@@ -66,7 +71,7 @@ void UpperCaseName(std::string& line) {
 
 std::string InitEntryLine(std::string line, const InitJob& job, std::vector<StatSeed>* seeds) {
   if (job.settings.KillHardSpace) HardSpaceToBlank(line);
-  StripLineEnd(line);
+  DropEndBlanks(line);
   if (job.settings.FilenamesUppercase) UpperCaseName(line);
   FieldSearch field = FindCounterField(line, job.isDatelist, FieldClosing::Any);
   std::string built = field.Found() ? RealignedLine(line, field, job, seeds) : FreshLine(line, field.open, job);
