@@ -9,6 +9,7 @@
 #include "counters/counter_field.h"
 #include "counters/init_entry.h"
 #include "counters/list_entry.h"
+#include "counters/path_origin.h"
 #include "lists/text_format.h"
 #include "lists/wild_match.h"
 #include "platform/console.h"
@@ -105,7 +106,8 @@ std::string ListPathOf(const ListItem& area) {
 
 void ReportSkipped(const std::string& listPath, ActivityLog* log) {
   int error = platform::LastErrorNumber();
-  platform::WriteError(Format("  Couldn't open %s, file area skipped!\n", listPath.c_str()));
+  platform::WriteError(
+      Format("  Couldn't open %s%s, file area skipped!\n", listPath.c_str(), RelativePathNote(listPath).c_str()));
   if (log == nullptr) return;
   log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error),
                ActivityLog::kError);

@@ -5,6 +5,7 @@
 
 #include "areas/file_location.h"
 #include "counters/counter_update.h"
+#include "counters/path_origin.h"
 #include "lists/text_case.h"
 #include "lists/text_format.h"
 #include "platform/path_parts.h"
@@ -73,7 +74,7 @@ void DownloadPhase::ProcessFile(const std::string& name, std::uint16_t count) {
     case kListNotMoved:
     case kBackupNotOpened:
     case kListNotCreated:
-      Print(Format("  Couldn't open %s, skipped!\n", path));
+      Print(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(location.FilesBbsPath).c_str()));
       run.LogLine(Format("TALY Couldn't open %s, file %s%s skipped", path, parts.base.c_str(), location.Extension.c_str()),
                   ActivityLog::kBeginEnd);
       return;
