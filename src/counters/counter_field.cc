@@ -32,15 +32,6 @@ bool SkipWordAndBlanks(std::string_view line, std::size_t& p) {
   return p < line.size();
 }
 
-// Moves p to where a field may open; false when the line ends before.
-bool SkipToFieldStart(std::string_view line, bool isDatelist, std::size_t& p) {
-  p = SkipSeparators(line, p);
-  if (p >= line.size()) return false;
-  if (line[p] == '/' && !SkipWordAndBlanks(line, p)) return false;
-  if (!isDatelist) return true;
-  return SkipWordAndBlanks(line, p) && SkipWordAndBlanks(line, p);
-}
-
 bool ClosesField(char opening, char c, FieldClosing closing) {
   std::size_t kind = kClosing.find(c);
   if (kind == std::string_view::npos) return false;
@@ -57,6 +48,24 @@ std::optional<std::size_t> FindClosing(std::string_view line, std::size_t open, 
   return std::nullopt;
 }
 
+bool OpensField(std::string_view line, std::size_t p, FieldClosing closing) {
+  return kOpening.find(line[p]) != std::string_view::npos && FindClosing(line, p, closing).has_value();
+}
+
+// Moves p to where a field may open; false when the line ends before. A field is
+// never taken for one of the two Datelist words: a field given to a line with
+// fewer words stands where the second one would, and must be found there again.
+bool SkipToFieldStart(std::string_view line, bool isDatelist, FieldClosing closing, std::size_t& p) {
+  p = SkipSeparators(line, p);
+  if (p >= line.size()) return false;
+  if (line[p] == '/' && !SkipWordAndBlanks(line, p)) return false;
+  for (int word = 0; isDatelist && word < 2; ++word) {
+    if (OpensField(line, p, closing)) return true;
+    if (!SkipWordAndBlanks(line, p)) return false;
+  }
+  return true;
+}
+
 int StyleIndex(const Settings& settings) {
   return settings.CounterStyle >= 1 && settings.CounterStyle <= 4 ? settings.CounterStyle - 1 : 0;
 }
@@ -70,7 +79,7 @@ bool IsDatelistType(std::string_view listType) { return !listType.empty() && lis
 FieldSearch FindCounterField(std::string_view line, bool isDatelist, FieldClosing closing) {
   FieldSearch search;
   search.open = NameEnd(line);
-  if (!SkipToFieldStart(line, isDatelist, search.open)) return search;
+  if (!SkipToFieldStart(line, isDatelist, closing, search.open)) return search;
   if (kOpening.find(line[search.open]) == std::string_view::npos) return search;
   search.close = FindClosing(line, search.open, closing);
   return search;

@@ -37,7 +37,8 @@ std::size_t NameEnd(std::string_view line);
 bool IsDatelistType(std::string_view listType);
 
 // Looks for the counter field after the name, past blanks and tabs, an optional
-// flag word beginning with "/" and, in Datelist lists, two more words.
+// flag word beginning with "/" and, in Datelist lists, two more words (a field
+// standing in place of one of them is taken as the field).
 FieldSearch FindCounterField(std::string_view line, bool isDatelist, FieldClosing closing);
 
 // The value of a found field: the digits after the opening bracket and any blanks,

@@ -118,6 +118,12 @@ TEST(CounterUpdate, SkipsTheFlagWordAndTheDatelistWords) {
        kCounterCreated, kUnset, 1, nullptr, "D"},
       {"datelist one word", "a.zip 01-02-99\r\n", To("a.zip 01-02-99 ", 32) + "[  1] \r\n", kCounterCreated,
        kUnset, 1, nullptr, "D"},
+      // A field given to a line with one word after the name stands where the
+      // second word would; the next update must find it there, not add one more.
+      {"datelist field in place of a word", To("a.zip 01-02-99 ", 32) + "[  1] \r\n",
+       To("a.zip 01-02-99 ", 32) + "[  2] \r\n", 0, 2, 1, nullptr, "D"},
+      {"datelist field in place of both words", "a.zip [3] 01-02-99 1234 x\r\n", "a.zip [  4] 01-02-99 1234 x\r\n",
+       0, 4, 1, nullptr, "D"},
       {"datelist flag and column", "a.zip /x 1-1-99 2 desc\r\n", To("a.zip /x 1-1-99 2 ", 40) + "[  1] desc\r\n",
        kCounterCreated, kUnset, 1, [](Settings& s) { s.TabulateVal2 = 40; }, "Datelist"},
       {"auto list ignores the date words", "a.zip 01-02-99 1234 [3] x\r\n",

@@ -101,6 +101,8 @@ TEST(CounterInitList, RealignsExistingFieldsKeepingTheirValue) {
       {"right of the column behind a long name", "LONGERFILENAME.ZIP    [3] d\r\n", "LONGERFILENAME.ZIP [  3] d\r\n"},
       {"flag word kept when moved left", To("a.zip /b", 20) + "{12} d\r\n", To("a.zip /b", 15) + "[ 12] d\r\n"},
       {"datelist field", "a.zip 1-2-99 1234 (4) d\r\n", To("a.zip 1-2-99 1234", 32) + "[  4] d\r\n", nullptr, true},
+      {"datelist field in place of a word", To("a.zip 1-2-99 ", 32) + "[  5] \r\n", To("a.zip 1-2-99 ", 32) + "[  5]\r\n",
+       nullptr, true},
       {"wider than the field", "a.zip [12345] d\r\n", To("a.zip ", 14) + "[12345] d\r\n"},
       {"16-bit value", "a.zip [70000] d\r\n", To("a.zip ", 14) + "[4464] d\r\n"},
       {"zero padded", "a.zip [ 7 ] d\r\n", To("a.zip ", 14) + "<00007> d\r\n", [](Settings& s) {
