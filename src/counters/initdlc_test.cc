@@ -362,6 +362,22 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   EXPECT_EQ(logText.find("Initializing file area Other"), std::string::npos);
 }
 
+TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "taly/areas.txt", "Uncheck file\\uncheck-nowhere\r\n");
+  Settings settings = BaseSettings(nullptr);
+  settings.AsciiAreaFile = "c:\\taly\\areas.txt";
+  long areaCount = -1;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), 0);
+  std::string console = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(console.find("  Couldn't open file\\uncheck-nowhere\\files.bbs (relative to " +
+                         std::filesystem::current_path().string() + "), file area skipped!\n"),
+            std::string::npos)
+      << console;
+}
+
 TEST(CounterInitAreas, GivesTheLoadFailureAndTouchesNothing) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
