@@ -82,6 +82,8 @@ TEST(RealLists, ACountingRunChangesOnlyTheCountersItRaisesOrCreates) {
             kUtilHead + "FOO.ZIP       [  3] 107961 12-20-26  Foo, a small utility\r\n" + kFooMore +
                 "LHA213.EXE\t   [  2] LHA 2.13 archiver\r\n" + kLhaMore + "BAR.ZIP [  5]" + kBar + "\r\n" + kOld +
                 "[  1] Old PKZIP\r\n\x1a");
+  // One rewrite per list: the backup holds the list as it was before the run.
+  EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BAK"), kUtilList);
   EXPECT_EQ(tree.Read("c:\\files\\news\\files.bbs"), "NEWS\t         [  1] " + kNewsText);
   auto totals = StatTotals(tree.Read("c:\\taly.sta").value_or(""));
   ASSERT_TRUE(totals);
