@@ -5,11 +5,16 @@
 FArea c:\max\farea.dat
 AsciiAreaFile c:\areas.txt
 ;
-; The logs to scan, in this order.
+; The logs to scan, in this order: Maximus (its "DL-" lines are always
+; counted), BinkleyTerm ("Sending <file>") and binkd ("sent: <file>"; binkd's
+; own "sending" lines start or resume a send and would count it twice).
 BBSLog c:\max\max.log
 MailerLog c:\binkley\binkley.log
+MailerLog c:\binkd\binkd.log
 MailerString Sending
+MailerString sent:
 IgnorePath c:\mail\out
+; A file sent with its .tic is not counted; the .tic follows its file.
 IgnoreTic Yes
 ;
 ; The counter field: [  7] in column 15 (column 33 in date lists).

@@ -11,13 +11,16 @@ constexpr std::string_view kClosing = "]})>";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t SkipBlanks(std::string_view line, std::size_t p) {
-  while (p < line.size() && line[p] == ' ') ++p;
+// Words of an entry line are separated by blanks and tabs, as the BBS's lister has it.
+bool Separates(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t SkipSeparators(std::string_view line, std::size_t p) {
+  while (p < line.size() && Separates(line[p])) ++p;
   return p;
 }
 
 std::size_t SkipWord(std::string_view line, std::size_t p) {
-  while (p < line.size() && line[p] != ' ') ++p;
+  while (p < line.size() && !Separates(line[p])) ++p;
   return p;
 }
 
@@ -25,17 +28,8 @@ std::size_t SkipWord(std::string_view line, std::size_t p) {
 bool SkipWordAndBlanks(std::string_view line, std::size_t& p) {
   p = SkipWord(line, p);
   if (p >= line.size()) return false;
-  p = SkipBlanks(line, p);
+  p = SkipSeparators(line, p);
   return p < line.size();
-}
-
-// Moves p to where a field may open; false when the line ends before.
-bool SkipToFieldStart(std::string_view line, bool isDatelist, std::size_t& p) {
-  p = SkipBlanks(line, p);
-  if (p >= line.size()) return false;
-  if (line[p] == '/' && !SkipWordAndBlanks(line, p)) return false;
-  if (!isDatelist) return true;
-  return SkipWordAndBlanks(line, p) && SkipWordAndBlanks(line, p);
 }
 
 bool ClosesField(char opening, char c, FieldClosing closing) {
@@ -54,27 +48,46 @@ std::optional<std::size_t> FindClosing(std::string_view line, std::size_t open, 
   return std::nullopt;
 }
 
+bool OpensField(std::string_view line, std::size_t p, FieldClosing closing) {
+  return kOpening.find(line[p]) != std::string_view::npos && FindClosing(line, p, closing).has_value();
+}
+
+// Moves p to where a field may open; false when the line ends before. A field is
+// never taken for one of the two Datelist words: a field given to a line with
+// fewer words stands where the second one would, and must be found there again.
+bool SkipToFieldStart(std::string_view line, bool isDatelist, FieldClosing closing, std::size_t& p) {
+  p = SkipSeparators(line, p);
+  if (p >= line.size()) return false;
+  if (line[p] == '/' && !SkipWordAndBlanks(line, p)) return false;
+  for (int word = 0; isDatelist && word < 2; ++word) {
+    if (OpensField(line, p, closing)) return true;
+    if (!SkipWordAndBlanks(line, p)) return false;
+  }
+  return true;
+}
+
 int StyleIndex(const Settings& settings) {
   return settings.CounterStyle >= 1 && settings.CounterStyle <= 4 ? settings.CounterStyle - 1 : 0;
 }
 
 }  // namespace
 
-std::size_t NameEnd(std::string_view line) { return std::min(line.find(' '), line.size()); }
+std::size_t NameEnd(std::string_view line) { return std::min(line.find_first_of(" \t"), line.size()); }
 
 bool IsDatelistType(std::string_view listType) { return !listType.empty() && listType.front() == 'D'; }
 
 FieldSearch FindCounterField(std::string_view line, bool isDatelist, FieldClosing closing) {
   FieldSearch search;
   search.open = NameEnd(line);
-  if (!SkipToFieldStart(line, isDatelist, search.open)) return search;
+  if (!SkipToFieldStart(line, isDatelist, closing, search.open)) return search;
   if (kOpening.find(line[search.open]) == std::string_view::npos) return search;
   search.close = FindClosing(line, search.open, closing);
   return search;
 }
 
 std::uint16_t FieldValue(std::string_view line, const FieldSearch& field) {
-  std::size_t p = SkipBlanks(line, field.open + 1);
+  std::size_t p = field.open + 1;
+  while (p < line.size() && line[p] == ' ') ++p;
   std::uint32_t value = 0;
   for (; p < line.size() && IsDigit(line[p]); ++p) {
     value = (value * 10 + static_cast<std::uint32_t>(line[p] - '0')) % 65536;

@@ -30,14 +30,15 @@ struct FieldSearch {
   bool Found() const { return close.has_value(); }
 };
 
-// The end of an entry's name: the position of the line's first blank, or its end.
+// The end of an entry's name: the position of the line's first blank or tab, or its end.
 std::size_t NameEnd(std::string_view line);
 
 // Whether a list type marks a Datelist area (it begins with "D").
 bool IsDatelistType(std::string_view listType);
 
-// Looks for the counter field after the name, past blanks, an optional flag word
-// beginning with "/" and, in Datelist lists, two more words.
+// Looks for the counter field after the name, past blanks and tabs, an optional
+// flag word beginning with "/" and, in Datelist lists, two more words (a field
+// standing in place of one of them is taken as the field).
 FieldSearch FindCounterField(std::string_view line, bool isDatelist, FieldClosing closing);
 
 // The value of a found field: the digits after the opening bracket and any blanks,

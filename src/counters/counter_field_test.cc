@@ -29,7 +29,13 @@ TEST(FindCounterField, FindsTheFieldOrStopsWhereTheSearchEnded) {
       {"a.zip 1-2-99 8:00 (4) d", true, FieldClosing::Matching, 18, 20},
       {"a.zip 1-2-99 desc", true, FieldClosing::Matching, 17, std::nullopt},
       {"a.zip 1-2-99", true, FieldClosing::Matching, 12, std::nullopt},
-      {"a.zip\t[3] d", false, FieldClosing::Any, 10, std::nullopt},
+      {"a.zip 1-2-99 [  3] ", true, FieldClosing::Matching, 13, 17},
+      {"a.zip 1-2-99 [  3) ", true, FieldClosing::Matching, 16, std::nullopt},
+      {"a.zip 1-2-99 [  3) ", true, FieldClosing::Any, 13, 17},
+      {"a.zip\t[3] d", false, FieldClosing::Any, 6, 8},
+      {"a.zip \t /f\t[3] d", false, FieldClosing::Matching, 11, 13},
+      {"a.zip\t1-2-99\t8:00\t(4) d", true, FieldClosing::Matching, 18, 20},
+      {"a.zip\t[3\t] d", false, FieldClosing::Any, 6, std::nullopt},
       {"   [3] d", false, FieldClosing::Any, 3, 5},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "counters/counter_test_support.h"
+#include "lists/text_case.h"
 #include "platform/fault_injection.h"
 
 namespace taly {
@@ -36,7 +37,7 @@ UpdateRun RunUpdate(const std::string& before, const std::string& fileName, cons
   UpdateRun run;
   run.rc = CounterUpdate(kList, fileName, listType, run.newCount, count, settings);
   run.list = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
-  run.backup = ReadHostFile(dir / "files/files.bak");
+  run.backup = ReadHostFile(dir / "files/FILES.BAK");
   return run;
 }
 
@@ -117,6 +118,12 @@ TEST(CounterUpdate, SkipsTheFlagWordAndTheDatelistWords) {
        kCounterCreated, kUnset, 1, nullptr, "D"},
       {"datelist one word", "a.zip 01-02-99\r\n", To("a.zip 01-02-99 ", 32) + "[  1] \r\n", kCounterCreated,
        kUnset, 1, nullptr, "D"},
+      // A field given to a line with one word after the name stands where the
+      // second word would; the next update must find it there, not add one more.
+      {"datelist field in place of a word", To("a.zip 01-02-99 ", 32) + "[  1] \r\n",
+       To("a.zip 01-02-99 ", 32) + "[  2] \r\n", 0, 2, 1, nullptr, "D"},
+      {"datelist field in place of both words", "a.zip [3] 01-02-99 1234 x\r\n", "a.zip [  4] 01-02-99 1234 x\r\n",
+       0, 4, 1, nullptr, "D"},
       {"datelist flag and column", "a.zip /x 1-1-99 2 desc\r\n", To("a.zip /x 1-1-99 2 ", 40) + "[  1] desc\r\n",
        kCounterCreated, kUnset, 1, [](Settings& s) { s.TabulateVal2 = 40; }, "Datelist"},
       {"auto list ignores the date words", "a.zip 01-02-99 1234 [3] x\r\n",
@@ -135,20 +142,91 @@ TEST(CounterUpdate, MatchesListNamesAsPatternsIgnoringCase) {
       {"question mark", "F?LE.* [3] x\r\n", "F?LE.* [  4] x\r\n", 0, 4, 1, nullptr, "A", "fxle.arj"},
       {"other pattern", "*.ARJ [3] x\r\n", "*.ARJ [3] x\r\n", kFileNotListed, kUnset, 1, nullptr, "A", "foo.zip"},
       {"no prefix match", "a.zip [3] x\r\n", "a.zip [3] x\r\n", kFileNotListed, kUnset, 1, nullptr, "A", "a.zi"},
-      {"tab is no separator", "a.zip\t[3] x\r\n", "a.zip\t[3] x\r\n", kFileNotListed},
-      {"blank-led line matches nothing", "  a.zip [3]  \r\n", "  a.zip [3]\r\n", kFileNotListed},
+      {"name ended by a backslash", "A.ZIP\\\r\n", To("A.ZIP\\ ", 14) + "[  1] \r\n", kCounterCreated},
   });
 }
 
-TEST(CounterUpdate, ProcessesEveryLineButShortAndSkippedOnes) {
+// A tab ends the name and separates the words in front of the field, as in the
+// BBS's lister.
+TEST(CounterUpdate, TabsSeparateTheNameAndTheWordsBeforeTheField) {
   CheckCases({
-      {"other lines trimmed, fields left alone", "b.zip  <3> x  \\ \r\n\r\n", "b.zip  <3> x\r\n\r\n",
-       kFileNotListed},
-      {"hard spaces kept without KillHardSpace", "a.zip\xff[3]\xff \r\n", "a.zip\xff[3]\xff\r\n", kFileNotListed},
-      {"hard spaces killed on every line", "b.zip\xff[3]\xff \r\na.zip\xff[3]\xff" "desc\xff\r\n",
-       "b.zip [3]\r\na.zip [  4] desc\r\n", 0, 4, 1, [](Settings& s) { s.KillHardSpace = true; }},
+      {"tab after the name", "LHA213.EXE\tLHA 2.13 archiver\r\n", "LHA213.EXE\t   [  1] LHA 2.13 archiver\r\n",
+       kCounterCreated, kUnset, 1, nullptr, "A", "lha213.exe"},
+      {"tab in front of the field", "a.zip\t[3] x\r\n", "a.zip\t[  4] x\r\n", 0, 4},
+      {"tabs around the datelist words", "a.zip\t01-02-99\t1234\t[3]\tx\r\n", "a.zip\t01-02-99\t1234\t[  4]\tx\r\n", 0,
+       4, 1, nullptr, "D"},
+      {"tab-led line is a comment", "\ta.zip [3] x\r\n", "\ta.zip [3] x\r\n", kFileNotListed},
+  });
+}
+
+// A list may name a file that lives elsewhere by its path; such an entry is the
+// file of that base name.
+TEST(CounterUpdate, PathEntriesMatchByTheirBaseName) {
+  CheckCases({
+      {"path entry", "D:\\ARCHIVE\\OLDPKZ.EXE  Old PKZIP\r\n", "D:\\ARCHIVE\\OLDPKZ.EXE  [  1] Old PKZIP\r\n",
+       kCounterCreated, kUnset, 1, nullptr, "A", "oldpkz.exe"},
+      {"path entry with a field", "D:\\ARCHIVE\\OLDPKZ.EXE [ 9] Old PKZIP\r\n",
+       "D:\\ARCHIVE\\OLDPKZ.EXE [ 10] Old PKZIP\r\n", 0, 10, 1, nullptr, "A", "oldpkz.exe"},
+      {"forward slashes and a pattern", "/cdrom/util/*.EXE [2] x\r\n", "/cdrom/util/*.EXE [  3] x\r\n", 0, 3, 1,
+       nullptr, "A", "oldpkz.exe"},
+      {"drive only", "D:OLDPKZ.EXE [2] x\r\n", "D:OLDPKZ.EXE [  3] x\r\n", 0, 3, 1, nullptr, "A", "oldpkz.exe"},
+      {"other base name", "D:\\OLDPKZ.EXE\\README [2] x\r\n", "D:\\OLDPKZ.EXE\\README [2] x\r\n", kFileNotListed,
+       kUnset, 1, nullptr, "A", "oldpkz.exe"},
+  });
+}
+
+// Comments and description continuations, as the BBS's lister tells them, are
+// never entries: they come through as they are, whatever the settings.
+TEST(CounterUpdate, CommentAndContinuationLinesAreNeverEntries) {
+  const std::string others =
+      "\xc9\xcd\xcd\xbb box art \xff \r\n"
+      "-- a.zip [3] separator \\ \r\n"
+      "+a.zip [3] continued\r\n"
+      "   | a.zip [3] continued\r\n"
+      "  + a.zip [3] continued  \r\n"
+      "  /\\oo/\\\r\n"
+      "\x7f a.zip [3]\r\n";
+  auto killAndMatchAll = [](Settings& s) { s.KillHardSpace = true; };
+  CheckCases({
+      {"never matched", others + "A.ZIP [3] x\r\n", others + "A.ZIP [  4] x\r\n", 0, 4, 1, killAndMatchAll},
+      {"a pattern for every file", "* [3] all\r\n" + others, "* [  4] all\r\n" + others, 0, 4, 1, nullptr, "A",
+       "-"},
+  });
+}
+
+// Everything but the fields it raises or creates stays as it was: line ends of
+// every kind, the ends of descriptions (backslashes included), blanks, the
+// end-of-file mark and what follows it.
+TEST(CounterUpdate, ChangesNothingButTheFieldsItRaisesOrCreates) {
+  CheckCases({
+      {"untouched lines byte for byte", "b.zip  <3> x  \\ \r\n\r\nc.zip\xff[3]\xff \r\n",
+       "b.zip  <3> x  \\ \r\n\r\nc.zip\xff[3]\xff \r\n", kFileNotListed},
+      {"description ending in a backslash", "A.ZIP [3] unpack to C:\\UTIL\\\r\n",
+       "A.ZIP [  4] unpack to C:\\UTIL\\\r\n", 0, 4},
+      {"created field keeps the description's end", "A.ZIP unpack to C:\\UTIL\\ \r\n",
+       To("A.ZIP ", 14) + "[  1] unpack to C:\\UTIL\\ \r\n", kCounterCreated},
+      {"created field at the end drops the end blanks", "A.ZIP   \r\n", To("A.ZIP ", 14) + "[  1] \r\n",
+       kCounterCreated},
+      {"trailing blanks of a raised line stay", "A.ZIP [3] x  \r\n", "A.ZIP [  4] x  \r\n", 0, 4},
+      {"bare line feeds", "a.zip [3] x\nb.zip y \n", "a.zip [  4] x\nb.zip y \n", 0, 4},
+      {"mixed line ends", "b.zip\r\na.zip [3] x\nc.zip\r\r\n", "b.zip\r\na.zip [  4] x\nc.zip\r\r\n", 0, 4},
+      {"last line without line end", "b.zip x\r\na.zip [3] x", "b.zip x\r\na.zip [  4] x", 0, 4},
+      {"carriage return inside a line", "a.zip [3]\r x\r\n", "a.zip [  4]\r x\r\n", 0, 4},
+      {"carriage return in front of the field", "a.zip\r [3] x\r\n", "a.zip\r [  4] x\r\n", 0, 4},
+      {"end of file mark and what follows", "a.zip [3] x\r\n\x1a" "a.zip [9]\r\n",
+       "a.zip [  4] x\r\n\x1a" "a.zip [9]\r\n", 0, 4},
+      {"end of file mark right behind a line", "a.zip [3] x\x1a", "a.zip [  4] x\x1a", 0, 4},
+      {"empty list", "", "", kFileNotListed},
+  });
+}
+
+TEST(CounterUpdate, ProcessesEveryEntryButShortAndSkippedOnes) {
+  CheckCases({
+      {"hard spaces kept without KillHardSpace", "a.zip\xff[3]\xff \r\n", "a.zip\xff[3]\xff \r\n", kFileNotListed},
+      {"hard spaces killed on every entry", "b.zip\xff[3]\xff \r\na.zip\xff[3]\xff" "desc\xff\r\n",
+       "b.zip [3]  \r\na.zip [  4] desc \r\n", 0, 4, 1, [](Settings& s) { s.KillHardSpace = true; }},
       {"skipped lines as read", "a.zip [3] x \xff\r\na.zip [5] y \r\na.zip [7] z \r\n",
-       "a.zip [3] x \xff\r\na.zip [5] y \r\na.zip [  8] z\r\n", 0, 8, 1, [](Settings& s) {
+       "a.zip [3] x \xff\r\na.zip [5] y \r\na.zip [  8] z \r\n", 0, 8, 1, [](Settings& s) {
          s.SkipLines = 2;
          s.KillHardSpace = true;
        }},
@@ -158,12 +236,6 @@ TEST(CounterUpdate, ProcessesEveryLineButShortAndSkippedOnes) {
        kUnset, 1, nullptr, "A", "a"},
       {"last line of one character is copied", "b.zip\r\na", "b.zip\r\na", kFileNotListed, kUnset, 1, nullptr, "A",
        "a"},
-      {"blank line trimmed to empty", " \r\n", "\r\n", kFileNotListed},
-      {"last line without line end", "b.zip x\r\na.zip [3] x", "b.zip x\r\na.zip [  4] x\r\n", 0, 4},
-      {"bare line feeds", "a.zip [3] x\nb.zip\n", "a.zip [  4] x\r\nb.zip\r\n", 0, 4},
-      {"carriage return inside a line", "a.zip [3]\r x\r\n", "a.zip [  4] x\r\n", 0, 4},
-      {"end of file mark", "a.zip [3] x\r\n\x1a" "a.zip [9]\r\n", "a.zip [  4] x\r\n", 0, 4},
-      {"empty list", "", "", kFileNotListed},
   });
 }
 
@@ -196,7 +268,37 @@ TEST(CounterUpdate, LongLinesAndNamesComeThroughWhole) {
   EXPECT_EQ(created.list, after);
 }
 
+std::set<std::string> HostNames(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The list keeps its host name, and its backup takes the list's spelling.
 TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
+  struct Case {
+    std::string hostName;
+    std::string backupName;
+  } cases[] = {{"FILES.BBS", "FILES.BAK"}, {"files.bbs", "files.bak"}, {"Cont.Bbs", "Cont.Bak"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    WriteHostFile(dir / ("files/" + c.hostName), "a.zip [1] x\r\n");
+    Settings settings = BaseSettings(nullptr);
+    std::uint16_t newCount = 0;
+    std::string list = "c:\\files\\" + ToLowerAscii(c.hostName);
+    ASSERT_EQ(CounterUpdate(list, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
+    ASSERT_EQ(CounterUpdate(list, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
+    EXPECT_EQ(newCount, 3);
+    EXPECT_EQ(HostNames(dir / "files"), (std::set<std::string>{c.hostName, c.backupName}));
+    EXPECT_EQ(ReadHostFile(dir / ("files/" + c.hostName)), "a.zip [  3] x\r\n");
+    EXPECT_EQ(ReadHostFile(dir / ("files/" + c.backupName)), "a.zip [  2] x\r\n");
+  }
+}
+
+// A backup left in another spelling (by an older version) is replaced, not joined
+// by a second one.
+TEST(CounterUpdate, ReplacesABackupOfAnotherSpelling) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
   WriteHostFile(dir / "files/FILES.BBS", "a.zip [1] x\r\n");
@@ -204,15 +306,12 @@ TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
   Settings settings = BaseSettings(nullptr);
   std::uint16_t newCount = 0;
   ASSERT_EQ(CounterUpdate(kList, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
-  ASSERT_EQ(CounterUpdate(kList, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
-  EXPECT_EQ(newCount, 3);
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "files")) {
-    names.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"FILES.BBS", "files.bak"}));
-  EXPECT_EQ(ReadHostFile(dir / "files/FILES.BBS"), "a.zip [  3] x\r\n");
-  EXPECT_EQ(ReadHostFile(dir / "files/files.bak"), "a.zip [  2] x\r\n");
+  std::set<std::string> names = HostNames(dir / "files");
+  ASSERT_EQ(names.size(), 2u);
+  names.erase("FILES.BBS");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(ToLowerAscii(*names.begin()), "files.bak");
+  EXPECT_EQ(ReadHostFile(dir / ("files/" + *names.begin())), "a.zip [1] x\r\n");
 }
 
 TEST(CounterUpdate, ListsThatCannotBeUpdatedAreLeftAsTheyWere) {
@@ -242,7 +341,7 @@ std::size_t StrayEntries(const std::string& dir) {
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();
-    if (name != "FILES.BBS" && name != "files.bak") ++count;
+    if (name != "FILES.BBS" && name != "FILES.BAK") ++count;
   }
   return count;
 }
@@ -257,7 +356,7 @@ TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
       TempDir dir;
       ScopedEnv drive("TALY_DRIVE_C", dir.path());
       WriteHostFile(dir / "files/FILES.BBS", before);
-      WriteHostFile(dir / "files/files.bak", "older backup\r\n");
+      WriteHostFile(dir / "files/FILES.BAK", "older backup\r\n");
       Settings settings = BaseSettings(nullptr);
       std::uint16_t newCount = kUnset;
       platform::FailNth(point, n);
@@ -269,7 +368,7 @@ TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
       failures += rc == kListNotCreated;
       EXPECT_EQ(now, rc == kCounterUpdated ? after : before) << what;
       if (rc == kCounterUpdated) {
-        EXPECT_EQ(ReadHostFile(dir / "files/files.bak"), before) << what;
+        EXPECT_EQ(ReadHostFile(dir / "files/FILES.BAK"), before) << what;
       } else {
         EXPECT_EQ(newCount, kUnset) << what;
       }

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "config/line_text.h"
 #include "counters/counter_field.h"
-#include "counters/counter_update.h"
+#include "counters/list_entry.h"
 #include "lists/text_case.h"
 #include "platform/files.h"
 
@@ -29,9 +28,11 @@ std::string AlignedPrefix(std::string_view line, std::size_t open, std::size_t c
   return prefix;
 }
 
+// The counting run counts a path entry's file under the area's download directory
+// (where maxfiles.idx places it), so its counter seeds that name.
 void AddSeed(const std::string& line, std::uint16_t value, const InitJob& job, std::vector<StatSeed>* seeds) {
   if (seeds == nullptr || value == 0) return;
-  std::string filePath = job.downloadDir + line.substr(0, NameEnd(line));
+  std::string filePath = job.downloadDir + std::string(BaseNameOf(std::string_view(line).substr(0, NameEnd(line))));
   seeds->push_back(StatSeed{StatisticsName(filePath, job.downloadDir), value});
 }
 
@@ -47,12 +48,18 @@ std::string RealignedLine(const std::string& line, const FieldSearch& field, con
 
 std::string FreshLine(const std::string& line, std::size_t stop, const InitJob& job) {
   std::string built = line.substr(0, stop);
-  if (stop > 0 && line[stop - 1] != ' ') built += ' ';
+  if (stop > 0 && line[stop - 1] != ' ' && line[stop - 1] != '\t') built += ' ';
   PadToColumn(built, CounterColumn(job.settings, job.isDatelist));
   built += FormatCounterField(0, job.settings);
   built += ' ';
   built.append(line, stop);
   return built;
+}
+
+// Only blanks go from the end: a backslash there ends a description ("unpack to
+// C:\UTIL\") or a sign-off, and is text.
+void DropEndBlanks(std::string& line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
 }
 
 void UpperCaseName(std::string& line) {
@@ -62,20 +69,19 @@ void UpperCaseName(std::string& line) {
 
 }  // namespace
 
-bool IsEntryLine(const std::string& line, long lineNumber, const Settings& settings) {
-  if (lineNumber <= settings.SkipLines || line.size() <= 1) return false;
-  return line[0] != ' ' && line[0] != '-';
-}
-
 std::string InitEntryLine(std::string line, const InitJob& job, std::vector<StatSeed>* seeds) {
   if (job.settings.KillHardSpace) HardSpaceToBlank(line);
-  StripLineEnd(line);
+  DropEndBlanks(line);
   if (job.settings.FilenamesUppercase) UpperCaseName(line);
   FieldSearch field = FindCounterField(line, job.isDatelist, FieldClosing::Any);
   std::string built = field.Found() ? RealignedLine(line, field, job, seeds) : FreshLine(line, field.open, job);
   auto limit = static_cast<std::size_t>(job.settings.MaxDescLen > 0 ? job.settings.MaxDescLen : 0);
   if (limit > 0 && built.size() > limit) built.resize(limit);
   return built;
+}
+
+std::string EntryFilePath(const std::string& name, const std::string& downloadDir) {
+  return IsRootedPath(name) ? name : downloadDir + name;
 }
 
 std::string StatisticsName(const std::string& filePath, const std::string& downloadDir) {

@@ -23,15 +23,15 @@ struct StatSeed {
   std::uint16_t value;
 };
 
-// Whether a line as read is an entry line: it is past the first SkipLines lines,
-// longer than one character counting its line end, and begins with neither a
-// blank nor "-" (checked before hard spaces are replaced).
-bool IsEntryLine(const std::string& line, long lineNumber, const Settings& settings);
-
-// The entry line rewritten: a fresh field holding 0 at the counter column, or the
-// existing field in the configured style realigned to it, cut to MaxDescLen. With
-// seeds, a non-zero existing counter is added to them.
+// The text of an entry line (without its line end) rewritten: a fresh field
+// holding 0 at the counter column, or the existing field in the configured style
+// realigned to it, cut to MaxDescLen. With seeds, a non-zero existing counter is
+// added to them.
 std::string InitEntryLine(std::string line, const InitJob& job, std::vector<StatSeed>* seeds);
+
+// Where an entry's file is: the entry's name itself when it is a path of its own
+// ("d:\archive\oldpkz.exe"), else the download directory followed by the name.
+std::string EntryFilePath(const std::string& name, const std::string& downloadDir);
 
 // The statistics name of an entry's file path: with "?" or "*" in it, the download
 // directory and the first file that matches (when there is one); lower case.

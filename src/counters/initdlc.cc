@@ -8,6 +8,8 @@
 #include "areas/area_database.h"
 #include "counters/counter_field.h"
 #include "counters/init_entry.h"
+#include "counters/list_entry.h"
+#include "counters/path_origin.h"
 #include "lists/text_format.h"
 #include "lists/wild_match.h"
 #include "platform/console.h"
@@ -28,28 +30,40 @@ std::string DateStamp(const std::string& path) {
   return Format("%05u%05u", unsigned{found->dosDate}, unsigned{found->dosTime});
 }
 
+// Each element of a block keeps its line end as companion text 2.
+constexpr int kLineEnd = 2;
+
 StringList StampedBlock(const StringList& block, const std::string& downloadDir) {
   StringList stamped;
   for (const ListItem& item : block) {
-    std::string_view name = item.text.substr(0, NameEnd(item.text));
-    stamped.Append(item.text, DateStamp(downloadDir + std::string(name)));
+    std::string name(item.text.substr(0, NameEnd(item.text)));
+    stamped.Append(item.text, DateStamp(EntryFilePath(name, downloadDir)), item.extra2);
   }
   return stamped;
 }
 
+// A rewritten entry keeps its own line end; the last line, when it has none, gets
+// the list's, since sorting may move it up.
+std::string_view EntryLineEnd(const ListLine& line, std::string_view style) {
+  return !line.end.empty() && line.end.back() == '\n' ? line.end : style;
+}
+
 void RewriteList(std::string_view bytes, const InitJob& job, DosListWriter& out, std::vector<StatSeed>* seeds) {
-  DosLineReader reader(bytes);
+  ListLineReader reader(bytes);
   StringList block;
-  std::string line;
+  ListLine line;
   for (long lineNumber = 1; reader.Next(line); ++lineNumber) {
     if (IsEntryLine(line, lineNumber, job.settings)) {
-      block.Append(InitEntryLine(std::move(line), job, seeds));
+      block.Append(InitEntryLine(DosText(line.content), job, seeds), std::nullopt,
+                   EntryLineEnd(line, reader.Style()));
       continue;
     }
     block = CounterFlushBlock(std::move(block), out, job.downloadDir, job.settings);
-    out.WriteAsRead(line);
+    out.Write(line.content);
+    out.Write(line.end);
   }
   CounterFlushBlock(std::move(block), out, job.downloadDir, job.settings);
+  out.Write(reader.Tail());
 }
 
 int ReadList(const std::string& listPath, std::string& bytes) {
@@ -92,7 +106,8 @@ std::string ListPathOf(const ListItem& area) {
 
 void ReportSkipped(const std::string& listPath, ActivityLog* log) {
   int error = platform::LastErrorNumber();
-  platform::WriteError(Format("  Couldn't open %s, file area skipped!\n", listPath.c_str()));
+  platform::WriteError(
+      Format("  Couldn't open %s%s, file area skipped!\n", listPath.c_str(), RelativePathNote(listPath).c_str()));
   if (log == nullptr) return;
   log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error),
                ActivityLog::kError);
@@ -149,7 +164,10 @@ StringList CounterFlushBlock(StringList block, DosListWriter& newList, const std
     block = StampedBlock(block, downloadDir);
     ListSort(block, kSortByExtra1, settings.SortOrder);
   }
-  for (const ListItem& item : block) newList.WriteLine(item.text);
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    newList.Write(block.Text(i));
+    newList.Write(block.Extra(i, kLineEnd).value_or("\r\n"));
+  }
   return StringList();
 }
 

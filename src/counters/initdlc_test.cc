@@ -77,13 +77,14 @@ TEST(CounterInitList, GivesEveryEntryAFreshFieldAtTheColumn) {
       {"datelist", "a.zip 1-2-99 1234 desc\r\n", To("a.zip 1-2-99 1234 ", 32) + "[  0] desc\r\n", nullptr, true},
       {"datelist one word", "a.zip 1-2-99\r\n", To("a.zip 1-2-99 ", 32) + "[  0] \r\n", nullptr, true},
       {"no field in front of a bad bracket", "a.zip [5x] d\r\n", To("a.zip ", 14) + "[  0] [5x] d\r\n"},
-      {"trimmed", "a.zip desc \\ \r\n", To("a.zip ", 14) + "[  0] desc\r\n"},
+      {"end blanks dropped", "a.zip desc  \r\n", To("a.zip ", 14) + "[  0] desc\r\n"},
+      {"end backslashes kept", "a.zip unpack to C:\\UTIL\\ \\ \r\n", To("a.zip ", 14) + "[  0] unpack to C:\\UTIL\\ \\\r\n"},
       {"last line without line end", "a.zip d", To("a.zip ", 14) + "[  0] d\r\n"},
       {"name upper case only", "a.zip /b desc\r\n", To("A.ZIP /b ", 14) + "[  0] desc\r\n",
        [](Settings& s) { s.FilenamesUppercase = true; }},
-      {"hard space leads the line", "\xff\xff" "desc\r\n", To("  ", 14) + "[  0] desc\r\n",
+      {"hard spaces killed", "a.zip\xff" "desc\xff\r\n", To("a.zip ", 14) + "[  0] desc\r\n",
        [](Settings& s) { s.KillHardSpace = true; }},
-      {"hard spaces kept", "\xff" "a d\r\n", To("\xff" "a ", 14) + "[  0] d\r\n"},
+      {"hard spaces kept", "a\xff" "b d\r\n", To("a\xff" "b ", 14) + "[  0] d\r\n"},
       {"cut to MaxDescLen", "a.zip a long description\r\n- a long separator line\r\n",
        To("a.zip ", 14) + "[  0] a lo\r\n- a long separator line\r\n", [](Settings& s) { s.MaxDescLen = 24; }},
       {"empty list", "", ""},
@@ -100,6 +101,8 @@ TEST(CounterInitList, RealignsExistingFieldsKeepingTheirValue) {
       {"right of the column behind a long name", "LONGERFILENAME.ZIP    [3] d\r\n", "LONGERFILENAME.ZIP [  3] d\r\n"},
       {"flag word kept when moved left", To("a.zip /b", 20) + "{12} d\r\n", To("a.zip /b", 15) + "[ 12] d\r\n"},
       {"datelist field", "a.zip 1-2-99 1234 (4) d\r\n", To("a.zip 1-2-99 1234", 32) + "[  4] d\r\n", nullptr, true},
+      {"datelist field in place of a word", To("a.zip 1-2-99 ", 32) + "[  5] \r\n", To("a.zip 1-2-99 ", 32) + "[  5]\r\n",
+       nullptr, true},
       {"wider than the field", "a.zip [12345] d\r\n", To("a.zip ", 14) + "[12345] d\r\n"},
       {"16-bit value", "a.zip [70000] d\r\n", To("a.zip ", 14) + "[4464] d\r\n"},
       {"zero padded", "a.zip [ 7 ] d\r\n", To("a.zip ", 14) + "<00007> d\r\n", [](Settings& s) {
@@ -142,6 +145,52 @@ TEST(CounterInitList, CopiesNonEntryLinesAsRead) {
   });
 }
 
+// The BBS's lister takes lines that begin with a blank or below, a "-", a byte of
+// 127 or above (box art), or a "+", and blanks followed by "|" or "+", as comments
+// and continuations: they come through as they are and end a block.
+TEST(CounterInitList, LeavesCommentsAndContinuationsAlone) {
+  const std::string boxArt = "\xc9\xcd\xcd\xcd\xbb\r\n\xba Utilities \xff\xba\r\n\xc8\xcd\xcd\xcd\xbc\r\n";
+  const std::string continued = "+ continued  \r\n   | continued\r\n  + continued\r\n\tindented\r\n\x7f\r\n";
+  CheckCases({
+      {"box art and continuations", boxArt + "B.ZIP x\r\n" + continued + "A.ZIP y\r\n",
+       boxArt + To("B.ZIP ", 14) + "[  0] x\r\n" + continued + To("A.ZIP ", 14) + "[  0] y\r\n",
+       [](Settings& s) { s.KillHardSpace = true; }},
+      {"each block sorted on its own", "B.ZIP\r\nA.ZIP\r\n+ more\r\nD.ZIP\r\nC.ZIP\r\n",
+       To("A.ZIP ", 14) + "[  0] \r\n" + To("B.ZIP ", 14) + "[  0] \r\n+ more\r\n" + To("C.ZIP ", 14) +
+           "[  0] \r\n" + To("D.ZIP ", 14) + "[  0] \r\n",
+       [](Settings& s) {
+         s.SortBy = 1;
+         s.SortOrder = 1;
+       }},
+  });
+}
+
+TEST(CounterInitList, TabsSeparateTheNameFromTheRest) {
+  CheckCases({
+      {"fresh field behind the tab", "LHA213.EXE\tLHA 2.13 archiver\r\n", "LHA213.EXE\t   [  0] LHA 2.13 archiver\r\n"},
+      {"existing field behind a tab", "a.zip\t[7] d\r\n", To("a.zip\t", 14) + "[  7] d\r\n"},
+      {"name only, then a tab", "A.ZIP\t\r\n", To("A.ZIP\t", 14) + "[  0] \r\n"},
+      {"upper case up to the tab", "a.zip\tdesc\r\n", To("A.ZIP\t", 14) + "[  0] desc\r\n",
+       [](Settings& s) { s.FilenamesUppercase = true; }},
+  });
+}
+
+// The rewrite keeps the list's own line ends and its end-of-file mark.
+TEST(CounterInitList, KeepsTheListsLineEndsAndEndOfFileMark) {
+  CheckCases({
+      {"bare line feeds", "a.zip x\n-- y \n b\n", To("a.zip ", 14) + "[  0] x\n-- y \n b\n"},
+      {"last line of a bare line feed list", "b.zip\na.zip x", To("b.zip ", 14) + "[  0] \n" + To("a.zip ", 14) + "[  0] x\n"},
+      {"last line moved up by the sort", "b.zip\na.zip", To("a.zip ", 14) + "[  0] \n" + To("b.zip ", 14) + "[  0] \n",
+       [](Settings& s) {
+         s.SortBy = 1;
+         s.SortOrder = 1;
+       }},
+      {"mixed line ends", "a.zip\r\nb.zip\n", To("a.zip ", 14) + "[  0] \r\n" + To("b.zip ", 14) + "[  0] \n"},
+      {"end of file mark", "a.zip x\r\n\x1a", To("a.zip ", 14) + "[  0] x\r\n\x1a"},
+      {"what follows the mark", "a.zip x\x1a" "b.zip\r\n", To("a.zip ", 14) + "[  0] x\r\n\x1a" "b.zip\r\n"},
+  });
+}
+
 TEST(CounterInitList, SortsEachBlockByLine) {
   const std::string list = "c.zip x\r\na.zip y\r\nB.ZIP z\r\n--- next\r\nz.zip\r\ny.zip\r\n";
   const std::string a = To("a.zip ", 14) + "[  0] y\r\n";
@@ -173,14 +222,17 @@ TEST(CounterInitList, SortsEachBlockByFileDate) {
   SetLocalStamp(dir / "area/old.zip", 2001, 3, 5, 4, 0);
   SetLocalStamp(dir / "area/later.zip", 2000, 1, 1, 12, 0);
   SetLocalStamp(dir / "area/aug15.zip", 1999, 8, 15, 12, 0);
+  WriteHostFile(dir / "cdrom/FAR.ZIP", "x");  // a path entry's file lives where its path says
+  SetLocalStamp(dir / "cdrom/FAR.ZIP", 2000, 6, 1, 12, 0);
   for (int order : {1, 2}) {
-    WriteHostFile(dir / "area/files.bbs", "NEW.ZIP\r\nmissing.zip\r\nOLD.ZIP\r\nlater.zip\r\naug15.zip\r\n");
+    WriteHostFile(dir / "area/files.bbs",
+                  "NEW.ZIP\r\nmissing.zip\r\nOLD.ZIP\r\nC:\\CDROM\\FAR.ZIP\r\nlater.zip\r\naug15.zip\r\n");
     Settings settings = BaseSettings([](Settings& s) { s.SortBy = 2; });
     settings.SortOrder = static_cast<std::int16_t>(order);
     ASSERT_EQ(CounterInitList(kList, kDownloadDir, false, settings, nullptr), kInitDone);
     std::string sorted = *ReadHostFile(dir / "area/files.bbs");
     std::string expected;
-    for (const char* name : {"missing.zip", "aug15.zip", "later.zip", "OLD.ZIP", "NEW.ZIP"}) {
+    for (const char* name : {"missing.zip", "aug15.zip", "later.zip", "C:\\CDROM\\FAR.ZIP", "OLD.ZIP", "NEW.ZIP"}) {
       std::string line = To(std::string(name) + " ", 14) + "[  0] \r\n";
       expected = order == 1 ? expected + line : line + expected;
     }
@@ -192,7 +244,8 @@ TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
   WriteHostFile(dir / "area/Wild.ARJ", "x");
-  WriteHostFile(dir / "area/files.bbs", "a.zip [0] x\r\nB.ZIP [12] y\r\n*.arj [3] z\r\nq*.lha [4] w\r\nn.zip x\r\n");
+  WriteHostFile(dir / "area/files.bbs", "a.zip [0] x\r\nB.ZIP [12] y\r\n*.arj [3] z\r\nq*.lha [4] w\r\nn.zip x\r\n"
+                                        "D:\\ARCHIVE\\OLD.EXE [6] kept elsewhere\r\n");
   StatTable stats;
   stats.UpdateStat("c:\\area\\a.zip", 9, 0);
   stats.UpdateStat("c:\\area\\b.zip", 40, 0);
@@ -203,6 +256,7 @@ TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
   EXPECT_EQ(TotalOf(stats, "c:\\area\\wild.arj"), 3);
   EXPECT_EQ(TotalOf(stats, "c:\\area\\q*.lha"), 4);
   EXPECT_EQ(TotalOf(stats, "c:\\area\\n.zip"), std::nullopt);
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\old.exe"), 6);  // where the counting run counts it
 }
 
 TEST(CounterInitList, FailuresLeaveTheListAndTheStatisticsAlone) {
@@ -293,7 +347,7 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   EXPECT_EQ(ReadHostFile(dir / "files1/FILES.BBS"),
             To("Uploads ", 14) + "[  0] of the week\r\n" + To("TOOL.ZIP ", 14) + "[  0] A tool\r\n" +
                 "  more about it\r\n" + To("EDIT.ZIP ", 14) + "[  4] An editor\r\n");
-  EXPECT_EQ(ReadHostFile(dir / "files1/files.bak"), files1);
+  EXPECT_EQ(ReadHostFile(dir / "files1/FILES.BAK"), files1);
   EXPECT_EQ(ReadHostFile(dir / "bbs/games.bbs"),
             To("CHESS.ZIP", 14) + "[ 12]   Chess\r\n-----\r\n" + To("GO.ZIP ", 14) + "[  0] \r\n");
   EXPECT_EQ(ReadHostFile(dir / "bbs/games.bak"), games);
@@ -306,6 +360,22 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   EXPECT_EQ(LevelOfLogLine(logText, "TALY Initializing file area Games (c:\\bbs\\games.bbs), Type Auto"), ' ');
   EXPECT_EQ(LevelOfLogLine(logText, "TALY Couldn't open c:\\missing\\files.bbs, file area skipped! (rc=2)"), '!');
   EXPECT_EQ(logText.find("Initializing file area Other"), std::string::npos);
+}
+
+TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "taly/areas.txt", "Uncheck file\\uncheck-nowhere\r\n");
+  Settings settings = BaseSettings(nullptr);
+  settings.AsciiAreaFile = "c:\\taly\\areas.txt";
+  long areaCount = -1;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), 0);
+  std::string console = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(console.find("  Couldn't open file\\uncheck-nowhere\\files.bbs (relative to " +
+                         std::filesystem::current_path().string() + "), file area skipped!\n"),
+            std::string::npos)
+      << console;
 }
 
 TEST(CounterInitAreas, GivesTheLoadFailureAndTouchesNothing) {

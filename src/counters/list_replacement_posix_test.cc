@@ -58,7 +58,7 @@ void CrashAtEveryStep(const std::function<int()>& rewrite) {
     TempDir dir;
     ScopedEnv drive("TALY_DRIVE_C", dir.path());
     WriteHostFile(dir / "files/FILES.BBS", before);
-    WriteHostFile(dir / "files/files.bak", kOlderBackup);
+    WriteHostFile(dir / "files/FILES.BAK", kOlderBackup);
     pid_t child = ::fork();
     if (child == 0) {
       platform::CrashAtStep(step);
@@ -69,7 +69,7 @@ void CrashAtEveryStep(const std::function<int()>& rewrite) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << step;
     std::string now = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
-    std::string backup = ReadHostFile(dir / "files/files.bak").value_or("<missing>");
+    std::string backup = ReadHostFile(dir / "files/FILES.BAK").value_or("<missing>");
     EXPECT_TRUE(now == before || now == after) << "step " << step;
     EXPECT_TRUE(backup == before || backup == kOlderBackup) << "step " << step;
     if (WEXITSTATUS(status) == 0) {

@@ -1,6 +1,7 @@
-// A FILES.BBS list as a DOS text file: its lines as read (CR dropped, LF ending a
-// line, 0x1A ending the file), the writer of its replacement (CR LF line ends,
-// put in place only when complete) and the name of its backup.
+// A FILES.BBS list as a DOS text file: its lines exactly as they stand (each with
+// its own line end), the text the BBS reads from a line (CR dropped), the part
+// after the end-of-file mark 0x1A, the writer of its replacement (put in place
+// only when complete) and the name of its backup.
 #pragma once
 
 #include <cstddef>
@@ -11,20 +12,39 @@
 
 namespace taly {
 
-// Gives the lines of a list held in memory, whatever their length.
-class DosLineReader {
- public:
-  // Reads bytes up to the first 0x1A (or all of them when there is none).
-  explicit DosLineReader(std::string_view bytes);
+// One line of a list as it stands in the file.
+struct ListLine {
+  std::string_view content;  // the bytes in front of the line end
+  std::string_view end;      // the LF with the CRs right before it; only CRs, or nothing, at the end
 
-  // The next line as read: every CR dropped, its LF kept when it has one; false
-  // after the last line.
-  bool Next(std::string& line);
+  // The line's bytes again: content followed by end.
+  std::string Bytes() const { return std::string(content) + std::string(end); }
+  // How long the line is as a DOS reader sees it: every CR dropped, its LF counted.
+  std::size_t LengthAsRead() const;
+};
+
+// Gives the lines of a list held in memory, whatever their length; the lines end
+// at the first 0x1A, which with everything after it is the tail.
+class ListLineReader {
+ public:
+  explicit ListLineReader(std::string_view bytes);
+
+  // The next line; false after the last one.
+  bool Next(ListLine& line);
+  // The end-of-file mark and what follows it, or nothing when there is no mark.
+  std::string_view Tail() const { return tail_; }
+  // The line end of the list's first line that has one: "\n" when it is a bare LF,
+  // "\r\n" otherwise (also for a list without any line end).
+  std::string_view Style() const;
 
  private:
-  std::string_view bytes_;
+  std::string_view lines_;
+  std::string_view tail_;
   std::size_t pos_ = 0;
 };
+
+// The text the BBS reads from a line's bytes: every CR dropped.
+std::string DosText(std::string_view content);
 
 // Writes a new list into a temporary file beside the old one; the old list stays
 // untouched until Commit puts the complete new list in its place.
@@ -32,10 +52,8 @@ class DosListWriter {
  public:
   // Starts the new list of listPath; false when its temporary file cannot be made.
   bool Begin(const std::string& listPath);
-  // Writes a line as it was read: its LF (if any) becomes CR LF.
-  void WriteAsRead(std::string_view line);
-  // Writes a line's text followed by CR LF.
-  void WriteLine(std::string_view text);
+  // Writes bytes exactly as given.
+  void Write(std::string_view bytes);
   // Keeps the old list as backupPath and puts the new one in place; false (the
   // old list untouched) when any write, the flush, the backup or the rename failed.
   bool Commit(const std::string& backupPath);
@@ -44,7 +62,14 @@ class DosListWriter {
   platform::ReplacementFile file_;
 };
 
-// The backup name of a list: its drive, directory and base name with ".bak".
+// The backup name of a list whose file is spelt hostName on disk: the list's
+// drive and directory, the base name as hostName spells it, and the extension
+// ".bak" in the case of hostName's extension (letter by letter; where it has no
+// letter, upper case when hostName has capitals and no small letters).
+std::string BackupPathOf(const std::string& listPath, const std::string& hostName);
+
+// The backup name of a list as its file is spelt on disk (as given when the
+// list is not found).
 std::string BackupPathOf(const std::string& listPath);
 
 // Whether a backup of the list can be kept beside it: false (with the last error

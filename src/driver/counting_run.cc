@@ -5,6 +5,7 @@
 
 #include "areas/area_database.h"
 #include "areas/maxfiles_index.h"
+#include "counters/path_origin.h"
 #include "driver/download_phase.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
@@ -27,7 +28,7 @@ void DebugElementCount(RunContext& run) {
 // Reports the outcome of one log and gives its count (0 for a skipped log).
 long ReportScan(RunContext& run, const std::string& path, int count, int error, const std::string& reason) {
   if (count == kScanLogUnopenable) {
-    Print("unable to open, skipped\n");
+    Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()));
     run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
     return 0;
   }
@@ -53,9 +54,10 @@ long ReportScan(RunContext& run, const std::string& path, int count, int error, 
   return count;
 }
 
-// Scans every log of LogList; two logs sharing one position file would overwrite
-// each other's memory, so only the first of them is read.
-void ScanLogs(RunContext& run, StringList& downloads, PendingWrites& pending) {
+// Scans every log of LogList, noting where each log's names end; two logs sharing
+// one position file would overwrite each other's memory, so only the first of
+// them is read.
+void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending) {
   ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
   std::map<std::string, std::string> logOfPositionFile;
   for (const ListItem& item : run.settings.LogList) {
@@ -71,6 +73,7 @@ void ScanLogs(RunContext& run, StringList& downloads, PendingWrites& pending) {
       continue;
     }
     int count = ScanLog(path, downloads, context, pending);
+    logEnds.push_back(downloads.size());
     run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber(), platform::LastErrorText());
   }
 }
@@ -141,8 +144,8 @@ int NothingToDo(RunContext& run, const PendingWrites& pending) {
   return 0;
 }
 
-StringList PrepareDownloads(RunContext& run, StringList downloads) {
-  if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile);
+StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds) {
+  if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds);
   DropTicNames(downloads);
   if (!run.flags.NoSort) {
     run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
@@ -177,8 +180,9 @@ int CountingRun(RunContext& run) {
   StatTable stats;
   if (!ReadStatistics(run, stats, ProcessedEnd(run))) return 1;
   StringList downloads;
+  LogEnds logEnds;
   PendingWrites pending;
-  ScanLogs(run, downloads, pending);
+  ScanLogs(run, downloads, logEnds, pending);
   if (run.filesProcessed == 0) return NothingToDo(run, pending);
   AreaDatabase areas;
   MaxFilesIndex maxFiles;
@@ -189,7 +193,7 @@ int CountingRun(RunContext& run) {
   Print("\xfe Scanning FILES.BBS\n");
   std::time_t phaseStart = platform::Now();
   run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
-  StringList prepared = PrepareDownloads(run, std::move(downloads));
+  StringList prepared = PrepareDownloads(run, std::move(downloads), logEnds);
   DownloadPhase phase{run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr,
                       run.settings.Statistics ? &stats : nullptr};
   phase.ProcessAll(prepared);

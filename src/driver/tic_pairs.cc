@@ -2,6 +2,8 @@
 // the rest.
 #include "driver/tic_pairs.h"
 
+#include <algorithm>
+
 #include "platform/path_parts.h"
 
 namespace taly {
@@ -11,9 +13,20 @@ bool HoldsTic(std::string_view name) { return name.find(".tic") != std::string_v
 
 bool HasTicExtension(std::string_view name) { return platform::SplitPath(std::string(name)).extension == ".tic"; }
 
-void DropAfterTic(StringList& downloads) {
+// Whether element i is the first of its log.
+bool StartsALog(const LogEnds& logEnds, std::size_t i) {
+  return i > 0 && std::binary_search(logEnds.begin(), logEnds.end(), i);
+}
+
+// Whether element i is the last of its log (or of the list).
+bool EndsALog(const StringList& downloads, const LogEnds& logEnds, std::size_t i) {
+  return i + 1 >= downloads.size() || std::binary_search(logEnds.begin(), logEnds.end(), i + 1);
+}
+
+void DropAfterTic(StringList& downloads, const LogEnds& logEnds) {
   bool skipNext = false;
   downloads.KeepIf([&](std::size_t i) {
+    if (StartsALog(logEnds, i)) skipNext = false;
     if (skipNext) {
       skipNext = false;
       return false;
@@ -23,19 +36,21 @@ void DropAfterTic(StringList& downloads) {
   });
 }
 
-void DropBeforeTic(StringList& downloads) {
+void DropBeforeTic(StringList& downloads, const LogEnds& logEnds) {
   // KeepIf moves elements only to earlier places, so the element after i is
   // still the original one when i is decided.
-  downloads.KeepIf([&](std::size_t i) { return !(i + 1 < downloads.size() && HoldsTic(downloads.Text(i + 1))); });
+  downloads.KeepIf([&](std::size_t i) {
+    return EndsALog(downloads, logEnds, i) || !HoldsTic(downloads.Text(i + 1));
+  });
 }
 
 }  // namespace
 
-void DropTicCompanions(StringList& downloads, bool ticBefore) {
+void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds) {
   if (ticBefore) {
-    DropAfterTic(downloads);
+    DropAfterTic(downloads, logEnds);
   } else {
-    DropBeforeTic(downloads);
+    DropBeforeTic(downloads, logEnds);
   }
 }
 

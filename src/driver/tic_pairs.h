@@ -3,13 +3,21 @@
 // FILES.BBS phase.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "lists/string_list.h"
 
 namespace taly {
 
+// Where each log's names end on the download list: the index after the last name
+// of each log, in log order. Names past the last end belong to one more log.
+using LogEnds = std::vector<std::size_t>;
+
 // Leaves out every file that travelled with a .tic name: the element after a kept
 // .tic name when ticBefore is set, else the element before any name holding ".tic".
-void DropTicCompanions(StringList& downloads, bool ticBefore);
+// A .tic is only ever paired with a name of its own log.
+void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds);
 
 // Leaves out every name that holds ".tic" anywhere, a directory included.
 void DropTicNames(StringList& downloads);

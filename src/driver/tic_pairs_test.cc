@@ -26,6 +26,7 @@ TEST(TicPairs, CompanionsInBothOrders) {
     std::vector<std::string> in;
     bool ticBefore;
     std::vector<std::string> out;
+    LogEnds logEnds = {};
   };
   const Case cases[] = {
       {{"a.zip", "a.tic", "b.zip"}, false, {"a.tic", "b.zip"}},
@@ -34,10 +35,16 @@ TEST(TicPairs, CompanionsInBothOrders) {
       {{"a.zip", "b.zip"}, false, {"a.zip", "b.zip"}},
       {{"a.zip", "c:\\new.tic\\b.zip"}, false, {"c:\\new.tic\\b.zip"}},
       {{"a.tic"}, true, {"a.tic"}},
+      // A .tic pairs only with a name of its own log.
+      {{"bbs.zip", "a.tic", "a.zip"}, false, {"bbs.zip", "a.tic", "a.zip"}, {1}},
+      {{"x.zip", "x.tic", "y.zip", "z.zip"}, false, {"x.tic", "y.zip", "z.zip"}, {2, 3}},
+      {{"a.zip", "last.tic", "next.zip"}, true, {"a.zip", "last.tic", "next.zip"}, {2}},
+      {{"a.tic", "a.zip", "b.tic", "b.zip"}, true, {"a.tic", "b.tic"}, {2, 2, 4}},
+      {{"a.zip", "b.tic", "c.zip"}, false, {"b.tic", "c.zip"}, {0, 3}},
   };
   for (const Case& c : cases) {
     StringList list = Make(c.in);
-    DropTicCompanions(list, c.ticBefore);
+    DropTicCompanions(list, c.ticBefore, c.logEnds);
     EXPECT_EQ(Texts(list), c.out);
   }
 }

@@ -53,9 +53,9 @@ TEST(CountingRun, SeveralLogsAndAreasWithOneRaiseByTheSum) {
             "\xfe Writing statistics...\n"
             "\xfe Cleaning up, done!\n\n");
   EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BBS"), "FOO.ZIP        [  6] Foo\r\nBAR.ZIP        [  1] Bar\r\n");
-  EXPECT_EQ(tree.Read("c:\\files\\util\\files.bak"), kUtilList);
-  // The list keeps its host name.
-  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\files\\util")), (std::vector<std::string>{"FILES.BBS", "files.bak"}));
+  EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BAK"), kUtilList);
+  // The list keeps its host name, and its backup takes the list's spelling.
+  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\files\\util")), (std::vector<std::string>{"FILES.BAK", "FILES.BBS"}));
   EXPECT_EQ(tree.Read("c:\\lists\\games.bbs"), "CHESS.ARJ      [  8] Chess\r\n");
   EXPECT_EQ(tree.Totals(), (std::map<std::string, std::uint16_t>{{"c:\\files\\games\\chess.arj", 1},
                                                                    {"c:\\files\\util\\foo.zip", 3}}));
@@ -110,7 +110,7 @@ TEST(CountingRun, TicInADirectoryNameAndOnlyTicFilesGiveNothingToDo) {
             std::string::npos)
       << nothing.err;
   EXPECT_FALSE(only.Exists("c:\\taly.sta"));
-  EXPECT_FALSE(only.Exists("c:\\files\\util\\files.bak"));
+  EXPECT_FALSE(only.Exists("c:\\files\\util\\FILES.BAK"));
 }
 
 TEST(CountingRun, SkippedFilesAreReportedAndTheRunEndsWithZero) {

@@ -1,0 +1,30 @@
+// How the counting run changes one entry line of a list: it raises the line's
+// counter field, or gives the line a field, and leaves every other byte of the
+// line where it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/settings.h"
+
+namespace taly {
+
+// One downloaded file as the counting run applies it to a list.
+struct CounterJob {
+  std::string fileName;  // lower case, with extension, no directory
+  bool isDatelist = false;
+  std::uint16_t count = 0;
+};
+
+// What applying a job did to a line.
+enum class LineEdit { Raised, Created };
+
+// Raises the counter field of an entry line's bytes (without its line end) by
+// count, or inserts a field holding count at the counter column; newCount is the
+// raised value. Only the field changes, and the text in front of it when
+// FilenamesUppercase is set; a field inserted at the end of the line goes behind
+// the line's last word, so blanks that ended the line are dropped.
+LineEdit ApplyCount(std::string& content, const CounterJob& job, const Settings& settings, std::uint16_t& newCount);
+
+}  // namespace taly

@@ -1,0 +1,107 @@
+// All of a run's jobs for one list applied in one pass, and the lists of a run
+// grouped by the file they name.
+#include "counters/list_update.h"
+
+#include <algorithm>
+#include <new>
+
+#include "counters/entry_pass.h"
+#include "counters/list_text.h"
+#include "lists/text_case.h"
+#include "lists/wild_match.h"
+
+namespace taly {
+namespace {
+
+// The jobs of one list by file name. An entry without a wildcard fits only the
+// job of that very name, so a big list with many downloads costs one lookup a
+// line; an entry with one is tried against every job, in run order.
+class JobIndex {
+ public:
+  explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobsOfName_[jobs[i].fileName].push_back(i);
+  }
+
+  // Calls visit(i) for every job i that the entry name fits, in run order.
+  template <typename Visit>
+  void ForEachMatch(const std::string& name, Visit&& visit) const {
+    if (!HasWildcard(name)) {
+      auto found = jobsOfName_.find(name);
+      if (found == jobsOfName_.end()) return;
+      for (std::size_t i : found->second) visit(i);
+      return;
+    }
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+      if (WildMatch(name, jobs_[i].fileName)) visit(i);
+    }
+  }
+
+ private:
+  const std::vector<CounterJob>& jobs_;
+  std::unordered_map<std::string, std::vector<std::size_t>> jobsOfName_;
+};
+
+void FailAll(ListUpdate& update, int result) {
+  update.outcomes.assign(update.jobs.size(), JobOutcome{result, 0});
+  update.newBytes = std::string();
+  update.readyToCommit = false;
+}
+
+// Spellings of one list: file names ignore case, and either slash separates.
+std::string ListKey(const std::string& listPath) {
+  std::string key = ToLowerAscii(listPath);
+  std::replace(key.begin(), key.end(), '/', '\\');
+  return key;
+}
+
+}  // namespace
+
+std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
+                      std::vector<JobOutcome>& outcomes) {
+  outcomes.assign(jobs.size(), JobOutcome{});
+  JobIndex index(jobs);
+  return RewriteEntries(bytes, settings, [&](std::string& content, const std::string& name) {
+    index.ForEachMatch(name, [&](std::size_t i) {
+      std::uint16_t newCount = 0;
+      LineEdit edit = ApplyCount(content, jobs[i], settings, newCount);
+      AddLineEdit(outcomes[i], edit, newCount);
+    });
+  });
+}
+
+void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
+  try {
+    std::string bytes;
+    int read = ReadListForUpdate(update.listPath, bytes);
+    if (read != kCounterUpdated) return FailAll(update, read);
+    update.backupPath = BackupPathOf(update.listPath);
+    update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);
+    update.readyToCommit = true;
+  } catch (const std::bad_alloc&) {
+    FailAll(update, kListNotCreated);  // nothing was written; the list is untouched
+  }
+}
+
+bool CommitListUpdate(ListUpdate& update) {
+  if (!update.readyToCommit) return false;
+  bool replaced = false;
+  try {
+    replaced = ReplaceList(update.listPath, update.backupPath, update.newBytes);
+  } catch (const std::bad_alloc&) {
+    replaced = false;  // the new copy is abandoned; the list is untouched
+  }
+  update.readyToCommit = false;
+  update.newBytes = std::string();
+  if (!replaced) FailAll(update, kListNotCreated);
+  return replaced;
+}
+
+RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
+  auto [known, fresh] = listOfKey_.emplace(ListKey(listPath), lists_.size());
+  if (fresh) lists_.push_back(ListUpdate{listPath, std::string(), {}, std::string(), {}, false});
+  ListUpdate& update = lists_[known->second];
+  update.jobs.push_back(job);
+  return Slot{known->second, update.jobs.size() - 1};
+}
+
+}  // namespace taly

@@ -1,0 +1,68 @@
+// The counting run's updates of its lists, one rewrite per list: every download
+// that lands in a list becomes a job of that list, in run order; all of a list's
+// jobs are applied in one pass over it, which gives the same bytes as applying
+// them one at a time with CounterUpdate. Working out a list's new bytes and
+// putting them in place are two steps, so that the lists can be committed
+// together.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "config/settings.h"
+#include "counters/counter_edit.h"
+#include "counters/counter_update.h"
+
+namespace taly {
+
+// One list's share of a run.
+struct ListUpdate {
+  std::string listPath;                // as the first of its downloads located it
+  std::string backupPath;              // set by ComputeListUpdate
+  std::vector<CounterJob> jobs;        // in run order
+  std::string newBytes;                // set by ComputeListUpdate when the list was read
+  std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate and CommitListUpdate
+  bool readyToCommit = false;          // the list was read and its new bytes are complete
+};
+
+// The new bytes of a list after all jobs, in one pass; each job's outcome is what
+// UpdateListBytes gives when the jobs are applied one after the other. Entries
+// without a wildcard are looked up by name; only patterns are tried against
+// every job.
+std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
+                      std::vector<JobOutcome>& outcomes);
+
+// Reads the list and works out its backup path, new bytes and outcomes. When the
+// list cannot be read (or memory runs out) every job gets the failure and the
+// update is not ready to commit.
+void ComputeListUpdate(ListUpdate& update, const Settings& settings);
+
+// Puts a ready update's new bytes in place, the old list kept as its backup;
+// false (every job then kListNotCreated, the list untouched) when that failed.
+bool CommitListUpdate(ListUpdate& update);
+
+// The lists of one run, in the order their first download reached them.
+class RunListUpdates {
+ public:
+  // Where a job stands: its list and its place among the list's jobs.
+  struct Slot {
+    std::size_t list = 0;
+    std::size_t job = 0;
+  };
+
+  // Adds a job to the list at listPath (spellings that differ only in case or in
+  // the kind of slash name one list).
+  Slot Add(const std::string& listPath, const CounterJob& job);
+  std::vector<ListUpdate>& Lists() { return lists_; }
+  // The outcome of a job, once its list was computed (and committed).
+  const JobOutcome& Outcome(Slot slot) const { return lists_[slot.list].outcomes[slot.job]; }
+
+ private:
+  std::vector<ListUpdate> lists_;
+  std::unordered_map<std::string, std::size_t> listOfKey_;
+};
+
+}  // namespace taly
