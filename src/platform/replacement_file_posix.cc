@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/host_paths.h"
+#include "platform/host_paths_index.h"
 
 namespace taly::platform {
 namespace {
@@ -61,7 +62,7 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   std::string temp = to + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  int out = ::mkstemp(name.data());
+  int out = IndexedMkstemp(name.data());
   if (out < 0) {
     ::close(in);
     return Fail(errno);
@@ -81,15 +82,15 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   ok = ok && ::fsync(out) == 0;
   ::close(out);
   ::close(in);
-  ok = ok && ::rename(name.data(), to.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
+  ok = ok && IndexedRename(name.data(), to.c_str()) == 0;
+  if (!ok) IndexedUnlink(name.data());
   return ok;
 }
 
 // Keeps the current target under the backup name; the target itself stays.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
-  ::unlink(backupHost.c_str());
-  if (::link(targetHost.c_str(), backupHost.c_str()) == 0) return true;
+  IndexedUnlink(backupHost.c_str());
+  if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
   return CopyWhole(targetHost, backupHost);
 }
 
@@ -104,7 +105,7 @@ bool ReplacementFile::Begin(const std::string& target) {
   std::string pattern = DirectoryOf(targetHost_) + "/." + NameOf(targetHost_) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  int fd = IndexedMkstemp(name.data());
   if (fd < 0) return Fail(errno);
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   handle_ = fd;
@@ -122,7 +123,7 @@ void ReplacementFile::CloseTemp() {
 }
 
 void ReplacementFile::RemoveTemp() {
-  ::unlink(tempHost_.c_str());
+  IndexedUnlink(tempHost_.c_str());
   tempHost_.clear();
 }
 
@@ -150,7 +151,7 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
     ok = ToHostPath(backupPath, backupHost) && MakeBackup(targetHost_, backupHost);
     ReplacementStep();
   }
-  if (ok && (ShouldFail(FaultPoint::Rename) || ::rename(tempHost_.c_str(), targetHost_.c_str()) != 0))
+  if (ok && (ShouldFail(FaultPoint::Rename) || IndexedRename(tempHost_.c_str(), targetHost_.c_str()) != 0))
     ok = Fail(errno ? errno : EIO);
   if (!ok) {
     RemoveTemp();

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/directory_index_win32.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/native_paths_win32.h"
@@ -109,6 +110,7 @@ bool ReplacementFile::Begin(const std::string& target) {
   if (ShouldFail(FaultPoint::Create)) return Fail(EACCES);
   HANDLE h = CreateBeside(targetHost_, tempHost_);
   if (h == INVALID_HANDLE_VALUE) return false;
+  ForgetDirectoryListings();
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
 }
@@ -125,6 +127,7 @@ void ReplacementFile::CloseTemp() {
 
 void ReplacementFile::RemoveTemp() {
   ::DeleteFileA(tempHost_.c_str());
+  ForgetDirectoryListings();
   tempHost_.clear();
 }
 
@@ -142,6 +145,7 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
     ReplacementStep();
   }
   ok = ok && MoveIntoPlace(tempHost_, targetHost_);
+  ForgetDirectoryListings();
   if (!ok) {
     RemoveTemp();
     return false;
