@@ -35,6 +35,12 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Orders names ignoring case, and the case variants of one name in byte order.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  int folded = CompareFolded(a, b);
+  return folded < 0 || (folded == 0 && a < b);
+}
+
 bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 // The path without the separators at its end ("/" stays), "." for the empty path.
@@ -135,10 +141,8 @@ std::size_t DirectoryListing::LowerBound(std::string_view name) const {
 void DirectoryListing::SortFolded() {
   folded_.resize(entries_.size());
   for (std::uint32_t i = 0; i < folded_.size(); ++i) folded_[i] = i;
-  // entries_ is in byte order, so a stable sort keeps the variants of a name in it.
-  std::stable_sort(folded_.begin(), folded_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return CompareFolded(entries_[a].name, entries_[b].name) < 0;
-  });
+  std::sort(folded_.begin(), folded_.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return FoldedLess(entries_[a].name, entries_[b].name); });
   foldedStale_ = false;
 }
 
@@ -192,6 +196,8 @@ std::optional<DirEntry> DirectoryListing::FirstMatch(const std::string& pattern)
   return std::nullopt;
 }
 
+// The program's own changes keep both orders by moving entries, without a sort:
+// a list rewritten in a directory of 20,000 files is a handful of changes.
 void DirectoryListing::Added(std::string_view name) {
   std::size_t at = LowerBound(name);
   if (at < entries_.size() && entries_[at].name == name) {
@@ -199,14 +205,21 @@ void DirectoryListing::Added(std::string_view name) {
     return;
   }
   entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{std::string(name)});
-  foldedStale_ = true;
+  if (foldedStale_) return;
+  for (std::uint32_t& i : folded_) i += i >= at ? 1 : 0;
+  auto place = std::upper_bound(folded_.begin(), folded_.end(), name, [this](std::string_view n, std::uint32_t i) {
+    return FoldedLess(n, entries_[i].name);
+  });
+  folded_.insert(place, static_cast<std::uint32_t>(at));
 }
 
 void DirectoryListing::Removed(std::string_view name) {
   std::size_t at = LowerBound(name);
   if (at >= entries_.size() || entries_[at].name != name) return;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-  foldedStale_ = true;
+  if (foldedStale_) return;
+  folded_.erase(std::find(folded_.begin(), folded_.end(), static_cast<std::uint32_t>(at)));
+  for (std::uint32_t& i : folded_) i -= i > at ? 1 : 0;
 }
 
 DirectoryIndexScope::DirectoryIndexScope() { ++Index().scopes; }
