@@ -101,7 +101,7 @@ void Note(const std::string& hostPath, Change change) {
   if (Index().scopes == 0) return;
   int saved = errno;
   auto [dir, name] = SplitHostPath(hostPath);
-  if (DirectoryListing* listing = HeldListing(dir)) change(*listing, name);
+  if (DirectoryListing* listing = HeldListing(DirectoryKey(dir))) change(*listing, name);
   errno = saved;
 }
 
