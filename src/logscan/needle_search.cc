@@ -65,25 +65,25 @@ struct Probe {
   }
 };
 
-// Appends, in their order, the needles that stand at byte i of the step at text
-// (the step's offset in the block).
-void TakeAt(const std::vector<Probe>& probes, const char* text, std::size_t at, std::size_t i,
-            std::vector<NeedleHit>& hits) {
-  for (std::size_t k = 0; k < probes.size(); ++k) {
-    if (probes[k].At(text)[i] != 0 && StandsAt(*probes[k].needle, text + i)) hits.push_back(NeedleHit{at + i, k});
-  }
+bool ComesBefore(const NeedleHit& a, const NeedleHit& b) {
+  return a.position < b.position || (a.position == b.position && a.needle < b.needle);
 }
 
-// Appends the needles that stand where the anchors of any of them do in a step,
-// by position and then by needle.
-void TakeStep(const std::vector<Probe>& probes, const char* text, std::size_t at, const Mask& any,
-              std::vector<NeedleHit>& hits) {
-  for (std::size_t half = 0; half < 2; ++half) {
-    if (!AnyInHalf(any, half)) continue;
-    for (std::size_t i = half * 8; i < half * 8 + 8; ++i) {
-      if (any[i] != 0) TakeAt(probes, text, at, i, hits);
+// Appends the needles that stand where their anchors do in the step at text (the
+// step's offset in the block), by position and then by needle.
+void TakeStep(const std::vector<Probe>& probes, const char* text, std::size_t at, std::vector<NeedleHit>& hits) {
+  std::size_t before = hits.size();
+  for (std::size_t k = 0; k < probes.size(); ++k) {
+    Mask mask = probes[k].At(text);
+    for (std::size_t half = 0; half < 2; ++half) {
+      if (!AnyInHalf(mask, half)) continue;
+      for (std::size_t i = half * 8; i < half * 8 + 8; ++i) {
+        if (mask[i] != 0 && StandsAt(*probes[k].needle, text + i)) hits.push_back(NeedleHit{at + i, k});
+      }
     }
   }
+  // A step rarely holds more than one hit.
+  if (hits.size() - before > 1) std::sort(hits.begin() + static_cast<std::ptrdiff_t>(before), hits.end(), ComesBefore);
 }
 
 // Any of the needles' anchors standing in the step at text. Count is the number
@@ -103,7 +103,7 @@ void Sweep(const std::vector<Probe>& all, const char* base, std::size_t end, std
   const Probe* probes = Count == 0 ? all.data() : local.data();
   for (std::size_t at = 0; at < end; at += kStep) {
     Mask any = AnchorsAt<Count>(probes, all.size(), base + at);
-    if (AnyInHalf(any, 0) || AnyInHalf(any, 1)) TakeStep(all, base + at, at, any, hits);
+    if (AnyInHalf(any, 0) || AnyInHalf(any, 1)) TakeStep(all, base + at, at, hits);
   }
 }
 
