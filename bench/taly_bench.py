@@ -1,30 +1,57 @@
 #!/usr/bin/env python3
-"""TALY benchmark: builds a synthetic BBS deterministically and prints, each as the
-median of runs measured side by side, three ratios:
+"""TALY benchmark: builds synthetic BBS trees deterministically in a temporary
+directory and prints, for each scenario, the median ratio of pairs of runs
+measured side by side (see bench/README.md for what each one compares):
 
-  scan         a forced counting run (/f) over a large log that sends few distinct
-               files, against `grep -F -c` with the same search strings
-  incremental  a second run over the same unchanged 1 MB log, against the same grep
-  memory       peak resident memory of a run whose logs hold N sent-file lines,
-               against the total bytes of the names on the download list
+  scan         forced counting run over a 200 MB log sending 20 files, vs grep -F -c
+  incremental  second run over an unchanged 1 MB log, vs the same grep on it
+  counting     forced counting run, 200 MB log with 10% sent-file lines, 1,000
+               distinct files in 200 lists of 100 entries (farea.dat), vs grep -F -c
+  second-run   second run of that tree on its unchanged 200 MB log vs on a 1 MB log
+  distinct     1,000 vs 10 distinct files downloaded from one list of 20,000 lines
+  list-copy    the 1,000-file run of that list vs one `cp` of the list
+  init-date    /i with SortBy date over 100 areas of 1,000 entries vs `ls -l` of them
+  memory       peak resident memory of a run whose log holds N sent-file lines,
+               against the bytes of the names on the download list
 
-Usage: bench/taly_bench.py [--taly build/taly] [--scan-mb 200] [--memory-lines 1000000] [--runs 5]
+The trees keep their names on disk in upper case (FILES/AREA001/FILES.BBS) while
+the control file and farea.dat name them in lower case, as a DOS-era BBS has them.
+
+Usage: bench/taly_bench.py [--taly build/taly] [--runs 5] [--quick] [--only NAME[,NAME]]
 """
 import argparse
 import os
 import random
 import shutil
 import statistics
+import struct
 import sys
 import tempfile
 import time
 
 MAILER_STRINGS = ["Sending", "Sent-Zmodem", "File sent:"]
 BUILTIN = "DL-"
+SENT_FORMS = [
+    "+ 21 Dec 20:03:10 BINK Sending {}",
+    ": 21 Dec 20:03:10 MAX  DL-Z {}",
+    "+ 21 Dec 20:03:10 BINK Sent-Zmodem {}; 12345 bytes",
+    "+ 21 Dec 20:03:10 BINK File sent: {}",
+]
+FILLER = [
+    "+ 21 Dec 20:01:12 BINK Begin, BinkleyTerm 2.60",
+    "= 21 Dec 20:01:40 BINK Incoming call from 2:280/1027",
+    ": 21 Dec 20:02:10 BINK CPS: 2345 (12345 bytes) efficiency 96%",
+    "  21 Dec 20:02:11 BINK Session with 2:280/1027 ended",
+    "# 21 Dec 20:02:12 BINK Mail packet 0000FFFE.PKT received",
+]
+MB = 1024 * 1024
 
+
+# ---------------------------------------------------------------- tree writers
 
 def write_bbs(root, areas=8, files_per_area=40):
-    """Areas in an ASCII area file, each with a FILES.BBS; gives the file names."""
+    """The small tree of the scan scenarios: areas in an ASCII area file, each with
+    a lower-case files.bbs; gives the file names as the log spells them."""
     names = []
     area_lines = []
     for a in range(areas):
@@ -42,32 +69,77 @@ def write_bbs(root, areas=8, files_per_area=40):
     return names
 
 
-def write_control(root, logs, statistics_file=True):
-    lines = ["CounterStyle 1", "CounterLength 5", "AsciiAreaFile c:\\areas.txt", "IgnoreTic Yes"]
+def farea_record(name, download_dir, fixed_length=80):
+    """One farea.dat record: fixed part, no entries, string heap."""
+    heap = b"\xcc" + name.encode() + b"\0" + download_dir.encode() + b"\0" + b"\0"
+    name_offset = 1
+    download_offset = name_offset + len(name) + 1
+    list_offset = download_offset + len(download_dir) + 1
+    fixed = struct.pack("<HHH4sHH2sH14sH30s", fixed_length, 0, len(heap), b"\xcc" * 4, name_offset,
+                        download_offset, b"\xcc" * 2, list_offset, b"\xcc" * 14, 0, b"\xcc" * 30)
+    return fixed + b"\xcc" * (fixed_length - 64) + heap
+
+
+def write_farea(root, areas):
+    """MAX/FAREA.DAT and MAX/FAREA.IDX for (name, download directory) pairs."""
+    os.makedirs(os.path.join(root, "MAX"), exist_ok=True)
+    dat = bytearray(struct.pack("<I", 0x1A01953A))
+    idx = bytearray()
+    for name, download_dir in areas:
+        idx += b"\xcc" * 20 + struct.pack("<I", len(dat))
+        dat += farea_record(name, download_dir)
+    with open(os.path.join(root, "MAX", "FAREA.DAT"), "wb") as out:
+        out.write(dat)
+    with open(os.path.join(root, "MAX", "FAREA.IDX"), "wb") as out:
+        out.write(idx)
+
+
+def write_upper_tree(root, areas, files_per_area, with_files=True, stamp_seed=None):
+    """Areas AREA000.. under FILES/ with a FILES.BBS of files_per_area entries each
+    (and the files themselves, empty), named in farea.dat in lower case. Gives the
+    areas as lists of the file names the log spells (upper-case full paths)."""
+    rng = random.Random(stamp_seed)
+    area_records = []
+    area_names = []
+    for a in range(areas):
+        host = os.path.join(root, "FILES", f"AREA{a:03d}")
+        os.makedirs(host, exist_ok=True)
+        area_records.append((f"AREA{a:03d}", f"c:\\files\\area{a:03d}\\"))
+        names = []
+        lines = []
+        for f in range(files_per_area):
+            name = f"{a:03d}{f:05d}.ZIP"
+            names.append(f"C:\\FILES\\AREA{a:03d}\\{name}")
+            lines.append(f"{name:<14} [    0] Description of {name} (bench)")
+            if with_files:
+                path = os.path.join(host, name)
+                open(path, "wb").close()
+                if stamp_seed is not None:
+                    when = 1_600_000_000 + rng.randrange(100_000_000)
+                    os.utime(path, (when, when))
+        with open(os.path.join(host, "FILES.BBS"), "wb") as lst:
+            lst.write(("\r\n".join(lines) + "\r\n").encode())
+        area_names.append(names)
+    write_farea(root, area_records)
+    return area_names
+
+
+def write_control(root, logs, statistics_file=True, farea=False, extra=(), name="taly.ctl"):
+    lines = ["CounterStyle 1", "CounterLength 5", "IgnoreTic Yes"]
+    lines.append("FArea c:\\max\\farea.dat" if farea else "AsciiAreaFile c:\\areas.txt")
     lines += [f"MailerString {s}" for s in MAILER_STRINGS]
     lines += [f"BBSLog {log}" for log in logs]
     if statistics_file:
         lines.append("Statistics c:\\taly.sta")
-    with open(os.path.join(root, "taly.ctl"), "w") as out:
+    lines += list(extra)
+    with open(os.path.join(root, name.upper()), "w") as out:
         out.write("\r\n".join(lines) + "\r\n")
 
 
 def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05, seed=1):
-    """A mailer/BBS log of about size_bytes, or with exactly sent_lines sent-file lines."""
+    """A mailer/BBS log of about size_bytes, or with exactly sent_lines sent-file
+    lines; gives the number of sent-file lines and the bytes of their names."""
     rng = random.Random(seed)
-    filler = [
-        "+ 21 Dec 20:01:12 BINK Begin, BinkleyTerm 2.60",
-        "= 21 Dec 20:01:40 BINK Incoming call from 2:280/1027",
-        ": 21 Dec 20:02:10 BINK CPS: 2345 (12345 bytes) efficiency 96%",
-        "  21 Dec 20:02:11 BINK Session with 2:280/1027 ended",
-        "# 21 Dec 20:02:12 BINK Mail packet 0000FFFE.PKT received",
-    ]
-    sent_forms = [
-        "+ 21 Dec 20:03:10 BINK Sending {}",
-        ": 21 Dec 20:03:10 MAX  DL-Z {}",
-        "+ 21 Dec 20:03:10 BINK Sent-Zmodem {}; 12345 bytes",
-        "+ 21 Dec 20:03:10 BINK File sent: {}",
-    ]
     written = 0
     sent = 0
     name_bytes = 0
@@ -80,11 +152,11 @@ def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05,
                 break
             if rng.random() < sent_share:
                 name = rng.choice(names)
-                line = rng.choice(sent_forms).format(name)
+                line = rng.choice(SENT_FORMS).format(name)
                 sent += 1
                 name_bytes += len(name)
             else:
-                line = rng.choice(filler)
+                line = rng.choice(FILLER)
             chunk.append(line)
             written += len(line) + 2
             if len(chunk) >= 10000:
@@ -95,7 +167,10 @@ def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05,
     return sent, name_bytes
 
 
+# ---------------------------------------------------------------- timing
+
 def timed(cmd, cwd, env):
+    """Runs cmd in cwd, its output to a file; gives seconds, peak RSS bytes, exit code."""
     old = os.getcwd()
     os.chdir(cwd)
     try:
@@ -111,6 +186,35 @@ def timed(cmd, cwd, env):
     return elapsed, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status)
 
 
+class Job:
+    """One side of a pair: a command in a directory, with an optional step before
+    each run that is not timed (to put a list back as it was)."""
+
+    def __init__(self, cmd, cwd, env, prepare=None, must_succeed=True):
+        self.cmd, self.cwd, self.env, self.prepare, self.must_succeed = cmd, cwd, env, prepare, must_succeed
+
+    def run(self):
+        if self.prepare:
+            self.prepare()
+        elapsed, rss, rc = timed(self.cmd, self.cwd, self.env)
+        if rc != 0 and self.must_succeed:
+            sys.exit(f"{self.cmd[0]} failed with exit code {rc}: {' '.join(self.cmd)}")
+        return elapsed, rss
+
+
+def side_by_side(a, b, runs):
+    """Runs a then b, runs times; gives the median ratio a/b, the median times and a's peak RSS."""
+    pairs = []
+    peak = 0
+    for _ in range(runs):
+        ta, rss = a.run()
+        tb, _ = b.run()
+        peak = max(peak, rss)
+        pairs.append((ta, tb))
+    ratio = statistics.median(x / y for x, y in pairs)
+    return ratio, statistics.median(p[0] for p in pairs), statistics.median(p[1] for p in pairs), peak
+
+
 def grep_cmd(log):
     cmd = ["grep", "-F", "-c"]
     for s in MAILER_STRINGS + [BUILTIN]:
@@ -118,70 +222,170 @@ def grep_cmd(log):
     return cmd + [log]
 
 
-def median_ratio(pairs):
-    return statistics.median(a / b for a, b in pairs)
+def seconds(t):
+    return f"{t * 1000:.1f}ms" if t < 1 else f"{t:.3f}s"
 
 
-def side_by_side(taly_cmd, log, root, env, runs):
-    """Times taly and grep on the log in turns; gives the median ratio and the pairs."""
-    pairs = []
-    for _ in range(runs):
-        t, _, rc = timed(taly_cmd, root, env)
-        g, _, _ = timed(grep_cmd(log), root, env)
-        if rc != 0:
-            sys.exit(f"taly failed with exit code {rc}")
-        pairs.append((t, g))
-    return median_ratio(pairs), pairs
+def restorer(pristine, target):
+    return lambda: shutil.copyfile(pristine, target)
 
 
-def bench_scan(taly, root, env, mb, runs, names):
-    log = os.path.join(root, "big.log")
-    write_log(log, size_bytes=mb * 1024 * 1024, names=names[:20], sent_share=0.02, seed=2)
-    write_control(root, ["c:\\big.log"], statistics_file=False)
-    return side_by_side([taly, "/cc:\\taly.ctl", "/f"], log, root, env, runs)
+# ---------------------------------------------------------------- scenarios
+
+class Bench:
+    def __init__(self, taly, base, runs, quick):
+        self.taly, self.base, self.runs, self.quick = taly, base, runs, quick
+        self._small = None
+        self._counting = None
+        self._single = None
+
+    def tree(self, name):
+        root = os.path.join(self.base, name)
+        os.makedirs(root, exist_ok=True)
+        return root, dict(os.environ, TALY_DRIVE_C=root)
+
+    def taly_job(self, root, env, *args, **kw):
+        return Job([self.taly, "/cc:\\" + kw.pop("ctl", "taly.ctl")] + list(args), root, env, **kw)
+
+    # The small lower-case tree of the scan scenarios.
+    def small_tree(self):
+        if self._small is None:
+            root, env = self.tree("small")
+            self._small = (root, env, write_bbs(root))
+        return self._small
+
+    def scan(self):
+        root, env, names = self.small_tree()
+        mb = 20 if self.quick else 200
+        log = os.path.join(root, "big.log")
+        write_log(log, size_bytes=mb * MB, names=names[:20], sent_share=0.02, seed=2)
+        write_control(root, ["c:\\big.log"], statistics_file=False)
+        ratio, t, g, _ = side_by_side(self.taly_job(root, env, "/f"), Job(grep_cmd(log), root, env), self.runs)
+        return ratio, 2.0, f"taly {seconds(t)}, grep {seconds(g)}, {mb} MB log"
+
+    def incremental(self):
+        root, env, names = self.small_tree()
+        log = os.path.join(root, "small.log")
+        write_log(log, size_bytes=MB, names=names, sent_share=0.05, seed=3)
+        write_control(root, ["c:\\small.log"], statistics_file=False)
+        first = self.taly_job(root, env)
+        first.run()  # reads it all and remembers where it ended
+        ratio, t, g, _ = side_by_side(first, Job(grep_cmd(log), root, env), self.runs)
+        return ratio, 1.5, f"taly {seconds(t)}, grep {seconds(g)}, 1 MB log"
+
+    # 200 areas of 100 entries in farea.dat; a log with 10% sent-file lines naming
+    # 1,000 distinct files.
+    def counting_tree(self):
+        if self._counting is None:
+            root, env = self.tree("counting")
+            areas = write_upper_tree(root, 200, 100)
+            every = [n for area in areas for n in area]
+            sent_names = random.Random(5).sample(every, 1000)
+            mb = 20 if self.quick else 200
+            big = os.path.join(root, "BIG.LOG")
+            sends, name_bytes = write_log(big, size_bytes=mb * MB, names=sent_names, sent_share=0.10, seed=6)
+            write_log(os.path.join(root, "SMALL.LOG"), size_bytes=MB, names=sent_names, sent_share=0.10, seed=7)
+            write_control(root, ["c:\\big.log"], farea=True)
+            write_control(root, ["c:\\small.log"], farea=True, name="small.ctl")
+            self._counting = (root, env, big, mb, sends, name_bytes)
+        return self._counting
+
+    def counting(self):
+        root, env, big, mb, sends, name_bytes = self.counting_tree()
+        ratio, t, g, rss = side_by_side(self.taly_job(root, env, "/f"), Job(grep_cmd(big), root, env), self.runs)
+        return ratio, 2.0, (f"taly {seconds(t)}, grep {seconds(g)}; {mb} MB log, {sends} sends of 1,000 files "
+                            f"in 200 lists; peak {rss / 1e6:.1f} MB = {rss / name_bytes:.2f} x names")
+
+    def second_run(self):
+        root, env, _, mb, _, _ = self.counting_tree()
+        big = self.taly_job(root, env)
+        small = self.taly_job(root, env, ctl="small.ctl")
+        big.run()  # each log is read once and its end remembered
+        small.run()
+        ratio, t, s, _ = side_by_side(big, small, self.runs)
+        return ratio, 1.2, f"{mb} MB log {seconds(t)}, 1 MB log {seconds(s)}"
+
+    # One area whose FILES.BBS has 20,000 lines, and two logs of the same number
+    # of sends: one of 1,000 distinct files, one of 10.
+    def single_list_tree(self):
+        if self._single is None:
+            root, env = self.tree("single")
+            names = write_upper_tree(root, 1, 20000)[0]
+            listing = os.path.join(root, "FILES", "AREA000", "FILES.BBS")
+            pristine = os.path.join(root, "PRISTINE.BBS")
+            shutil.copyfile(listing, pristine)
+            chosen = random.Random(8).sample(names, 1000)
+            write_log(os.path.join(root, "MANY.LOG"), sent_lines=5000, names=chosen, sent_share=0.5, seed=9)
+            write_log(os.path.join(root, "FEW.LOG"), sent_lines=5000, names=chosen[:10], sent_share=0.5, seed=9)
+            write_control(root, ["c:\\many.log"], farea=True, name="many.ctl")
+            write_control(root, ["c:\\few.log"], farea=True, name="few.ctl")
+            self._single = (root, env, listing, pristine)
+        return self._single
+
+    def distinct(self):
+        root, env, listing, pristine = self.single_list_tree()
+        many = self.taly_job(root, env, "/f", ctl="many.ctl", prepare=restorer(pristine, listing))
+        few = self.taly_job(root, env, "/f", ctl="few.ctl", prepare=restorer(pristine, listing))
+        ratio, m, f, _ = side_by_side(many, few, self.runs)
+        size = os.path.getsize(listing)
+        return ratio, 1.5, f"1,000 files {seconds(m)}, 10 files {seconds(f)}; list of 20,000 lines, {size / 1e6:.2f} MB"
+
+    def list_copy(self):
+        root, env, listing, pristine = self.single_list_tree()
+        many = self.taly_job(root, env, "/f", ctl="many.ctl", prepare=restorer(pristine, listing))
+        copy = Job(["cp", listing, os.path.join(root, "COPY.BBS")], root, env)
+        ratio, m, c, _ = side_by_side(many, copy, self.runs)
+        return ratio, 10.0, f"taly {seconds(m)}, cp {seconds(c)}"
+
+    def init_date(self):
+        root, env = self.tree("init")
+        areas = 10 if self.quick else 100
+        write_upper_tree(root, areas, 1000, stamp_seed=10)
+        write_control(root, [], statistics_file=False, farea=True, extra=["SortBy date", "SortOrder descending"])
+        dirs = [os.path.join(root, "FILES", f"AREA{a:03d}") for a in range(areas)]
+        ratio, t, ls, _ = side_by_side(self.taly_job(root, env, "/i", "*"), Job(["ls", "-l"] + dirs, root, env),
+                                       self.runs)
+        return ratio, 2.0, f"taly {seconds(t)}, ls -l {seconds(ls)}; {areas} areas of 1,000 entries"
+
+    def memory(self):
+        root, env, names = self.small_tree()
+        lines = 1000000  # the bound is about the names: fewer would measure the program's own size
+        log = os.path.join(root, "many.log")
+        sent, name_bytes = write_log(log, sent_lines=lines, names=names, sent_share=0.5, seed=4)
+        write_control(root, ["c:\\many.log"])
+        _, rss = self.taly_job(root, env, "/f").run()
+        return rss / name_bytes, 4.0, f"peak {rss / 1e6:.1f} MB for {sent} names of {name_bytes / 1e6:.1f} MB"
 
 
-def bench_incremental(taly, root, env, runs, names):
-    log = os.path.join(root, "small.log")
-    write_log(log, size_bytes=1024 * 1024, names=names, sent_share=0.05, seed=3)
-    write_control(root, ["c:\\small.log"], statistics_file=False)
-    timed([taly, "/cc:\\taly.ctl"], root, env)  # the first run reads it all and remembers
-    return side_by_side([taly, "/cc:\\taly.ctl"], log, root, env, runs)
-
-
-def bench_memory(taly, root, env, lines, names):
-    log = os.path.join(root, "many.log")
-    sent, name_bytes = write_log(log, sent_lines=lines, names=names, sent_share=0.5, seed=4)
-    write_control(root, ["c:\\many.log"])
-    _, rss, rc = timed([taly, "/cc:\\taly.ctl", "/f"], root, env)
-    if rc != 0:
-        sys.exit(f"taly failed with exit code {rc}")
-    return rss / name_bytes, rss, name_bytes, sent
+SCENARIOS = ["scan", "incremental", "counting", "second-run", "distinct", "list-copy", "init-date", "memory"]
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--taly", default=os.path.join(os.path.dirname(__file__), "..", "build", "taly"))
-    parser.add_argument("--scan-mb", type=int, default=200)
-    parser.add_argument("--memory-lines", type=int, default=1000000)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=None, help="pairs a scenario (default 5; 3 with --quick)")
+    parser.add_argument("--quick", action="store_true",
+                        help="smaller logs (20 MB) and 10 areas for init-date: a check that every scenario runs")
+    parser.add_argument("--only", default=",".join(SCENARIOS), help="comma-separated scenarios to run")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary trees and say where")
     args = parser.parse_args()
-    taly = os.path.abspath(args.taly)
-    root = tempfile.mkdtemp(prefix="taly-bench-")
-    env = dict(os.environ, TALY_DRIVE_C=root)
+    chosen = [s.strip() for s in args.only.split(",") if s.strip()]
+    unknown = [s for s in chosen if s not in SCENARIOS]
+    if unknown:
+        sys.exit(f"unknown scenario(s): {', '.join(unknown)}; known: {', '.join(SCENARIOS)}")
+    runs = args.runs or (3 if args.quick else 5)
+    base = tempfile.mkdtemp(prefix="taly-bench-")
+    bench = Bench(os.path.abspath(args.taly), base, runs, args.quick)
     try:
-        names = write_bbs(root)
-        scan, pairs = bench_scan(taly, root, env, args.scan_mb, args.runs, names)
-        print(f"scan:        {scan:.2f}  (target <= 2.0; taly {statistics.median(p[0] for p in pairs):.3f}s,"
-              f" grep {statistics.median(p[1] for p in pairs):.3f}s, {args.scan_mb} MB log)")
-        incremental, pairs = bench_incremental(taly, root, env, args.runs, names)
-        print(f"incremental: {incremental:.2f}  (target <= 1.5; taly {statistics.median(p[0] for p in pairs)*1000:.1f}ms,"
-              f" grep {statistics.median(p[1] for p in pairs)*1000:.1f}ms, 1 MB log)")
-        memory, rss, name_bytes, sent = bench_memory(taly, root, env, args.memory_lines, names)
-        print(f"memory:      {memory:.2f}  (target <= 4; peak {rss/1e6:.1f} MB for {sent} names of"
-              f" {name_bytes/1e6:.1f} MB)")
+        for name in chosen:
+            ratio, target, detail = getattr(bench, name.replace("-", "_"))()
+            verdict = "ok" if ratio <= target else "OVER"
+            print(f"{name + ':':<13}{ratio:8.2f}  (target <= {target:g}, {verdict}; {detail})", flush=True)
     finally:
-        shutil.rmtree(root, ignore_errors=True)
+        if args.keep:
+            print(f"trees kept in {base}")
+        else:
+            shutil.rmtree(base, ignore_errors=True)
 
 
 if __name__ == "__main__":

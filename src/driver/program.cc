@@ -10,6 +10,7 @@
 #include "lists/text_format.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace taly {
@@ -69,6 +70,7 @@ int RunChosenMode(RunContext& run, const CommandLine& line) {
 }  // namespace
 
 int RunProgram(const std::string& programPath, const std::vector<std::string>& arguments) {
+  platform::DirectoryIndexScope directoryIndex;  // each directory is read once a run
   platform::WriteConsole(kBanner);
   if (!TakeInstanceMarker(platform::InstanceLockScope::Global, std::string())) return 1;
   CommandLine line = ParseCommandLine(arguments, DefaultControlFile(programPath));

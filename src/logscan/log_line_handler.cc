@@ -11,6 +11,7 @@ LogLineHandler::LogLineHandler(const ScanContext& context, StringList& downloads
   for (const ListItem& item : context.settings.MailerString) {
     if (!item.text.empty()) needles_.emplace_back(item.text);
   }
+  searchStrings_ = needles_.size();
   if (uploads_) {
     needles_.emplace_back("U#=");
     needles_.emplace_back("UL-");
@@ -19,7 +20,25 @@ LogLineHandler::LogLineHandler(const ScanContext& context, StringList& downloads
 
 void LogLineHandler::Line(std::string_view stripped) {
   std::string_view line = uploads_ ? ApplyUploadRules(stripped, fields_, uploadLines_) : stripped;
-  std::optional<SearchMatch> match = FirstSearchStringMatch(line, context_.settings.MailerString);
+  TakeName(line, FirstSearchStringMatch(line, context_.settings.MailerString));
+}
+
+void LogLineHandler::Line(std::string_view stripped, FoundNeedle found) {
+  std::string_view line = uploads_ ? ApplyUploadRules(stripped, fields_, uploadLines_) : stripped;
+  TakeName(line, KnownMatch(line, found));
+}
+
+// The needles are the non-empty search strings in their order, then the upload
+// words: no search string begins in the line when the first needle found is an
+// upload word, and one that begins but does not end in it is passed over.
+std::optional<SearchMatch> LogLineHandler::KnownMatch(std::string_view line, FoundNeedle found) const {
+  if (found.needle >= searchStrings_) return std::nullopt;
+  std::size_t length = needles_[found.needle].size();
+  if (found.position + length <= line.size()) return SearchMatch{found.position, length};
+  return FirstSearchStringMatch(line, context_.settings.MailerString);
+}
+
+void LogLineHandler::TakeName(std::string_view line, std::optional<SearchMatch> match) {
   if (!match) return;
   DebugIndent(match->position);
   if (!NameAfterMatch(line, *match, name_)) return;

@@ -7,9 +7,17 @@
 #include <vector>
 
 #include "logscan/scan_log.h"
+#include "logscan/sent_file_search.h"
 #include "logscan/upload_log.h"
 
 namespace taly {
+
+// The needle of the lowest number (in the order of LogLineHandler::needles) whose
+// start a block search found in a line, and where it first stands there.
+struct FoundNeedle {
+  std::size_t needle = 0;
+  std::size_t position = 0;
+};
 
 // Applies the line rules of one scan, carrying the upload user from line to line.
 class LogLineHandler {
@@ -21,6 +29,11 @@ class LogLineHandler {
   // to one line whose end was stripped.
   void Line(std::string_view stripped);
 
+  // Line, for a line in which found is the first needle that begins there: the
+  // search string it names decides the line without a search of its own, unless
+  // the line (as the upload rules leave it) ends before that needle does.
+  void Line(std::string_view stripped, FoundNeedle found);
+
   // The names appended so far whose extension is not ".tic".
   int count() const { return count_; }
   // The upload log lines made so far, each ended by a line feed.
@@ -30,6 +43,8 @@ class LogLineHandler {
 
  private:
   void DebugIndent(std::size_t position);
+  std::optional<SearchMatch> KnownMatch(std::string_view line, FoundNeedle found) const;
+  void TakeName(std::string_view line, std::optional<SearchMatch> match);
 
   const ScanContext& context_;
   StringList& downloads_;
@@ -37,6 +52,7 @@ class LogLineHandler {
   UploadFields fields_;
   std::string uploadLines_;
   std::vector<std::string> needles_;
+  std::size_t searchStrings_ = 0;  // the needles that are search strings, the first ones
   std::string name_;  // the name of the current line, kept to spare an allocation per line
   int count_ = 0;
 };

@@ -1,6 +1,8 @@
-// Fast search of a block of log text for one fixed string. The block is swept
-// with memchr for the string's rarest byte (as counted in a sample of the log),
-// and only where that byte stands is the whole string compared.
+// Fast search of a block of log text for fixed strings. For one string the block
+// is swept with memchr for its rarest byte (as counted in a sample of the log),
+// and only where that byte stands is the whole string compared. For a set of
+// strings the block is swept once, 16 bytes a step, for two rare bytes of each
+// string at their distance; only where both stand is the string compared.
 #pragma once
 
 #include <array>
@@ -37,6 +39,12 @@ class NeedleSearch {
   std::size_t anchor_ = 0;
 };
 
+// Where one of the needles of a set stands in a block.
+struct NeedleHit {
+  std::size_t position = 0;
+  std::size_t needle = 0;  // its index among the set's needles
+};
+
 // A few needles whose searches are tuned to the first block of text they meet.
 class NeedleSet {
  public:
@@ -46,9 +54,26 @@ class NeedleSet {
   // The searches, anchored on the bytes that are rarest in the first sample given.
   const std::vector<NeedleSearch>& Searches(std::string_view sample);
 
+  // Every position of bytes where a needle stands, each with every needle that
+  // stands there, by position and then by needle; the anchors are chosen from the
+  // first bytes given.
+  void FindAll(std::string_view bytes, std::vector<NeedleHit>& hits);
+
  private:
+  // Two positions in a needle whose bytes are rare in the sample (the same one for
+  // a needle of one byte).
+  struct Anchors {
+    std::size_t first = 0;
+    std::size_t second = 0;
+  };
+  void ChooseAnchors(std::string_view sample);
+  void FindInSteps(std::string_view bytes, std::size_t end, std::vector<NeedleHit>& hits) const;
+  void FindOneByOne(std::string_view bytes, std::size_t from, std::vector<NeedleHit>& hits) const;
+
   std::vector<std::string> needles_;
   std::vector<NeedleSearch> searches_;
+  std::vector<Anchors> anchors_;
+  std::size_t reach_ = 0;  // the length of the longest needle
 };
 
 }  // namespace taly

@@ -11,28 +11,36 @@
 namespace taly {
 namespace {
 
-// A piece of a chunk: where it begins and where the next one begins.
-struct PieceSpan {
-  std::size_t start;
-  std::size_t end;
-  bool operator<(const PieceSpan& other) const { return start < other.start; }
-  bool operator==(const PieceSpan& other) const { return start == other.start; }
+// A piece of a chunk that holds a needle: where it begins, where the next one
+// begins, and the needle of the lowest number that begins in it, where it first does.
+struct PieceWithHit {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  NeedleHit first;
 };
 
-// The pieces that hold a needle, in order, each once.
-void PiecesWithNeedles(std::string_view bytes, const std::vector<NeedleSearch>& searches,
-                       std::vector<PieceSpan>& pieces) {
-  pieces.clear();
-  for (const NeedleSearch& search : searches) {
-    std::size_t sorted = pieces.size();
-    for (std::size_t hit = search.Find(bytes, 0); hit != std::string_view::npos;) {
-      std::size_t start = PieceStartOf(bytes, hit);
-      pieces.push_back(PieceSpan{start, PieceEndFrom(bytes, start)});
-      hit = search.Find(bytes, std::max(hit + 1, pieces.back().end));
+// Hands the piece's stripped text to the handler, with where its first needle stands.
+void HandOver(std::string_view bytes, const PieceWithHit& piece, LogLineHandler& handler) {
+  std::string_view text = StripLineEndView(bytes.substr(piece.start, piece.end - piece.start));
+  handler.Line(text, FoundNeedle{piece.first.needle, piece.first.position - piece.start});
+}
+
+// Every piece that holds the start of a needle, in order, each once.
+void HandOverPiecesWithHits(std::string_view bytes, const std::vector<NeedleHit>& hits, LogLineHandler& handler) {
+  PieceWithHit piece;
+  bool open = false;
+  for (const NeedleHit& hit : hits) {
+    if (open && hit.position < piece.end) {
+      if (hit.needle < piece.first.needle) piece.first = hit;
+      continue;
     }
-    std::inplace_merge(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(sorted), pieces.end());
+    if (open) HandOver(bytes, piece, handler);
+    piece.start = PieceStartOf(bytes, hit.position);
+    piece.end = PieceEndFrom(bytes, piece.start);
+    piece.first = hit;
+    open = true;
   }
-  pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end());
+  if (open) HandOver(bytes, piece, handler);
 }
 
 // The piece that holds the chunk's last byte that is not a line-end byte: every
@@ -69,11 +77,9 @@ void ProcessChunkByLines(const LogChunk& chunk, LogLineHandler& handler, LogPosi
 }
 
 void ProcessChunkByHits(const LogChunk& chunk, NeedleSet& needles, LogLineHandler& handler, LogPosition& remembered) {
-  std::vector<PieceSpan> pieces;
-  PiecesWithNeedles(chunk.bytes, needles.Searches(chunk.bytes), pieces);
-  for (const PieceSpan& piece : pieces) {
-    handler.Line(StripLineEndView(chunk.bytes.substr(piece.start, piece.end - piece.start)));
-  }
+  std::vector<NeedleHit> hits;
+  needles.FindAll(chunk.bytes, hits);
+  HandOverPiecesWithHits(chunk.bytes, hits, handler);
   RememberLastLine(chunk, remembered);
 }
 

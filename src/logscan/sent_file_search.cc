@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "lists/text_case.h"
 
 namespace taly {
 namespace {
@@ -34,6 +33,8 @@ std::string_view Cut(std::string_view part, std::size_t limit) { return part.sub
 
 bool EndsName(char c) { return c == ' ' || c == '\n' || c == ';'; }
 
+char LoweredAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
 }  // namespace
 
 std::optional<SearchMatch> FirstSearchStringMatch(std::string_view line, const StringList& searchStrings) {
@@ -45,12 +46,14 @@ std::optional<SearchMatch> FirstSearchStringMatch(std::string_view line, const S
   return std::nullopt;
 }
 
+// Plain loops over the name's bytes: every sent-file line comes this way.
 bool NameAfterMatch(std::string_view line, const SearchMatch& match, std::string& name) {
   std::size_t blank = line.find(' ', match.position + match.length - 1);
   if (blank == std::string_view::npos) return false;
-  std::string_view rest = line.substr(blank + 1);
-  name.assign(rest.begin(), std::find_if(rest.begin(), rest.end(), EndsName));
-  LowerAsciiInPlace(name);
+  std::size_t end = blank + 1;
+  while (end < line.size() && !EndsName(line[end])) ++end;
+  name.assign(line.data() + blank + 1, end - blank - 1);
+  for (char& c : name) c = LoweredAscii(c);
   return true;
 }
 

@@ -64,6 +64,15 @@ std::vector<std::string> HandMadeTrickyLogs() {
       "DL-Z A.ZIP\n   \n\\\n\r\n \\ \r\n",
       "DL-Z C:\\FILES\\ \\\nSent Y.ZIP;\n",
       Repeat('f', 511) + "DL-Z THIRD.ZIP\n" + Repeat('g', 1533),
+      // The first search string in list order decides, wherever others stand;
+      // one that the upload user's cut leaves out does not.
+      "+ 02 Feb 18:46:33 MAX  DL-Z Sending ORDER.ZIP\n"
+      "= 02 Feb 18:46:34 MAX  Jim Bo U#=14 Sending CUT.ZIP\n"
+      "= 02 Feb 18:46:35 MAX  DL-Zed U#=15 Sending X.ZIP\n"
+      "Sent DL-Z Sending BOTH.ZIP\nDL-Z Sent \\ \n",
+      // The first search string in list order begins at the end of a piece and
+      // ends in the next: the piece goes by the next one in list order.
+      "Sent OK.ZIP " + Repeat('h', 495) + "Sending TAIL.ZIP\n",
   };
 }
 

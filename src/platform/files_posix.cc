@@ -16,6 +16,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_name_match.h"
 #include "platform/host_paths.h"
+#include "platform/host_paths_index.h"
 #include "platform/process.h"
 
 namespace taly::platform {
@@ -44,6 +45,32 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads the directory for the first ordinary file in name order that matches the
+// pattern; false (with the last error set) when the directory cannot be opened.
+bool FirstMatchInDirectory(const std::string& hostDir, const std::string& pattern, std::optional<DirEntry>& found) {
+  DIR* d = ::opendir(hostDir.c_str());
+  if (d == nullptr) {
+    SetLastErrorFromSystem(errno);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;  // hidden on the host, and "." and ".."
+    if (FileNameMatches(pattern.c_str(), e->d_name)) names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  std::string base = hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found = DosStamp(st.st_mtime);
+    found->name = name;
+    return true;
   }
   return true;
 }
@@ -104,8 +131,14 @@ bool AppendFile::Open(const std::string& path, bool text) {
     SetLastErrorFromSystem(EACCES);
     return false;
   }
-  int fd = OpenHost(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
-  if (fd < 0) return false;
+  std::string host;
+  if (!ToHostPath(path, host)) return false;
+  int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetLastErrorFromSystem(errno);
+    return false;
+  }
+  NoteHostEntryAdded(host);
   handle_ = fd;
   text_ = text;  // the host's text line end is "\n": nothing to translate
   return true;
@@ -132,13 +165,14 @@ void AppendFile::Close() {
 std::string TextFileBytes(std::string_view text) { return std::string(text); }
 
 OpenResult QueryFile(const std::string& path, FileInfo& info) {
-  InputFile file;
-  OpenResult result = file.Open(path, Share::DenyNone);
-  if (result != OpenResult::Ok) return result;
-  std::string host;
+  int fd = OpenHost(path, O_RDONLY);
+  if (fd < 0) return ClassifyOpenFailure();
   struct stat st;
-  if (!ToHostPath(path, host) || ::stat(host.c_str(), &st) != 0) {
-    SetLastErrorFromSystem(errno);
+  bool known = ::fstat(fd, &st) == 0;
+  int error = errno;
+  ::close(fd);
+  if (!known || S_ISDIR(st.st_mode)) {
+    SetLastErrorFromSystem(known ? EISDIR : error);
     return OpenResult::Failed;
   }
   info.size = static_cast<std::uint64_t>(st.st_size);
@@ -165,7 +199,7 @@ bool FileExists(const std::string& path) {
 bool RemoveFile(const std::string& path) {
   std::string host;
   if (!ToHostPath(path, host)) return false;
-  if (ShouldFail(FaultPoint::Remove) || ::unlink(host.c_str()) != 0) {
+  if (ShouldFail(FaultPoint::Remove) || IndexedUnlink(host.c_str()) != 0) {
     SetLastErrorFromSystem(errno ? errno : EACCES);
     return false;
   }
@@ -180,28 +214,14 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   std::string pattern = pathPattern.substr(nameStart);
   std::string hostDir;
   if (!ToHostPath(dirPart.empty() ? std::string(".") : dirPart, hostDir)) return std::nullopt;
-  DIR* d = ::opendir(hostDir.c_str());
-  if (d == nullptr) {
-    SetLastErrorFromSystem(errno);
+  std::optional<DirEntry> found;
+  if (DirectoryListing* listing = IndexedListing(hostDir)) {
+    found = listing->FirstMatch(pattern);
+  } else if (!FirstMatchInDirectory(hostDir, pattern, found)) {
     return std::nullopt;
   }
-  std::vector<std::string> names;
-  while (struct dirent* e = ::readdir(d)) {
-    if (e->d_name[0] == '.') continue;  // hidden on the host, and "." and ".."
-    if (FileNameMatches(pattern.c_str(), e->d_name)) names.emplace_back(e->d_name);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  std::string base = hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
-  for (const std::string& name : names) {
-    struct stat st;
-    if (::stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    DirEntry entry = DosStamp(st.st_mtime);
-    entry.name = name;
-    return entry;
-  }
-  SetLastErrorFromSystem(ENOENT);
-  return std::nullopt;
+  if (!found) SetLastErrorFromSystem(ENOENT);
+  return found;
 }
 
 }  // namespace taly::platform

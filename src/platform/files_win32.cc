@@ -1,12 +1,15 @@
 // Win32 implementation of the file services: native paths, the sharing mode each
-// caller names, FindFirstFile for wildcard lookups, and the log files of the
-// platform written with CR LF line ends.
+// caller names, FindFirstFile for wildcard lookups (one listing a directory while
+// a DirectoryIndexScope lives), and the log files of the platform written with
+// CR LF line ends.
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <vector>
 
+#include "platform/directory_index_win32.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/file_name_match.h"
@@ -78,6 +81,69 @@ bool IsOrdinaryFile(const WIN32_FIND_DATAA& entry) {
   return (entry.dwFileAttributes & kSkipped) == 0;
 }
 
+// The ordinary files that a search found, by long name and last write.
+using FoundFiles = std::vector<std::pair<std::string, FILETIME>>;
+
+// Every ordinary file that the system's search for the native pattern finds and
+// whose long name matches pattern itself: the system also matches the short 8.3
+// aliases ("*.zip" finds foo.zipper as FOO~1.ZIP). False when the search fails.
+bool SearchFiles(const std::string& nativePattern, const std::string& pattern, FoundFiles& found) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = ::FindFirstFileA(nativePattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return FailWithLastWin32Error();
+  do {
+    if (IsOrdinaryFile(entry) && FileNameMatches(pattern.c_str(), entry.cFileName))
+      found.emplace_back(entry.cFileName, entry.ftLastWriteTime);
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+  return true;
+}
+
+// The listings kept while a scope lives: the ordinary files of each directory,
+// under the directory's native path in lower case.
+struct DirectoryListings {
+  int scopes = 0;
+  std::map<std::string, FoundFiles> byDirectory;
+};
+
+DirectoryListings& Listings() {
+  static DirectoryListings listings;
+  return listings;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+// The kept listing of the directory of a native path, read now when missing;
+// nullptr outside a scope or when the directory cannot be searched.
+const FoundFiles* ListingOf(const std::string& native) {
+  if (Listings().scopes == 0) return nullptr;
+  std::size_t sep = native.find_last_of("\\/:");
+  std::string directory = native.substr(0, sep == std::string::npos ? 0 : sep + 1);
+  std::string key = LowerAscii(directory);
+  auto& byDirectory = Listings().byDirectory;
+  if (auto kept = byDirectory.find(key); kept != byDirectory.end()) return &kept->second;
+  FoundFiles files;
+  if (!SearchFiles(directory + "*", "*", files)) return nullptr;
+  return &byDirectory.emplace(key, std::move(files)).first->second;
+}
+
+std::optional<DirEntry> FirstByName(const FoundFiles& found) {
+  if (found.empty()) {
+    SetLastErrorFromSystem(ENOENT);
+    return std::nullopt;
+  }
+  auto first = std::min_element(found.begin(), found.end(),
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+  DirEntry result = DosStamp(ToUnixTime(first->second));
+  result.name = first->first;
+  return result;
+}
+
 }  // namespace
 
 OpenResult InputFile::Open(const std::string& path, Share share) {
@@ -125,6 +191,7 @@ bool AppendFile::Open(const std::string& path, bool text) {
   }
   HANDLE h = OpenNative(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE) return false;
+  ForgetDirectoryListings();
   handle_ = AsStored(h);
   text_ = text;
   return true;
@@ -187,6 +254,7 @@ bool RemoveFile(const std::string& path) {
   }
   std::string native = ToNativePath(path);
   if (!::DeleteFileA(native.c_str())) return FailWithLastWin32Error();
+  ForgetDirectoryListings();
   return true;
 }
 
@@ -194,29 +262,23 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   std::string native = ToNativePath(pathPattern);
   std::size_t sep = pathPattern.find_last_of("\\/:");
   std::string pattern = pathPattern.substr(sep == std::string::npos ? 0 : sep + 1);
-  WIN32_FIND_DATAA entry;
-  HANDLE search = ::FindFirstFileA(native.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) {
-    FailWithLastWin32Error();
+  FoundFiles found;
+  if (const FoundFiles* listing = ListingOf(native)) {
+    for (const auto& file : *listing) {
+      if (FileNameMatches(pattern.c_str(), file.first.c_str())) found.push_back(file);
+    }
+  } else if (!SearchFiles(native, pattern, found)) {
     return std::nullopt;
   }
-  // The system also matches the short 8.3 aliases ("*.zip" finds foo.zipper as
-  // FOO~1.ZIP); only long names that match the pattern themselves are taken.
-  std::vector<std::pair<std::string, FILETIME>> found;
-  do {
-    if (IsOrdinaryFile(entry) && FileNameMatches(pattern.c_str(), entry.cFileName))
-      found.emplace_back(entry.cFileName, entry.ftLastWriteTime);
-  } while (::FindNextFileA(search, &entry));
-  ::FindClose(search);
-  if (found.empty()) {
-    SetLastErrorFromSystem(ENOENT);
-    return std::nullopt;
-  }
-  auto first = std::min_element(found.begin(), found.end(),
-                                [](const auto& a, const auto& b) { return a.first < b.first; });
-  DirEntry result = DosStamp(ToUnixTime(first->second));
-  result.name = first->first;
-  return result;
+  return FirstByName(found);
 }
+
+DirectoryIndexScope::DirectoryIndexScope() { ++Listings().scopes; }
+
+DirectoryIndexScope::~DirectoryIndexScope() {
+  if (--Listings().scopes == 0) ForgetDirectoryListings();
+}
+
+void ForgetDirectoryListings() { Listings().byDirectory.clear(); }
 
 }  // namespace taly::platform

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/replacement_file.h"
 #include "support/test_files.h"
 
 namespace taly::platform {
@@ -120,6 +123,7 @@ TEST(Win32Files, QueryGivesSizeAndBothStamps) {
   EXPECT_EQ(QueryFile("c:\\bar.zip", info), OpenResult::Missing);
 }
 
+// The same answers from a fresh search and from the listing a scope keeps.
 TEST(Win32Files, FindFirstMatchTakesOrdinaryFilesInNameOrder) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
@@ -128,17 +132,40 @@ TEST(Win32Files, FindFirstMatchTakesOrdinaryFilesInNameOrder) {
   WriteHostFile(dir / "f/alpha.zipper", "long extension");
   MakeHostDirs(dir / "f/AAA.ZIP");
   SetStamps(dir / "f/Alpha.zip", 1000000000, 1000000000);
-  auto found = FindFirstMatch("c:\\f\\*.zip");
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->name, "Alpha.zip");
-  DirEntry expected = DosStamp(1000000000);
-  EXPECT_EQ(found->dosDate, expected.dosDate);
-  EXPECT_EQ(found->dosTime, expected.dosTime);
-  EXPECT_FALSE(FindFirstMatch("c:\\f\\*.arj"));
-  EXPECT_FALSE(FindFirstMatch("c:\\f\\*.zi"));
-  EXPECT_EQ(FindFirstMatch("c:\\f\\zeta.zip")->name, "ZETA.ZIP");
-  EXPECT_EQ(FindFirstMatch("c:\\f\\?lpha.zipp*")->name, "alpha.zipper");
-  EXPECT_FALSE(FindFirstMatch("c:\\nodir\\*.zip"));
+  for (bool scoped : {false, true}) {
+    std::optional<DirectoryIndexScope> scope;
+    if (scoped) scope.emplace();
+    auto found = FindFirstMatch("c:\\f\\*.zip");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->name, "Alpha.zip");
+    DirEntry expected = DosStamp(1000000000);
+    EXPECT_EQ(found->dosDate, expected.dosDate);
+    EXPECT_EQ(found->dosTime, expected.dosTime);
+    EXPECT_FALSE(FindFirstMatch("c:\\f\\*.arj"));
+    EXPECT_FALSE(FindFirstMatch("c:\\f\\*.zi"));
+    EXPECT_EQ(FindFirstMatch("c:\\f\\zeta.zip")->name, "ZETA.ZIP");
+    EXPECT_EQ(FindFirstMatch("c:\\f\\?lpha.zipp*")->name, "alpha.zipper");
+    EXPECT_FALSE(FindFirstMatch("c:\\nodir\\*.zip"));
+  }
+}
+
+TEST(Win32Files, ScopeKeepsOneListingADirectoryUntilTheProgramChangesAFile) {
+  TempDir dir;
+  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  WriteHostFile(dir / "f/BETA.ZIP", "b");
+  DirectoryIndexScope scope;
+  EXPECT_EQ(FindFirstMatch("c:\\f\\*.zip")->name, "BETA.ZIP");
+  WriteHostFile(dir / "f/AARDVARK.ZIP", "behind the listing's back");
+  EXPECT_EQ(FindFirstMatch("C:\\F\\*.ZIP")->name, "BETA.ZIP");
+  ReplacementFile file;
+  ASSERT_TRUE(file.Begin("c:\\f\\alpha.zip"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(FindFirstMatch("c:\\f\\*.zip")->name, "AARDVARK.ZIP");
+  ASSERT_TRUE(RemoveFile("c:\\f\\aardvark.zip"));
+  EXPECT_EQ(FindFirstMatch("c:\\f\\*.zip")->name, "BETA.ZIP");
+  AppendFile log;
+  ASSERT_TRUE(log.Open("c:\\f\\ALOG.ZIP", true));
+  EXPECT_EQ(FindFirstMatch("c:\\f\\*.zip")->name, "ALOG.ZIP");
 }
 
 TEST(Win32Process, EnvironmentAndOwnPath) {

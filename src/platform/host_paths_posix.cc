@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/host_paths_index.h"
 #include "platform/process.h"
 
 namespace taly::platform {
@@ -43,6 +44,22 @@ std::string FindCaseVariant(const std::string& dir, const std::string& component
   }
   ::closedir(d);
   return best;
+}
+
+// The name of component in dir as the file system spells it: the exact spelling,
+// else the case variant first in byte order; empty when there is neither. In a
+// directory index scope a directory is read at most once, and only when the
+// exact spelling is missing.
+std::string HostSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
+  if (DirectoryListing* listing = KnownListing(dir)) return listing->Resolve(component);
+  if (Exists(joined)) return component;
+  if (DirectoryListing* listing = IndexedListing(dir)) return listing->Resolve(component);
+  return FindCaseVariant(dir, component);
+}
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 std::string WinePrefix() {
@@ -100,17 +117,16 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath) {
   }
   bool stillExisting = true;
   for (const std::string& component : components) {
-    std::string dir = resolved;
-    std::string joined = dir.empty() ? component : (dir.back() == '/' ? dir + component : dir + "/" + component);
-    if (stillExisting && component != "." && component != ".." && !Exists(joined)) {
-      std::string variant = FindCaseVariant(dir, component);
-      if (variant.empty()) {
+    std::string joined = Joined(resolved, component);
+    if (stillExisting && component != "." && component != "..") {
+      std::string spelling = HostSpelling(resolved, component, joined);
+      if (spelling.empty()) {
         stillExisting = false;
-      } else {
-        joined = dir.empty() ? variant : (dir.back() == '/' ? dir + variant : dir + "/" + variant);
+      } else if (spelling != component) {
+        joined = Joined(resolved, spelling);
       }
     }
-    resolved = joined;
+    resolved = std::move(joined);
   }
   if (resolved.empty()) resolved = ".";
   // A trailing separator (a directory path) is kept, as the caller wrote it.

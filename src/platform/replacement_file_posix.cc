@@ -12,6 +12,7 @@
 #include "platform/fault_injection.h"
 #include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
+#include "platform/host_paths_index.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_names.h"
 
@@ -44,7 +45,7 @@ int CreateBeside(const std::string& hostPath, std::string& tempHost) {
       HostDirectoryOf(hostPath) + "/" + TemporaryFileName(HostNameOf(hostPath), ::getpid(), "XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
+  int fd = IndexedMkstemp(name.data());
   if (fd < 0) {
     SetLastErrorFromSystem(errno);
     return -1;
@@ -79,16 +80,16 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   ok = ok && (::fsync(out) == 0 || Fail(errno));
   ::close(out);
   ::close(in);
-  ok = ok && (::rename(temp.c_str(), to.c_str()) == 0 || Fail(errno));
-  if (!ok) ::unlink(temp.c_str());
+  ok = ok && (IndexedRename(temp.c_str(), to.c_str()) == 0 || Fail(errno));
+  if (!ok) IndexedUnlink(temp.c_str());
   return ok;
 }
 
 // Keeps the current target under the backup name; the target itself stays.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
   if (ShouldFail(FaultPoint::Backup)) return Fail(EIO);
-  ::unlink(backupHost.c_str());
-  if (::link(targetHost.c_str(), backupHost.c_str()) == 0) return true;
+  IndexedUnlink(backupHost.c_str());
+  if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
   return CopyWhole(targetHost, backupHost);
 }
 
@@ -191,7 +192,7 @@ void ReplacementFile::CloseTemp() {
 }
 
 void ReplacementFile::RemoveTemp() {
-  ::unlink(tempHost_.c_str());
+  IndexedUnlink(tempHost_.c_str());
   tempHost_.clear();
 }
 
@@ -226,7 +227,7 @@ bool ReplacementFile::KeepBackup(const std::string& backupPath) {
 
 bool ReplacementFile::PutInPlace() {
   if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
-  if (::rename(tempHost_.c_str(), targetHost_.c_str()) != 0)
+  if (IndexedRename(tempHost_.c_str(), targetHost_.c_str()) != 0)
     return FailAt(ReplacementStage::Rename, errno);
   tempHost_.clear();
   return true;

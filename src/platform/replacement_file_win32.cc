@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/directory_index_win32.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/native_paths_win32.h"
@@ -50,7 +51,10 @@ HANDLE CreateBeside(const std::string& nativeTarget, std::string& tempName) {
     tempName = TemporaryNameBeside(nativeTarget);
     HANDLE h = ::CreateFileA(tempName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return h;
+    if (h != INVALID_HANDLE_VALUE) {
+      ForgetDirectoryListings();
+      return h;
+    }
     if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   FailWithLastWin32Error();
@@ -62,6 +66,7 @@ HANDLE CreateBeside(const std::string& nativeTarget, std::string& tempName) {
 bool CopyWhole(const std::string& from, const std::string& to) {
   std::string temp = TemporaryNameBeside(to);
   if (!::CopyFileA(from.c_str(), temp.c_str(), TRUE)) return FailWithLastWin32Error();
+  ForgetDirectoryListings();
   if (::MoveFileExA(temp.c_str(), to.c_str(), kMoveFlags)) return true;
   FailWithLastWin32Error();
   ::DeleteFileA(temp.c_str());
@@ -87,8 +92,9 @@ std::string ExactSpelling(const std::string& nativePath) {
 
 bool MoveOver(const std::string& temp, const std::string& target) {
   if (ShouldFail(FaultPoint::Rename)) return Fail(EACCES);
-  if (!::MoveFileExA(temp.c_str(), target.c_str(), kMoveFlags)) return FailWithLastWin32Error();
-  return true;
+  bool moved = ::MoveFileExA(temp.c_str(), target.c_str(), kMoveFlags);
+  ForgetDirectoryListings();
+  return moved || FailWithLastWin32Error();
 }
 
 // Moves the new file over the target, whose attributes it takes over: a
@@ -147,6 +153,7 @@ void ReplacementFile::CloseTemp() {
 
 void ReplacementFile::RemoveTemp() {
   ::DeleteFileA(tempHost_.c_str());
+  ForgetDirectoryListings();
   tempHost_.clear();
 }
 

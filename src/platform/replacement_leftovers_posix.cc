@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
+#include "platform/host_paths_index.h"
 #include "platform/replacement_names.h"
 
 namespace taly::platform {
@@ -53,7 +54,7 @@ LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& r
     return LeftoverCleanup::DirectoryUnreadable;
   }
   while (const dirent* entry = ::readdir(listing)) {
-    if (IsLeftover(directory, entry->d_name) && ::unlink((directory + "/" + entry->d_name).c_str()) == 0) ++removed;
+    if (IsLeftover(directory, entry->d_name) && IndexedUnlink((directory + "/" + entry->d_name).c_str()) == 0) ++removed;
   }
   ::closedir(listing);
   return LeftoverCleanup::Done;

@@ -2,6 +2,7 @@
 // target's directory; each leftover's maker checked with OpenProcess.
 #include <windows.h>
 
+#include "platform/directory_index_win32.h"
 #include "platform/errors.h"
 #include "platform/native_paths_win32.h"
 #include "platform/replacement_leftovers.h"
@@ -49,6 +50,7 @@ LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& r
     if (IsLeftover(entry) && ::DeleteFileA((directory + entry.cFileName).c_str())) ++removed;
   } while (::FindNextFileA(search, &entry));
   ::FindClose(search);
+  if (removed > 0) ForgetDirectoryListings();
   return LeftoverCleanup::Done;
 }
 

@@ -145,6 +145,30 @@ std::time_t Feb2nd1996() {
   return std::mktime(&tm);
 }
 
+// The date sort looks the entries up without regard to case in a directory that
+// spells them in upper case, and the second area of that directory sees the
+// backup that the first one's rewrite left there in the same run.
+TEST(InitialisationRun, DateSortFindsEachStampInUpperCaseDirectories) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\n"
+                            "SortBy date\r\nSortOrder ascending\r\n");
+  tree.Write("c:\\areas.txt", "First c:\\files\\util\r\nSecond c:\\files\\util c:\\files\\util\\second.bbs\r\n");
+  tree.Write("c:\\FILES\\UTIL\\FILES.BBS", "A.ZIP Alpha\r\nc.zip Gamma\r\nMISSING.ZIP Gone\r\nb.Zip Beta\r\n");
+  tree.Write("c:\\FILES\\UTIL\\SECOND.BBS", "FILES.BAK The old list\r\nA.ZIP Alpha\r\n");
+  const char* const byAge[] = {"C.ZIP", "B.ZIP", "A.ZIP"};
+  for (int i = 0; i < 3; ++i) {
+    tree.Write(std::string("c:\\FILES\\UTIL\\") + byAge[i], byAge[i]);
+    struct utimbuf stamp {Feb2nd1996() + i * 86400, Feb2nd1996() + i * 86400};
+    ::utime(tree.Host(std::string("c:\\FILES\\UTIL\\") + byAge[i]).c_str(), &stamp);
+  }
+  ProgramResult r = tree.RunWithControl({"/i", "*"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tree.Read("c:\\FILES\\UTIL\\FILES.BBS"),
+            "MISSING.ZIP   [  0] Gone\r\nc.zip         [  0] Gamma\r\nb.Zip         [  0] Beta\r\n"
+            "A.ZIP         [  0] Alpha\r\n");
+  EXPECT_EQ(tree.Read("c:\\FILES\\UTIL\\SECOND.BBS"), "A.ZIP         [  0] Alpha\r\nFILES.BAK     [  0] The old list\r\n");
+}
+
 struct ReportTree : BbsTree {
   ReportTree() {
     Write("c:\\taly.ctl",

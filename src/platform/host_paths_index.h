@@ -1,0 +1,91 @@
+// The directory index of the POSIX host build. While a DirectoryIndexScope lives,
+// each directory that a lookup had to search without regard to case (or that a
+// wildcard lookup needed whole) is read once; the program's own creates, renames
+// and deletes there are applied to what was read, through the system call
+// wrappers below, so that the index stays what a fresh read would give.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace taly::platform {
+
+// The names of one directory as read once, kept up to date by the notes below,
+// with the type and stamp of each entry fetched when first asked for.
+class DirectoryListing {
+ public:
+  // Reads the names of the host directory; false when it cannot be opened.
+  bool Read(const std::string& hostDir);
+
+  // The entry spelled exactly as component, else its case variant that sorts first
+  // in byte order; empty when the directory holds neither.
+  std::string Resolve(std::string_view component);
+
+  // The first ordinary file in name order whose name matches pattern ("*", "?",
+  // case ignored; a pattern without either names its case variants), entries that
+  // begin with a dot passed over.
+  std::optional<DirEntry> FirstMatch(const std::string& pattern);
+
+  // The directory now has an entry of that name, new or replaced.
+  void Added(std::string_view name);
+  // The directory no longer has an entry of that name.
+  void Removed(std::string_view name);
+
+ private:
+  enum class Kind : std::uint8_t { NotAsked, Regular, Other };
+  struct Entry {
+    std::string name;
+    Kind kind = Kind::NotAsked;
+    std::time_t lastWrite = 0;
+  };
+
+  std::size_t LowerBound(std::string_view name) const;
+  void SortFolded();
+  // The indices of the entries equal to name ignoring case, in byte order.
+  std::pair<std::size_t, std::size_t> FoldedRange(std::string_view name);
+  bool IsOrdinaryFile(Entry& entry);
+
+  std::string dir_;                    // the host directory as it was read
+  std::vector<Entry> entries_;        // in byte order of their names
+  std::vector<std::uint32_t> folded_;  // indices into entries_, by name ignoring case, then in byte order
+  bool foldedStale_ = true;
+};
+
+// Whether a DirectoryIndexScope is open and no DirectoryIndexBypass is.
+bool DirectoryIndexInUse();
+
+// The listing of a host directory in the index, read now when the index does not
+// hold it yet; nullptr when the index is not in use or the directory cannot be read.
+DirectoryListing* IndexedListing(const std::string& hostDir);
+
+// The listing of a host directory when the index already holds it under that path.
+DirectoryListing* KnownListing(const std::string& hostDir);
+
+// Tells the index that the entry at hostPath was made or replaced, or removed.
+void NoteHostEntryAdded(const std::string& hostPath);
+void NoteHostEntryRemoved(const std::string& hostPath);
+
+// The system calls that make, rename or remove a directory entry, each followed by
+// its note when it succeeds; result and errno are the system call's.
+int IndexedMkstemp(char* pathTemplate);
+int IndexedRename(const char* from, const char* to);
+int IndexedUnlink(const char* path);
+int IndexedLink(const char* from, const char* to);
+
+// While one lives, lookups read every directory afresh as outside a scope, and the
+// index keeps taking notes: the reference that tests compare the index with.
+class DirectoryIndexBypass {
+ public:
+  DirectoryIndexBypass();
+  ~DirectoryIndexBypass();
+  DirectoryIndexBypass(const DirectoryIndexBypass&) = delete;
+  DirectoryIndexBypass& operator=(const DirectoryIndexBypass&) = delete;
+};
+
+}  // namespace taly::platform

@@ -1,0 +1,292 @@
+// The directory index of the POSIX host build: one listing a directory for the
+// length of a scope, found by path or, for another spelling of the same
+// directory, by its device and inode; kept true by the notes of the program's
+// own changes.
+#include "platform/host_paths_index.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/file_name_match.h"
+
+namespace taly::platform {
+namespace {
+
+unsigned char Folded(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+// Orders names ignoring ASCII case.
+int CompareFolded(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return Folded(a[i]) < Folded(b[i]) ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Orders names ignoring case, and the case variants of one name in byte order.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  int folded = CompareFolded(a, b);
+  return folded < 0 || (folded == 0 && a < b);
+}
+
+bool HasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
+
+// The path without the separators at its end ("/" stays), "." for the empty path.
+std::string DirectoryKey(const std::string& hostDir) {
+  std::string key = hostDir;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key.empty() ? std::string(".") : key;
+}
+
+// The directory part and the name of a host path.
+std::pair<std::string, std::string_view> SplitHostPath(const std::string& hostPath) {
+  std::size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return {".", hostPath};
+  return {slash == 0 ? std::string("/") : hostPath.substr(0, slash), std::string_view(hostPath).substr(slash + 1)};
+}
+
+using Identity = std::pair<dev_t, ino_t>;
+
+std::optional<Identity> DirectoryIdentity(const std::string& key) {
+  struct stat st;
+  if (::stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+struct DirectoryIndex {
+  int scopes = 0;
+  int bypasses = 0;
+  std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
+  std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
+
+  void Clear() {
+    byPath.clear();
+    byIdentity.clear();
+  }
+};
+
+DirectoryIndex& Index() {
+  static DirectoryIndex index;
+  return index;
+}
+
+// The listing that the index holds for the directory under any spelling.
+DirectoryListing* HeldListing(const std::string& key) {
+  DirectoryIndex& index = Index();
+  if (auto found = index.byPath.find(key); found != index.byPath.end()) return found->second.get();
+  if (index.byIdentity.empty()) return nullptr;
+  std::optional<Identity> identity = DirectoryIdentity(key);
+  if (!identity) return nullptr;
+  auto found = index.byIdentity.find(*identity);
+  if (found == index.byIdentity.end()) return nullptr;
+  index.byPath.emplace(key, found->second);
+  return found->second.get();
+}
+
+// Applies a note to the listing of the entry's directory, when the index holds one.
+template <typename Change>
+void Note(const std::string& hostPath, Change change) {
+  if (Index().scopes == 0) return;
+  int saved = errno;
+  auto [dir, name] = SplitHostPath(hostPath);
+  if (DirectoryListing* listing = HeldListing(DirectoryKey(dir))) change(*listing, name);
+  errno = saved;
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat first;
+  struct stat second;
+  if (::lstat(a, &first) != 0 || ::lstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+bool DirectoryListing::Read(const std::string& hostDir) {
+  dir_ = hostDir;
+  DIR* d = ::opendir(hostDir.c_str());
+  if (d == nullptr) return false;
+  entries_.clear();
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    Entry entry{std::string(name)};
+    if (e->d_type == DT_DIR) entry.kind = Kind::Other;
+    entries_.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  foldedStale_ = true;
+  return true;
+}
+
+std::size_t DirectoryListing::LowerBound(std::string_view name) const {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
+                             [](const Entry& entry, std::string_view n) { return entry.name < n; });
+  return static_cast<std::size_t>(at - entries_.begin());
+}
+
+void DirectoryListing::SortFolded() {
+  folded_.resize(entries_.size());
+  for (std::uint32_t i = 0; i < folded_.size(); ++i) folded_[i] = i;
+  std::sort(folded_.begin(), folded_.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return FoldedLess(entries_[a].name, entries_[b].name); });
+  foldedStale_ = false;
+}
+
+std::pair<std::size_t, std::size_t> DirectoryListing::FoldedRange(std::string_view name) {
+  if (foldedStale_) SortFolded();
+  auto first = std::lower_bound(folded_.begin(), folded_.end(), name, [this](std::uint32_t i, std::string_view n) {
+    return CompareFolded(entries_[i].name, n) < 0;
+  });
+  auto last = std::upper_bound(first, folded_.end(), name, [this](std::string_view n, std::uint32_t i) {
+    return CompareFolded(n, entries_[i].name) < 0;
+  });
+  return {static_cast<std::size_t>(first - folded_.begin()), static_cast<std::size_t>(last - folded_.begin())};
+}
+
+std::string DirectoryListing::Resolve(std::string_view component) {
+  std::size_t at = LowerBound(component);
+  if (at < entries_.size() && entries_[at].name == component) return std::string(component);
+  auto [first, last] = FoldedRange(component);
+  return first == last ? std::string() : entries_[folded_[first]].name;
+}
+
+bool DirectoryListing::IsOrdinaryFile(Entry& entry) {
+  if (entry.kind == Kind::NotAsked) {
+    struct stat st;
+    std::string path = dir_.back() == '/' ? dir_ + entry.name : dir_ + "/" + entry.name;
+    bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    entry.kind = regular ? Kind::Regular : Kind::Other;
+    entry.lastWrite = regular ? st.st_mtime : 0;
+  }
+  return entry.kind == Kind::Regular;
+}
+
+std::optional<DirEntry> DirectoryListing::FirstMatch(const std::string& pattern) {
+  auto take = [&](Entry& entry) -> std::optional<DirEntry> {
+    if (entry.name[0] == '.' || !IsOrdinaryFile(entry)) return std::nullopt;
+    DirEntry found = DosStamp(entry.lastWrite);
+    found.name = entry.name;
+    return found;
+  };
+  if (!HasWildcard(pattern)) {
+    auto [first, last] = FoldedRange(pattern);
+    for (std::size_t i = first; i < last; ++i) {
+      if (auto found = take(entries_[folded_[i]])) return found;
+    }
+    return std::nullopt;
+  }
+  for (Entry& entry : entries_) {
+    if (!FileNameMatches(pattern.c_str(), entry.name.c_str())) continue;
+    if (auto found = take(entry)) return found;
+  }
+  return std::nullopt;
+}
+
+// The program's own changes keep both orders by moving entries, without a sort:
+// a list rewritten in a directory of 20,000 files is a handful of changes.
+void DirectoryListing::Added(std::string_view name) {
+  std::size_t at = LowerBound(name);
+  if (at < entries_.size() && entries_[at].name == name) {
+    entries_[at].kind = Kind::NotAsked;
+    return;
+  }
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{std::string(name)});
+  if (foldedStale_) return;
+  for (std::uint32_t& i : folded_) i += i >= at ? 1 : 0;
+  auto place = std::upper_bound(folded_.begin(), folded_.end(), name, [this](std::string_view n, std::uint32_t i) {
+    return FoldedLess(n, entries_[i].name);
+  });
+  folded_.insert(place, static_cast<std::uint32_t>(at));
+}
+
+void DirectoryListing::Removed(std::string_view name) {
+  std::size_t at = LowerBound(name);
+  if (at >= entries_.size() || entries_[at].name != name) return;
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (foldedStale_) return;
+  folded_.erase(std::find(folded_.begin(), folded_.end(), static_cast<std::uint32_t>(at)));
+  for (std::uint32_t& i : folded_) i -= i > at ? 1 : 0;
+}
+
+DirectoryIndexScope::DirectoryIndexScope() { ++Index().scopes; }
+
+DirectoryIndexScope::~DirectoryIndexScope() {
+  if (--Index().scopes == 0) Index().Clear();
+}
+
+DirectoryIndexBypass::DirectoryIndexBypass() { ++Index().bypasses; }
+
+DirectoryIndexBypass::~DirectoryIndexBypass() { --Index().bypasses; }
+
+bool DirectoryIndexInUse() { return Index().scopes > 0 && Index().bypasses == 0; }
+
+DirectoryListing* KnownListing(const std::string& hostDir) {
+  if (!DirectoryIndexInUse()) return nullptr;
+  auto found = Index().byPath.find(DirectoryKey(hostDir));
+  return found == Index().byPath.end() ? nullptr : found->second.get();
+}
+
+DirectoryListing* IndexedListing(const std::string& hostDir) {
+  if (!DirectoryIndexInUse()) return nullptr;
+  std::string key = DirectoryKey(hostDir);
+  if (DirectoryListing* held = HeldListing(key)) return held;
+  std::optional<Identity> identity = DirectoryIdentity(key);
+  auto listing = std::make_shared<DirectoryListing>();
+  if (!identity || !listing->Read(key)) return nullptr;
+  Index().byPath.emplace(key, listing);
+  Index().byIdentity.emplace(*identity, listing);
+  return listing.get();
+}
+
+void NoteHostEntryAdded(const std::string& hostPath) {
+  Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Added(name); });
+}
+
+void NoteHostEntryRemoved(const std::string& hostPath) {
+  Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Removed(name); });
+}
+
+int IndexedMkstemp(char* pathTemplate) {
+  int fd = ::mkstemp(pathTemplate);
+  if (fd >= 0) NoteHostEntryAdded(pathTemplate);
+  return fd;
+}
+
+int IndexedRename(const char* from, const char* to) {
+  // Two names of one file: the rename succeeds and leaves both in place.
+  bool sameFile = Index().scopes > 0 && SameFile(from, to);
+  int result = ::rename(from, to);
+  if (result == 0 && !sameFile) {
+    NoteHostEntryRemoved(from);
+    NoteHostEntryAdded(to);
+  }
+  return result;
+}
+
+int IndexedUnlink(const char* path) {
+  int result = ::unlink(path);
+  if (result == 0) NoteHostEntryRemoved(path);
+  return result;
+}
+
+int IndexedLink(const char* from, const char* to) {
+  int result = ::link(from, to);
+  if (result == 0) NoteHostEntryAdded(to);
+  return result;
+}
+
+}  // namespace taly::platform
