@@ -251,8 +251,10 @@ TEST(ReplacementGroup, ManyMembersAreNotAllHeldOpen) {
   for (std::size_t i = 0; i < members; i += 97) {
     EXPECT_EQ(ReadHostFile(dir / ("l/" + std::to_string(i) + ".bbs")), std::to_string(i));
   }
-  // A little room for what the system's own libraries hold (Wine caches a few).
-  EXPECT_LE(most, static_cast<std::ptrdiff_t>(ReplacementGroup::kMostOpenMembers + 16));
+  // Room for what the system's own libraries hold: Wine caches descriptors of
+  // the directories it searched, more of them since each replacement looks the
+  // target's spelling up. Holding every member open would take 3 times as many.
+  EXPECT_LE(most, static_cast<std::ptrdiff_t>(ReplacementGroup::kMostOpenMembers + 64));
 }
 
 }  // namespace
