@@ -153,7 +153,7 @@ StringList PrepareDownloads(RunContext& run, StringList downloads) {
 
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
                std::time_t phaseStart) {
-  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) stats.DumpStatBuckets(run.log);
+  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) DumpStatBuckets(stats, run.log);
   WriteStatistics(run, stats);
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
   Print("\xfe Cleaning up, done!\n\n");

@@ -22,7 +22,7 @@ struct RunContext {
   // The activity log when one is written, else null.
   ActivityLog* Log() { return log.IsOpen() ? &log : nullptr; }
   // Writes a line when the activity log is open.
-  void LogLine(const std::string& message, int level) { log.LogLine(message, level); }
+  void LogLine(const std::string& message, RunLog::Level level) { log.LogLine(message, level); }
   // Writes a debug line when the activity log is open and Debug is set.
   void DebugLine(const std::string& message) {
     if (settings.Debug) log.LogLine(message, ActivityLog::kDebug);

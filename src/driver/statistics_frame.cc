@@ -89,4 +89,10 @@ void WriteStatistics(RunContext& run, StatTable& stats) {
   }
 }
 
+void DumpStatBuckets(const StatTable& stats, RunLog& log) {
+  for (int b = 0; b < StatTable::kBuckets; ++b)
+    log.LogLine(Format("TALY [Debug] Bucket %d is filled with %d elements", b, static_cast<int>(stats.Bucket(b).size())),
+                RunLog::kDebug);
+}
+
 }  // namespace taly

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "lists/name_hash.h"
-#include "lists/text_format.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -133,12 +132,6 @@ bool StatTable::KeepCopyOfDamagedFile() {
 void StatTable::Release() {
   for (std::vector<StatEntry>& bucket : buckets_) std::vector<StatEntry>().swap(bucket);
   damagedBytes_.reset();
-}
-
-void StatTable::DumpStatBuckets(ActivityLog& log) const {
-  for (int b = 0; b < kBuckets; ++b)
-    log.LogLine(Format("TALY [Debug] Bucket %d is filled with %d elements", b, static_cast<int>(Bucket(b).size())),
-                ActivityLog::kDebug);
 }
 
 }  // namespace taly

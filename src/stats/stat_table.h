@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/activity_log.h"
-
 namespace taly {
 
 enum StatReadResult : int {
@@ -50,8 +48,6 @@ class StatTable {
   // temporary file, after making sure a copy of a damaged file exists; then
   // releases the table (kept when the copy or the write failed).
   int WriteStatFile(bool writeFlag);
-  // One level-5 line per bucket.
-  void DumpStatBuckets(ActivityLog& log) const;
 
   // The entries of bucket index (0 to 100), in slot order.
   const std::vector<StatEntry>& Bucket(int index) const { return buckets_[static_cast<std::size_t>(index)]; }

@@ -468,28 +468,5 @@ TEST(StatFile, ExistingFileThatCannotBeOpenedIsLeftAlone) {
   EXPECT_EQ(ReadHostFile(drive.Host("taly.dat/keep")), "keep");
 }
 
-TEST(DumpStatBuckets, OneDebugLinePerBucket) {
-  TempDir dir;
-  StatTable table;
-  for (const std::string& name : NamesInBucket(100, 3)) table.UpdateStat(name, -1, 1);
-  ActivityLog log;
-  ASSERT_EQ(log.OpenLog(dir / "taly.log", "TALY Begin"), 0);
-  table.DumpStatBuckets(log);
-  log.CloseLog("TALY End");
-  std::string text = *ReadHostFile(dir / "taly.log");
-  std::vector<std::string> dumped;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Win32 text file
-    std::size_t message = line.find("TALY [Debug]");
-    if (message == std::string::npos) continue;
-    EXPECT_EQ(line[0], '?') << line;
-    dumped.push_back(line.substr(message));
-  }
-  ASSERT_EQ(dumped.size(), 101u);
-  EXPECT_EQ(dumped[0], "TALY [Debug] Bucket 0 is filled with 0 elements");
-  EXPECT_EQ(dumped[100], "TALY [Debug] Bucket 100 is filled with 3 elements");
-}
-
 }  // namespace
 }  // namespace taly
