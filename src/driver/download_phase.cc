@@ -83,13 +83,13 @@ void DownloadPhase::ProcessFile(const std::string& name, std::uint16_t count) {
       return;
     case kCounterCreated:
       Print(Format("  No existing DLC for %s, created new one!\n", entry.c_str()));
-      if (stats) stats->UpdateStat(ToLowerAscii(location.StatName), -1, count);
+      if (stats) stats->AddDownloads(ToLowerAscii(location.StatName), count);
       run.LogLine(Format("TALY No existing DLC for %s in %s (created new one)", entry.c_str(), path),
                   ActivityLog::kWarning);
       return;
     default:
       Print(Format("  Incremented DLC for %s by %u to %u\n", entry.c_str(), unsigned{count}, unsigned{newCount}));
-      if (stats) stats->UpdateStat(ToLowerAscii(location.StatName), -1, count);
+      if (stats) stats->AddDownloads(ToLowerAscii(location.StatName), count);
       run.LogLine(Format("TALY Incremented DLC for %s by %u to %u", entry.c_str(), unsigned{count}, unsigned{newCount}),
                   ActivityLog::kRoutine);
   }

@@ -24,7 +24,7 @@ int ReportRun(RunContext& run) {
     Print("  TextOut and BBSOut or Statfile not defined in taly.ctl\n");
     return EndFatally(run, "TALY TextOut and BBSOut or Statfile not defined in taly.ctl");
   }
-  int result = RunTopFilesReport(s, run.flags);
+  ReportResult result = RunTopFilesReport(s, run.flags);
   int error = platform::LastErrorNumber();
   if (result <= kReportWritten) {
     Print("\xfe Cleaning up, done!\n\n");

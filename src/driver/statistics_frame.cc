@@ -39,7 +39,7 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
   const std::string& path = *run.settings.Statistics;
   Print("\xfe Reading statistics...\n");
   run.LogLine(Format("TALY Opening statistics file: %s", path.c_str()), ActivityLog::kProgress);
-  int result = stats.ReadStatFile(path);
+  StatReadResult result = stats.ReadStatFile(path);
   int error = platform::LastErrorNumber();
   switch (result) {
     case kStatNoMemory:

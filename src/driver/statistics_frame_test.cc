@@ -19,7 +19,7 @@ TEST(DumpStatBuckets, OneDebugLinePerBucketWithItsFill) {
   for (int i = 0; filled < 3; ++i) {
     std::string name = Format("c:\\files\\f%d.zip", i);
     if (NameHash(name) != 100) continue;
-    table.UpdateStat(name, -1, 1);
+    table.AddDownloads(name, 1);
     ++filled;
   }
   RecordingRunLog log;
