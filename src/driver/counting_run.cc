@@ -75,13 +75,6 @@ void ScanLogs(RunContext& run, StringList& downloads, PendingWrites& pending) {
   }
 }
 
-bool EndFatally(RunContext& run, const std::string& console, const std::string& logLine) {
-  Print(console);
-  run.LogLine(logLine, ActivityLog::kError);
-  run.Close("TALY End.");
-  return false;
-}
-
 bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
   const Settings& s = run.settings;
   if (s.FArea || s.AsciiAreaFile) {
@@ -93,24 +86,25 @@ bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
   std::string farea = s.FArea.value_or("");
   std::string ascii = s.AsciiAreaFile.value_or("");
   std::string why = ": " + platform::LastErrorText() + "\n";
+  const std::string end = "TALY End.";
   switch (result) {
     case kAreasLoaded: return true;
     case kAreasNoMemory:
-      return EndFatally(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory");
+      return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", end);
     case kAreasFareaUnopenable:
-      return EndFatally(run, "  Couldn't open farea.dat/farea.idx!\n" + why,
-                        Format("TALY Couldn't open %s/farea.idx, rc=%d", farea.c_str(), error));
+      return EndRun(run, "  Couldn't open farea.dat/farea.idx!\n" + why,
+                    Format("TALY Couldn't open %s/farea.idx, rc=%d", farea.c_str(), error), end);
     case kAreasAsciiUnopenable:
-      return EndFatally(run, "  Couldn't open ascii area file!\n" + why,
-                        Format("TALY Couldn't open %s, rc=%d", ascii.c_str(), error));
+      return EndRun(run, "  Couldn't open ascii area file!\n" + why,
+                    Format("TALY Couldn't open %s, rc=%d", ascii.c_str(), error), end);
     case kAreasAsciiSyntax:
-      return EndFatally(run, "  Syntax error in ascii area file!\n", "TALY Syntax error in ascii area file");
+      return EndRun(run, "  Syntax error in ascii area file!\n", "TALY Syntax error in ascii area file", end);
     case kAreasBadSignature:
-      return EndFatally(run, "  No valid Maximus 3.x farea.dat file!\n",
-                        Format("TALY %s is no valid Maximus 3.x farea.dat file", farea.c_str()));
+      return EndRun(run, "  No valid Maximus 3.x farea.dat file!\n",
+                    Format("TALY %s is no valid Maximus 3.x farea.dat file", farea.c_str()), end);
     default:
-      return EndFatally(run, Format("  Damaged farea.dat file: %s!\n", areas.DamageDescription().c_str()),
-                        Format("TALY %s is damaged: %s", farea.c_str(), areas.DamageDescription().c_str()));
+      return EndRun(run, Format("  Damaged farea.dat file: %s!\n", areas.DamageDescription().c_str()),
+                    Format("TALY %s is damaged: %s", farea.c_str(), areas.DamageDescription().c_str()), end);
   }
 }
 
@@ -122,10 +116,10 @@ bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
   int result = index.LoadMaxFilesIndex(path);
   int error = platform::LastErrorNumber();
   if (result == kMaxFilesNoMemory)
-    return EndFatally(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory");
+    return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", "TALY End.");
   if (result != kMaxFilesLoaded) {
-    std::string console = "  Couldn't open maxfiles.idx: " + platform::LastErrorText() + "\n";
-    return EndFatally(run, console, Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error));
+    return EndRun(run, ErrorText("  Couldn't open maxfiles.idx"),
+                  Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error), "TALY End.");
   }
   return true;
 }

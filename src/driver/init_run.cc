@@ -16,38 +16,27 @@ std::string AreasEnd(const RunContext& run) {
   return Format("TALY End. %ld file areas initialized.", run.filesProcessed);
 }
 
-int EndFatally(RunContext& run, const std::string& logLine, const std::string& endMessage) {
-  run.LogLine(logLine, ActivityLog::kError);
-  run.Close(endMessage);
-  return 1;
-}
-
-// Reports a failure of loading the areas and gives the exit code.
-int ReportLoadFailure(RunContext& run, int result, const std::string& damage, int error) {
+// Reports a failure of loading the areas; gives false.
+bool ReportLoadFailure(RunContext& run, int result, const std::string& damage, int error) {
   const Settings& s = run.settings;
   std::string processed = Format("TALY End. %ld files processed", run.filesProcessed);
   switch (result) {
     case kAreasNoMemory:
-      Print("  Error allocating memory!\n");
-      return EndFatally(run, "TALY Couldn't allocate enough memory", AreasEnd(run));
+      return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", AreasEnd(run));
     case kAreasFareaUnopenable:
-      ErrorReport("  Couldn't open file");
-      return EndFatally(run, Format("TALY Couldn't open %s, errno=%d", s.FArea.value_or("").c_str(), error), processed);
+      return EndRun(run, ErrorText("  Couldn't open file"),
+                    Format("TALY Couldn't open %s, errno=%d", s.FArea.value_or("").c_str(), error), processed);
     case kAreasAsciiUnopenable:
-      ErrorReport("  Couldn't open ascii area file");
-      return EndFatally(run, Format("TALY Couldn't open %s, rc=%d", s.AsciiAreaFile.value_or("").c_str(), error),
-                        processed);
+      return EndRun(run, ErrorText("  Couldn't open ascii area file"),
+                    Format("TALY Couldn't open %s, rc=%d", s.AsciiAreaFile.value_or("").c_str(), error), processed);
     case kAreasAsciiSyntax:
-      Print("  Syntax error in ascii area file\n");
-      return EndFatally(run, "TALY Syntax error in ascii area file", processed);
+      return EndRun(run, "  Syntax error in ascii area file\n", "TALY Syntax error in ascii area file", processed);
     case kAreasBadSignature:
-      Print("  No valid Maximus 3.x farea.dat file!\n");
-      return EndFatally(run, Format("TALY %s is no valid Maximus 3.x farea.dat file", s.FArea.value_or("").c_str()),
-                        processed);
-    default: {
-      Print(Format("  Damaged farea.dat file: %s!\n", damage.c_str()));
-      return EndFatally(run, Format("TALY %s is damaged: %s", s.FArea.value_or("").c_str(), damage.c_str()), processed);
-    }
+      return EndRun(run, "  No valid Maximus 3.x farea.dat file!\n",
+                    Format("TALY %s is no valid Maximus 3.x farea.dat file", s.FArea.value_or("").c_str()), processed);
+    default:
+      return EndRun(run, Format("  Damaged farea.dat file: %s!\n", damage.c_str()),
+                    Format("TALY %s is damaged: %s", s.FArea.value_or("").c_str(), damage.c_str()), processed);
   }
 }
 
@@ -65,7 +54,10 @@ int InitialisationRun(RunContext& run) {
   std::string damage;
   int result = CounterInitAreas(run.filesProcessed, run.runArguments, run.settings, run.Log(),
                                 run.settings.Statistics ? &stats : nullptr, &damage);
-  if (result != 0) return ReportLoadFailure(run, result, damage, platform::LastErrorNumber());
+  if (result != 0) {
+    ReportLoadFailure(run, result, damage, platform::LastErrorNumber());
+    return 1;
+  }
   WriteStatistics(run, stats);
   run.Close(AreasEnd(run));
   Print("\xfe Cleaning up, done!\n\n");

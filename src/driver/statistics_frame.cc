@@ -7,14 +7,6 @@
 namespace taly {
 namespace {
 
-// Reports a result after which the run cannot go on without risking the totals.
-bool EndRun(RunContext& run, const std::string& console, const std::string& logLine, const std::string& endMessage) {
-  Print(console);
-  run.LogLine(logLine, ActivityLog::kError);
-  run.Close(endMessage);
-  return false;
-}
-
 // Names the copy kept of a damaged stat file, or says why there is none.
 void ReportDamagedCopy(RunContext& run, const StatTable& stats) {
   if (stats.DamageDescription().empty()) return;
