@@ -5,6 +5,7 @@
 
 #include "areas/area_database.h"
 #include "areas/maxfiles_index.h"
+#include "driver/area_load_messages.h"
 #include "driver/download_phase.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
@@ -82,30 +83,8 @@ bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
   int result = areas.LoadAreas(s.FArea, s.AsciiAreaFile, false);
-  int error = platform::LastErrorNumber();
-  std::string farea = s.FArea.value_or("");
-  std::string ascii = s.AsciiAreaFile.value_or("");
-  std::string why = ": " + platform::LastErrorText() + "\n";
-  const std::string end = "TALY End.";
-  switch (result) {
-    case kAreasLoaded: return true;
-    case kAreasNoMemory:
-      return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", end);
-    case kAreasFareaUnopenable:
-      return EndRun(run, "  Couldn't open farea.dat/farea.idx!\n" + why,
-                    Format("TALY Couldn't open %s/farea.idx, rc=%d", farea.c_str(), error), end);
-    case kAreasAsciiUnopenable:
-      return EndRun(run, "  Couldn't open ascii area file!\n" + why,
-                    Format("TALY Couldn't open %s, rc=%d", ascii.c_str(), error), end);
-    case kAreasAsciiSyntax:
-      return EndRun(run, "  Syntax error in ascii area file!\n", "TALY Syntax error in ascii area file", end);
-    case kAreasBadSignature:
-      return EndRun(run, "  No valid Maximus 3.x farea.dat file!\n",
-                    Format("TALY %s is no valid Maximus 3.x farea.dat file", farea.c_str()), end);
-    default:
-      return EndRun(run, Format("  Damaged farea.dat file: %s!\n", areas.DamageDescription().c_str()),
-                    Format("TALY %s is damaged: %s", farea.c_str(), areas.DamageDescription().c_str()), end);
-  }
+  if (result == kAreasLoaded) return true;
+  return EndRunOnAreaLoadFailure(run, AreaLoadingRun::kCounting, result, areas.DamageDescription());
 }
 
 bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
