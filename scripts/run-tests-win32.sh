@@ -23,9 +23,8 @@ wineserver -p
 trap 'wineserver -k > /dev/null 2>&1 || true' EXIT
 wine cmd /c exit > /dev/null 2>&1 || true
 
-# The configure step names the test programs that run on the host only.
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALY_BUILD_TESTS=ON | { grep 'Host-only' || true; }
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALY_BUILD_TESTS=ON > /dev/null
 cmake --build build-win32 -j"$jobs"
 
 cd build-win32

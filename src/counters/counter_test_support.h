@@ -1,5 +1,6 @@
-// Shared by the counter editor's tests: the test file helpers they all use, and
-// the counter settings and column padding their expected lists are built from.
+// Shared by the counter editor's tests: the test file helpers they all use, the
+// counter settings and column padding their expected lists are built from, and a
+// big list.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,13 @@ inline Settings BaseSettings(Tweak tweak = nullptr) {
 inline std::string To(std::string text, std::size_t column) {
   if (text.size() < column) text.append(column - text.size(), ' ');
   return text;
+}
+
+// A list big enough for several writes of the replacement file, with a.zip last.
+inline std::string BigList() {
+  std::string list;
+  for (int i = 0; i < 6000; ++i) list += "f" + std::to_string(i) + ".zip [" + std::to_string(i % 90) + "] text\r\n";
+  return list + "a.zip [41] the one\r\n";
 }
 
 }  // namespace taly::counter_testing

@@ -329,13 +329,6 @@ TEST(CounterUpdate, ListsThatCannotBeUpdatedAreLeftAsTheyWere) {
   EXPECT_EQ(newCount, kUnset);
 }
 
-// A list big enough for several writes of the replacement file.
-std::string BigList() {
-  std::string list;
-  for (int i = 0; i < 6000; ++i) list += "f" + std::to_string(i) + ".zip [" + std::to_string(i % 90) + "] text\r\n";
-  return list + "a.zip [41] the one\r\n";
-}
-
 // Names in the list's directory other than the list and its backup.
 std::size_t StrayEntries(const std::string& dir) {
   std::size_t count = 0;

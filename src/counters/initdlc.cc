@@ -87,7 +87,7 @@ int InitList(const std::string& listPath, const InitJob& job, StatTable* stats) 
   std::vector<StatSeed> seeds;
   RewriteList(bytes, job, out, stats != nullptr ? &seeds : nullptr);
   if (!out.Commit(BackupPathOf(listPath))) return kInitListNotCreated;
-  for (const StatSeed& seed : seeds) stats->UpdateStat(seed.name, seed.value, 0);
+  for (const StatSeed& seed : seeds) stats->SetTotal(seed.name, seed.value);
   return kInitDone;
 }
 

@@ -247,8 +247,8 @@ TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
   WriteHostFile(dir / "area/files.bbs", "a.zip [0] x\r\nB.ZIP [12] y\r\n*.arj [3] z\r\nq*.lha [4] w\r\nn.zip x\r\n"
                                         "D:\\ARCHIVE\\OLD.EXE [6] kept elsewhere\r\n");
   StatTable stats;
-  stats.UpdateStat("c:\\area\\a.zip", 9, 0);
-  stats.UpdateStat("c:\\area\\b.zip", 40, 0);
+  stats.SetTotal("c:\\area\\a.zip", 9);
+  stats.SetTotal("c:\\area\\b.zip", 40);
   Settings settings = BaseSettings(nullptr);
   ASSERT_EQ(CounterInitList(kList, kDownloadDir, false, settings, &stats), kInitDone);
   EXPECT_EQ(TotalOf(stats, "c:\\area\\a.zip"), 9);

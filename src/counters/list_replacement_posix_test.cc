@@ -20,13 +20,6 @@ using namespace counter_testing;
 const char* const kList = "c:\\files\\files.bbs";
 const char* const kOlderBackup = "older backup\r\n";
 
-// A list big enough for several writes of the replacement file.
-std::string BigList() {
-  std::string list;
-  for (int i = 0; i < 6000; ++i) list += "f" + std::to_string(i) + ".zip [" + std::to_string(i % 90) + "] text\r\n";
-  return list + "a.zip [41] the one\r\n";
-}
-
 int RaiseOne() {
   Settings settings = BaseSettings();
   std::uint16_t newCount = 0;

@@ -11,10 +11,10 @@ const char kLevels[] = " *#+!?";
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }  // namespace
 
-std::string ActivityLog::FormatLine(std::string_view message, int level, long long when) {
+std::string ActivityLog::FormatLine(std::string_view message, Level level, long long when) {
   platform::LocalTime t = platform::ToLocalTime(static_cast<std::time_t>(when));
   char head[32];
-  char levelChar = (level >= 0 && level <= 5) ? kLevels[level] : '?';
+  char levelChar = (level >= kRoutine && level <= kDebug) ? kLevels[level] : '?';
   std::snprintf(head, sizeof head, "%c %2d %s %02d:%02d:%02d ", levelChar, t.day, kMonths[(t.month + 11) % 12], t.hour,
                 t.minute, t.second);
   std::string line(head);
@@ -29,7 +29,7 @@ int ActivityLog::OpenLog(const std::string& path, std::string_view beginMessage)
   return 0;
 }
 
-void ActivityLog::LogLine(std::string_view message, int level) {
+void ActivityLog::LogLine(std::string_view message, Level level) {
   if (!file_.IsOpen()) return;
   file_.Write(FormatLine(message, level, platform::Now()));
   if (flushEachLine_) file_.Flush();

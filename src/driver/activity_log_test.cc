@@ -24,13 +24,13 @@ std::time_t LocalStamp(int year, int month, int day, int h, int m, int s) {
 }
 
 TEST(ActivityLog, LineFormat) {
-  EXPECT_EQ(ActivityLog::FormatLine("TALY Begin, TALY 1.35", 3, LocalStamp(2026, 3, 5, 9, 7, 3)),
+  EXPECT_EQ(ActivityLog::FormatLine("TALY Begin, TALY 1.35", RunLog::kBeginEnd, LocalStamp(2026, 3, 5, 9, 7, 3)),
             "+  5 Mar 09:07:03 TALY Begin, TALY 1.35\n");
-  EXPECT_EQ(ActivityLog::FormatLine("x", 0, LocalStamp(2026, 12, 22, 23, 59, 59)), "  22 Dec 23:59:59 x\n");
-  EXPECT_EQ(ActivityLog::FormatLine("x", 5, LocalStamp(2026, 1, 10, 0, 0, 0)), "? 10 Jan 00:00:00 x\n");
+  EXPECT_EQ(ActivityLog::FormatLine("x", RunLog::kRoutine, LocalStamp(2026, 12, 22, 23, 59, 59)), "  22 Dec 23:59:59 x\n");
+  EXPECT_EQ(ActivityLog::FormatLine("x", RunLog::kDebug, LocalStamp(2026, 1, 10, 0, 0, 0)), "? 10 Jan 00:00:00 x\n");
   const char levels[] = " *#+!?";
   for (int level = 0; level <= 5; ++level) {
-    EXPECT_EQ(ActivityLog::FormatLine("m", level, 0)[0], levels[level]);
+    EXPECT_EQ(ActivityLog::FormatLine("m", static_cast<RunLog::Level>(level), 0)[0], levels[level]);
   }
 }
 
@@ -42,7 +42,7 @@ TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
   for (int run = 0; run < 2; ++run) {
     ActivityLog log(run == 1);
     ASSERT_EQ(log.OpenLog("c:\\taly.log", "TALY Begin, TALY 1.35"), 0);
-    log.LogLine("TALY Parsing log: c:\\max.log", 1);
+    log.LogLine("TALY Parsing log: c:\\max.log", RunLog::kProgress);
     log.CloseLog("TALY End.");
   }
   platform::SetClockForTesting(nullptr);
@@ -57,12 +57,12 @@ TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {
   taly::testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
   ActivityLog log(true);
   ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), 0);
-  log.LogLine("line", 0);
+  log.LogLine("line", RunLog::kRoutine);
   EXPECT_NE(taly::testing::ReadHostFile(dir / "taly.log")->find(taly::testing::PlatformText("line\n")), std::string::npos);
   log.CloseLog("end");
   ActivityLog bad;
   EXPECT_EQ(bad.OpenLog("c:\\missing\\dir\\taly.log", "begin"), -1);
-  bad.LogLine("ignored", 0);
+  bad.LogLine("ignored", RunLog::kRoutine);
   EXPECT_FALSE(bad.IsOpen());
 }
 

@@ -6,6 +6,7 @@
 #include "areas/area_database.h"
 #include "areas/maxfiles_index.h"
 #include "counters/path_origin.h"
+#include "driver/area_load_messages.h"
 #include "driver/download_phase.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
@@ -78,13 +79,6 @@ void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingW
   }
 }
 
-bool EndFatally(RunContext& run, const std::string& console, const std::string& logLine) {
-  Print(console);
-  run.LogLine(logLine, ActivityLog::kError);
-  run.Close("TALY End.");
-  return false;
-}
-
 bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
   const Settings& s = run.settings;
   if (s.FArea || s.AsciiAreaFile) {
@@ -92,29 +86,8 @@ bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
   int result = areas.LoadAreas(s.FArea, s.AsciiAreaFile, false);
-  int error = platform::LastErrorNumber();
-  std::string farea = s.FArea.value_or("");
-  std::string ascii = s.AsciiAreaFile.value_or("");
-  std::string why = ": " + platform::LastErrorText() + "\n";
-  switch (result) {
-    case kAreasLoaded: return true;
-    case kAreasNoMemory:
-      return EndFatally(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory");
-    case kAreasFareaUnopenable:
-      return EndFatally(run, "  Couldn't open farea.dat/farea.idx!\n" + why,
-                        Format("TALY Couldn't open %s/farea.idx, rc=%d", farea.c_str(), error));
-    case kAreasAsciiUnopenable:
-      return EndFatally(run, "  Couldn't open ascii area file!\n" + why,
-                        Format("TALY Couldn't open %s, rc=%d", ascii.c_str(), error));
-    case kAreasAsciiSyntax:
-      return EndFatally(run, "  Syntax error in ascii area file!\n", "TALY Syntax error in ascii area file");
-    case kAreasBadSignature:
-      return EndFatally(run, "  No valid Maximus 3.x farea.dat file!\n",
-                        Format("TALY %s is no valid Maximus 3.x farea.dat file", farea.c_str()));
-    default:
-      return EndFatally(run, Format("  Damaged farea.dat file: %s!\n", areas.DamageDescription().c_str()),
-                        Format("TALY %s is damaged: %s", farea.c_str(), areas.DamageDescription().c_str()));
-  }
+  if (result == kAreasLoaded) return true;
+  return EndRunOnAreaLoadFailure(run, AreaLoadingRun::kCounting, result, areas.DamageDescription());
 }
 
 bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
@@ -125,10 +98,10 @@ bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
   int result = index.LoadMaxFilesIndex(path);
   int error = platform::LastErrorNumber();
   if (result == kMaxFilesNoMemory)
-    return EndFatally(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory");
+    return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", "TALY End.");
   if (result != kMaxFilesLoaded) {
-    std::string console = "  Couldn't open maxfiles.idx: " + platform::LastErrorText() + "\n";
-    return EndFatally(run, console, Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error));
+    return EndRun(run, ErrorText("  Couldn't open maxfiles.idx"),
+                  Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error), "TALY End.");
   }
   return true;
 }
@@ -156,7 +129,7 @@ StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds
 
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
                std::time_t phaseStart) {
-  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) stats.DumpStatBuckets(run.log);
+  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) DumpStatBuckets(stats, run.log);
   WriteStatistics(run, stats);
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
   Print("\xfe Cleaning up, done!\n\n");

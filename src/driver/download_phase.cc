@@ -102,13 +102,13 @@ void DownloadPhase::Report(const Tally& tally, const JobOutcome& outcome) {
       return;
     case kCounterCreated:
       Print(Format("  No existing DLC for %s, created new one!\n", entry.c_str()));
-      if (stats) stats->UpdateStat(ToLowerAscii(location.StatName), -1, tally.count);
+      if (stats) stats->AddDownloads(ToLowerAscii(location.StatName), tally.count);
       run.LogLine(Format("TALY No existing DLC for %s in %s (created new one)", entry.c_str(), path),
                   ActivityLog::kWarning);
       return;
     default:
       Print(Format("  Incremented DLC for %s by %u to %u\n", entry.c_str(), count, unsigned{outcome.newCount}));
-      if (stats) stats->UpdateStat(ToLowerAscii(location.StatName), -1, tally.count);
+      if (stats) stats->AddDownloads(ToLowerAscii(location.StatName), tally.count);
       run.LogLine(Format("TALY Incremented DLC for %s by %u to %u", entry.c_str(), count, unsigned{outcome.newCount}),
                   ActivityLog::kRoutine);
   }

@@ -45,11 +45,9 @@ bool OpenUploadLog(RunContext& run) {
   if (!run.settings.UploadLog) return true;
   if (run.uploadLog.Open(*run.settings.UploadLog, true)) return true;
   int error = platform::LastErrorNumber();
-  ErrorReport("  Error opening upload log file");
-  run.LogLine(Format("TALY Couldn't open upload log file %s, errno=%d", run.settings.UploadLog->c_str(), error),
-              ActivityLog::kError);
-  run.Close(Format("TALY End. %ld files processed", run.filesProcessed));
-  return false;
+  return EndRun(run, ErrorText("  Error opening upload log file"),
+                Format("TALY Couldn't open upload log file %s, errno=%d", run.settings.UploadLog->c_str(), error),
+                Format("TALY End. %ld files processed", run.filesProcessed));
 }
 
 // Reads the control file and reports its result; false when the run must end.

@@ -1,4 +1,4 @@
-// Console messages of the run modes.
+// Console messages of the run modes, and the ending of a run that fails.
 #include "driver/run_context.h"
 
 #include "platform/console.h"
@@ -8,6 +8,13 @@ namespace taly {
 
 void Print(const std::string& text) { platform::WriteError(text); }
 
-void ErrorReport(const std::string& text) { platform::WriteError(text + ": " + platform::LastErrorText() + "\n"); }
+std::string ErrorText(const std::string& text) { return text + ": " + platform::LastErrorText() + "\n"; }
+
+bool EndRun(RunContext& run, const std::string& console, const std::string& logLine, const std::string& endMessage) {
+  Print(console);
+  run.LogLine(logLine, RunLog::kError);
+  run.Close(endMessage);
+  return false;
+}
 
 }  // namespace taly

@@ -1,5 +1,6 @@
 // What the run driver holds for one run: the settings, the command line, the
-// activity log, the upload log and the count of files processed.
+// activity log, the upload log and the count of files processed; and the ending
+// of a run that fails.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ struct RunContext {
   // The activity log when one is written, else null.
   ActivityLog* Log() { return log.IsOpen() ? &log : nullptr; }
   // Writes a line when the activity log is open.
-  void LogLine(const std::string& message, int level) { log.LogLine(message, level); }
+  void LogLine(const std::string& message, RunLog::Level level) { log.LogLine(message, level); }
   // Writes a debug line when the activity log is open and Debug is set.
   void DebugLine(const std::string& message) {
     if (settings.Debug) log.LogLine(message, ActivityLog::kDebug);
@@ -33,7 +34,12 @@ struct RunContext {
 
 // Writes a console message to standard error.
 void Print(const std::string& text);
-// Writes text, ": ", the system's description of the last error and a line end.
-void ErrorReport(const std::string& text);
+// text, ": ", the system's description of the last error and a line end.
+std::string ErrorText(const std::string& text);
+
+// Ends a run that cannot go on: prints console, writes logLine at kError and
+// closes the activity log with endMessage. Gives false, for the failed step to
+// hand on.
+bool EndRun(RunContext& run, const std::string& console, const std::string& logLine, const std::string& endMessage);
 
 }  // namespace taly

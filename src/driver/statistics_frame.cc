@@ -7,14 +7,6 @@
 namespace taly {
 namespace {
 
-// Reports a result after which the run cannot go on without risking the totals.
-bool EndRun(RunContext& run, const std::string& console, const std::string& logLine, const std::string& endMessage) {
-  Print(console);
-  run.LogLine(logLine, ActivityLog::kError);
-  run.Close(endMessage);
-  return false;
-}
-
 // Names the copy kept of a damaged stat file, or says why there is none.
 void ReportDamagedCopy(RunContext& run, const StatTable& stats) {
   if (stats.DamageDescription().empty()) return;
@@ -39,7 +31,7 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
   const std::string& path = *run.settings.Statistics;
   Print("\xfe Reading statistics...\n");
   run.LogLine(Format("TALY Opening statistics file: %s", path.c_str()), ActivityLog::kProgress);
-  int result = stats.ReadStatFile(path);
+  StatReadResult result = stats.ReadStatFile(path);
   int error = platform::LastErrorNumber();
   switch (result) {
     case kStatNoMemory:
@@ -87,6 +79,12 @@ void WriteStatistics(RunContext& run, StatTable& stats) {
     Print("  Error writing statistics!\n");
     run.LogLine("TALY Error writing statistics - stat file was not updated and may be damaged.", ActivityLog::kError);
   }
+}
+
+void DumpStatBuckets(const StatTable& stats, RunLog& log) {
+  for (int b = 0; b < StatTable::kBuckets; ++b)
+    log.LogLine(Format("TALY [Debug] Bucket %d is filled with %d elements", b, static_cast<int>(stats.Bucket(b).size())),
+                RunLog::kDebug);
 }
 
 }  // namespace taly

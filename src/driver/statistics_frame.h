@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/run_context.h"
+#include "lists/run_log.h"
 #include "stats/stat_table.h"
 
 namespace taly {
@@ -16,5 +17,8 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
 // Writes the stat file back when Statistics is set, reporting a failure (which
 // does not end the run).
 void WriteStatistics(RunContext& run, StatTable& stats);
+
+// Writes one kDebug line per bucket of stats, saying how many entries it holds.
+void DumpStatBuckets(const StatTable& stats, RunLog& log);
 
 }  // namespace taly

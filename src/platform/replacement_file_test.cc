@@ -1,13 +1,12 @@
-// Safe replacement under injected failures and crashes: the target always names a
-// complete file, old or new, and the backup is made only from a complete file.
+// The replacement file's contract on every platform, under injected failures and
+// crashes at every step: the target always names a complete file, old or new, the
+// backup is made only from a complete file, and nothing else is left behind.
 #include "platform/replacement_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/replacement_file_test_support.h"
@@ -21,19 +20,11 @@ using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
 using taly::testing::WriteHostFile;
 
+using replacement_testing::CrashDrive;
+using replacement_testing::Entries;
 using replacement_testing::kNew;
 using replacement_testing::kOld;
 using replacement_testing::Replace;
-
-// Entries of the directory besides the target and its backup.
-std::size_t StrayEntries(const std::string& dir) {
-  std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name != "list.bbs" && name != "list.bak") ++count;
-  }
-  return count;
-}
 
 TEST(ReplacementFile, EachFailingStepLeavesTheOldFileWhole) {
   for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
@@ -44,15 +35,14 @@ TEST(ReplacementFile, EachFailingStepLeavesTheOldFileWhole) {
       FailNth(point, n);
       bool ok = Replace();
       ClearFaults();
-      std::string now = *ReadHostFile(dir / "list.bbs");
-      if (ok) {
-        EXPECT_EQ(now, kNew);
-      } else {
-        EXPECT_EQ(now, kOld) << "point " << static_cast<int>(point) << " n " << n;
+      EXPECT_TRUE(*ReadHostFile(dir / "list.bbs") == (ok ? kNew : kOld)) << static_cast<int>(point) << " n " << n;
+      auto backup = ReadHostFile(dir / "list.bak");
+      if (backup) {
+        EXPECT_EQ(*backup, kOld);
       }
-      if (!ok) {
-        EXPECT_EQ(StrayEntries(dir.path()), 0u) << "temporary file left behind";
-      }
+      std::vector<std::string> expected = backup ? std::vector<std::string>{"list.bak", "list.bbs"}
+                                                 : std::vector<std::string>{"list.bbs"};
+      EXPECT_EQ(Entries(dir.path()), expected) << "temporary file left behind";
     }
   }
 }
@@ -60,35 +50,34 @@ TEST(ReplacementFile, EachFailingStepLeavesTheOldFileWhole) {
 TEST(ReplacementFile, CrashAtAnyStepLeavesACompleteFile) {
   for (int step = 1; step <= 4; ++step) {
     TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    CrashDrive drive(dir);  // the child replaces this directory's list, not one of its own
     WriteHostFile(dir / "list.bbs", kOld);
-    pid_t child = ::fork();
-    if (child == 0) {
-      CrashAtStep(step);
-      Replace();
-      std::_Exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EXIT(
+        {
+          CrashAtStep(step);
+          Replace();
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(86), "")
+        << "step " << step;
     std::string now = *ReadHostFile(dir / "list.bbs");
     EXPECT_TRUE(now == kOld || now == kNew) << "step " << step;
     auto backup = ReadHostFile(dir / "list.bak");
     if (backup) {
-      EXPECT_EQ(*backup, kOld);
+      EXPECT_EQ(*backup, kOld) << "step " << step;
     }
   }
 }
 
-TEST(ReplacementFile, KeepsPermissionBitsAndCreatesMissingTargets) {
+TEST(ReplacementFile, KeepsTheListsSpellingAndReplacesTheOldBackup) {
   TempDir dir;
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
-  WriteHostFile(dir / "list.bbs", kOld);
-  ::chmod((dir / "list.bbs").c_str(), 0640);
+  WriteHostFile(dir / "LIST.BBS", kOld);
+  WriteHostFile(dir / "List.Bak", "older backup\r\n");
   ASSERT_TRUE(Replace());
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "list.bbs").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"LIST.BBS", "List.Bak"}));
+  EXPECT_TRUE(*ReadHostFile(dir / "LIST.BBS") == kNew);
+  EXPECT_EQ(*ReadHostFile(dir / "List.Bak"), kOld);
   ReplacementFile fresh;
   ASSERT_TRUE(fresh.Begin("c:\\new.dat"));
   ASSERT_TRUE(fresh.Write("x"));
@@ -106,7 +95,7 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
     file.Write("half");
   }
   EXPECT_EQ(*ReadHostFile(dir / "list.bbs"), kOld);
-  EXPECT_EQ(StrayEntries(dir.path()), 0u);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"list.bbs"});
 }
 
 }  // namespace

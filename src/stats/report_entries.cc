@@ -21,7 +21,7 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 const std::string kNotAvailable = "n/a";
 
 // The entries of a whole stat file, or the report result that stops the report.
-int ReadEntries(const std::string& statPath, std::vector<StatEntry>& entries) {
+ReportResult ReadEntries(const std::string& statPath, std::vector<StatEntry>& entries) {
   std::string bytes;
   if (platform::ReadWholeFile(statPath, platform::Share::DenyReadWrite, bytes) != platform::OpenResult::Ok)
     return kReportStatUnopenable;
@@ -71,9 +71,9 @@ std::string DisplayName(std::string_view statName) {
   return ToUpperAscii(statName);
 }
 
-int LoadReportEntries(const Settings& settings, const RunFlags& flags, StringList& rows) {
+ReportResult LoadReportEntries(const Settings& settings, const RunFlags& flags, StringList& rows) {
   std::vector<StatEntry> entries;
-  int result = ReadEntries(settings.Statistics.value_or(std::string()), entries);
+  ReportResult result = ReadEntries(settings.Statistics.value_or(std::string()), entries);
   if (result != kReportWritten) return result;
   for (const StatEntry& entry : entries) AddRow(settings, flags, entry, rows);
   return kReportWritten;

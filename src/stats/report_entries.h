@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "lists/string_list.h"
 #include "platform/process.h"
+#include "stats/top_files_report.h"
 
 namespace taly {
 
@@ -24,8 +25,8 @@ std::string DisplayName(std::string_view statName);
 // Reads the stat file of settings.Statistics (denying others access while it is
 // read) and appends one element per entry that is kept, in file order: text the
 // display name, extras the count text ("%05u"), the date text and the size text.
-// Gives a ReportResult: 0, 2 (not version 7), 3 (cannot be opened) or 6 (damaged;
-// nothing is appended then).
-int LoadReportEntries(const Settings& settings, const RunFlags& flags, StringList& entries);
+// Gives kReportWritten, kReportOldVersion, kReportStatUnopenable or
+// kReportStatDamaged (nothing is appended then).
+ReportResult LoadReportEntries(const Settings& settings, const RunFlags& flags, StringList& entries);
 
 }  // namespace taly

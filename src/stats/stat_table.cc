@@ -6,7 +6,6 @@
 #include <new>
 
 #include "lists/name_hash.h"
-#include "lists/text_format.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -16,11 +15,6 @@
 
 namespace taly {
 namespace {
-
-std::uint16_t NewTotal(std::uint16_t total, long setValue, std::uint16_t addValue) {
-  if (setValue == -1) return static_cast<std::uint16_t>(total + addValue);
-  return static_cast<std::uint16_t>(static_cast<unsigned long>(setValue) & 0xFFFF);
-}
 
 StatEntry* Find(std::vector<StatEntry>& bucket, std::string_view name) {
   for (StatEntry& entry : bucket)
@@ -40,7 +34,7 @@ std::size_t OldestIndex(const std::vector<StatEntry>& bucket, std::uint32_t now)
 
 }  // namespace
 
-int StatTable::ReadStatFile(const std::string& path) {
+StatReadResult StatTable::ReadStatFile(const std::string& path) {
   try {
     return Load(path);
   } catch (const std::bad_alloc&) {
@@ -48,7 +42,7 @@ int StatTable::ReadStatFile(const std::string& path) {
   }
 }
 
-int StatTable::Load(const std::string& path) {
+StatReadResult StatTable::Load(const std::string& path) {
   Release();
   path_ = path;
   damagedCopy_.clear();
@@ -64,7 +58,7 @@ int StatTable::Load(const std::string& path) {
 
 // Loads the complete entries. A damaged file is only remembered here: its copy is
 // kept when it is replaced, so runs that never write it back leave no copies.
-int StatTable::LoadDamaged(std::string bytes) {
+StatReadResult StatTable::LoadDamaged(std::string bytes) {
   StatDecodeOutcome outcome = DecodeStatFile(
       bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
   if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
@@ -76,33 +70,43 @@ int StatTable::LoadDamaged(std::string bytes) {
   return kStatDamaged;
 }
 
-int StatTable::Refuse(int result) {
+StatReadResult StatTable::Refuse(StatReadResult result) {
   Release();
   fileLeftAlone_ = true;
   return result;
 }
 
-void StatTable::UpdateStat(std::string_view name, long setValue, std::uint16_t addValue) {
-  if (name.size() >= kStatNameLimit) return;
+void StatTable::AddDownloads(std::string_view name, std::uint16_t count) {
+  if (StatEntry* entry = EntryDatedNow(name)) entry->Total = static_cast<std::uint16_t>(entry->Total + count);
+}
+
+void StatTable::SetTotal(std::string_view name, std::uint16_t total) {
+  if (StatEntry* entry = EntryDatedNow(name)) entry->Total = total;
+}
+
+// The name's entry with its time set to now: the one in the table, else a new one
+// with a total of 0 (in place of the oldest entry of a full bucket). Null when the
+// name is too long for the file or there is no memory for it; the table is intact.
+StatEntry* StatTable::EntryDatedNow(std::string_view name) {
+  if (name.size() >= kStatNameLimit) return nullptr;
   std::vector<StatEntry>& bucket = buckets_[static_cast<std::size_t>(NameHash(name))];
   const std::uint32_t now = static_cast<std::uint32_t>(platform::Now());
   if (StatEntry* entry = Find(bucket, name)) {
-    entry->Total = NewTotal(entry->Total, setValue, addValue);
     entry->LastTime = now;
-    return;
+    return entry;
   }
   try {
-    StatEntry fresh{now, NewTotal(0, setValue, addValue), std::string(name)};
-    if (bucket.size() < kBucketCapacity)
-      bucket.push_back(std::move(fresh));
-    else
-      bucket[OldestIndex(bucket, now)] = std::move(fresh);
+    StatEntry fresh{now, 0, std::string(name)};
+    if (bucket.size() < kBucketCapacity) return &bucket.emplace_back(std::move(fresh));
+    StatEntry& oldest = bucket[OldestIndex(bucket, now)];
+    oldest = std::move(fresh);
+    return &oldest;
   } catch (const std::bad_alloc&) {
-    // Without memory for the name the new total stays unrecorded; the table is intact.
+    return nullptr;
   }
 }
 
-int StatTable::WriteStatFile(bool writeFlag) {
+StatWriteResult StatTable::WriteStatFile(bool writeFlag) {
   if (writeFlag && !WriteReplacement()) return kStatWriteFailed;
   Release();
   return kStatWritten;
@@ -133,12 +137,6 @@ bool StatTable::KeepCopyOfDamagedFile() {
 void StatTable::Release() {
   for (std::vector<StatEntry>& bucket : buckets_) std::vector<StatEntry>().swap(bucket);
   damagedBytes_.reset();
-}
-
-void StatTable::DumpStatBuckets(ActivityLog& log) const {
-  for (int b = 0; b < kBuckets; ++b)
-    log.LogLine(Format("TALY [Debug] Bucket %d is filled with %d elements", b, static_cast<int>(Bucket(b).size())),
-                ActivityLog::kDebug);
 }
 
 }  // namespace taly

@@ -10,13 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/activity_log.h"
-
 namespace taly {
 
+// What ReadStatFile found.
 enum StatReadResult : int {
-  kStatRead = 0,
-  kStatNoMemory = 1,
+  kStatRead = 0,             // a whole version-7 file
+  kStatNoMemory = 1,         // no memory for the entries: the run must end, file untouched
   kStatOldVersion = 2,       // not version 7, or shorter than its version: an empty table, replaced at the end
   kStatMissing = 3,          // no stat file: an empty table
   kStatUnreadable = 4,       // the file exists but cannot be opened: the run must end, file untouched
@@ -24,7 +23,11 @@ enum StatReadResult : int {
   kStatDamagedNoCopy = 6,    // damaged and every name for a copy is taken: the run must end, file untouched
 };
 
-enum StatWriteResult : int { kStatWritten = 0, kStatWriteFailed = 1 };
+// What WriteStatFile did.
+enum StatWriteResult : int {
+  kStatWritten = 0,      // the table is in the file (or writing was not asked for)
+  kStatWriteFailed = 1,  // the old file stands; the last platform error says why
+};
 
 // One file's total and the time of its last update.
 struct StatEntry {
@@ -40,18 +43,20 @@ class StatTable {
   static constexpr int kBuckets = 101;
   static constexpr std::size_t kBucketCapacity = 50;
 
-  // Reads the stat file at path (remembered for WriteStatFile); gives a StatReadResult.
-  // After 4 and 6 the table is empty and WriteStatFile leaves the file alone.
-  int ReadStatFile(const std::string& path);
-  // setValue -1 adds addValue to the total; any other value replaces it. A name of
-  // 2048 bytes or more, which the stat file cannot hold, is not recorded.
-  void UpdateStat(std::string_view name, long setValue, std::uint16_t addValue);
+  // Reads the stat file at path (remembered for WriteStatFile). After
+  // kStatUnreadable and kStatDamagedNoCopy (and kStatNoMemory) the table is empty
+  // and WriteStatFile leaves the file alone.
+  StatReadResult ReadStatFile(const std::string& path);
+  // Adds count to the file's total (wrapping at 16 bits) and dates it now; a file
+  // not in the table yet starts at 0. A name of 2048 bytes or more, which the
+  // stat file cannot hold, is not recorded.
+  void AddDownloads(std::string_view name, std::uint16_t count);
+  // Sets the file's total to total and dates it now, like AddDownloads otherwise.
+  void SetTotal(std::string_view name, std::uint16_t total);
   // With the write flag, writes the table to the stat file through a complete
   // temporary file, after making sure a copy of a damaged file exists; then
   // releases the table (kept when the copy or the write failed).
-  int WriteStatFile(bool writeFlag);
-  // One level-5 line per bucket.
-  void DumpStatBuckets(ActivityLog& log) const;
+  StatWriteResult WriteStatFile(bool writeFlag);
 
   // The entries of bucket index (0 to 100), in slot order.
   const std::vector<StatEntry>& Bucket(int index) const { return buckets_[static_cast<std::size_t>(index)]; }
@@ -61,13 +66,14 @@ class StatTable {
   // Whether that copy was written by this table; false when an earlier copy with
   // the same bytes stands for it.
   bool DamagedCopyIsNew() const { return damagedCopyIsNew_; }
-  // After results 5 and 6: what was wrong with the file, in a few English words.
+  // After kStatDamaged and kStatDamagedNoCopy: what was wrong with the file, in a few English words.
   const std::string& DamageDescription() const { return damage_; }
 
  private:
-  int Load(const std::string& path);
-  int LoadDamaged(std::string bytes);
-  int Refuse(int result);
+  StatReadResult Load(const std::string& path);
+  StatReadResult LoadDamaged(std::string bytes);
+  StatReadResult Refuse(StatReadResult result);
+  StatEntry* EntryDatedNow(std::string_view name);
   bool WriteReplacement();
   bool KeepCopyOfDamagedFile();
   void Release();

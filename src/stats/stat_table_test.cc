@@ -70,28 +70,32 @@ std::vector<StatFixtureEntry> Entries(const StatTable& table) {
   return out;
 }
 
-TEST(UpdateStat, SetsOrAddsWithSixteenBitWrap) {
+TEST(StatTotals, SetsOrAddsWithSixteenBitWrap) {
+  enum Operation { kAdd, kSet };
   struct Case {
-    std::optional<long> start;  // the total set first, if any
-    long setValue;
-    std::uint16_t addValue;
+    std::optional<std::uint16_t> start;  // the total set first, if any
+    Operation operation;
+    std::uint16_t value;
     std::uint16_t expected;
   } cases[] = {
-      {10, -1, 3, 13},   {10, 0, 0, 0},       {65535, -1, 1, 0},   {std::nullopt, -1, 3, 3},
-      {std::nullopt, 7, 0, 7}, {10, 70000, 0, 4464}, {std::nullopt, -1, 0, 0}, {200, 5, 9, 5},
+      {10, kAdd, 3, 13},          {10, kSet, 0, 0},           {65535, kAdd, 1, 0},  {std::nullopt, kAdd, 3, 3},
+      {std::nullopt, kSet, 7, 7}, {10, kSet, 65535, 65535}, {std::nullopt, kAdd, 0, 0}, {200, kSet, 5, 5},
   };
   for (const Case& c : cases) {
     TestClock clock(1000);
     StatTable table;
-    if (c.start) table.UpdateStat("c:\\files\\foo.zip", *c.start, 0);
+    if (c.start) table.SetTotal("c:\\files\\foo.zip", *c.start);
     clock.Set(2000);
-    table.UpdateStat("c:\\files\\foo.zip", c.setValue, c.addValue);
+    if (c.operation == kAdd)
+      table.AddDownloads("c:\\files\\foo.zip", c.value);
+    else
+      table.SetTotal("c:\\files\\foo.zip", c.value);
     EXPECT_EQ(Entries(table), (std::vector<StatFixtureEntry>{{"c:\\files\\foo.zip", c.expected, 2000}}))
-        << "start " << c.start.value_or(-99) << " set " << c.setValue << " add " << c.addValue;
+        << "start " << (c.start ? int{*c.start} : -1) << (c.operation == kAdd ? " add " : " set ") << c.value;
   }
 }
 
-TEST(UpdateStat, FullBucketGivesUpTheOldestEntry) {
+TEST(StatTotals, FullBucketGivesUpTheOldestEntry) {
   const std::time_t now = 100000;
   struct Case {
     const char* what;
@@ -110,10 +114,10 @@ TEST(UpdateStat, FullBucketGivesUpTheOldestEntry) {
     std::vector<std::string> names = NamesInBucket(17, 51);
     for (std::size_t i = 0; i < 50; ++i) {
       clock.Set(static_cast<std::time_t>(c.stamp(i)));
-      table.UpdateStat(names[i], -1, static_cast<std::uint16_t>(i + 1));
+      table.AddDownloads(names[i], static_cast<std::uint16_t>(i + 1));
     }
     clock.Set(now);
-    table.UpdateStat(names[50], -1, 9);
+    table.AddDownloads(names[50], 9);
     const std::vector<StatEntry>& bucket = table.Bucket(17);
     ASSERT_EQ(bucket.size(), 50u) << c.what;
     for (std::size_t i = 0; i < 50; ++i) {
@@ -129,21 +133,22 @@ TEST(UpdateStat, FullBucketGivesUpTheOldestEntry) {
   }
 }
 
-TEST(UpdateStat, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
+TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
   TestClock clock(500);
   StatTable table;
   std::vector<std::string> names = NamesInBucket(3, 50);
-  for (const std::string& name : names) table.UpdateStat(name, -1, 1);
-  table.UpdateStat(names[49], -1, 4);
+  for (const std::string& name : names) table.AddDownloads(name, 1);
+  table.AddDownloads(names[49], 4);
   EXPECT_EQ(table.Bucket(3).size(), 50u);
   EXPECT_EQ(table.Bucket(3)[0].Name, names[0]);
   EXPECT_EQ(table.Bucket(3)[49].Total, 5);
 }
 
-TEST(UpdateStat, NameTooLongForTheFileIsNotRecorded) {
+TEST(StatTotals, NameTooLongForTheFileIsNotRecorded) {
   StatTable table;
-  table.UpdateStat(std::string(2048, 'a'), -1, 1);
-  table.UpdateStat(std::string(2047, 'a'), -1, 1);
+  table.AddDownloads(std::string(2048, 'a'), 1);
+  table.SetTotal(std::string(2048, 'b'), 1);
+  table.AddDownloads(std::string(2047, 'a'), 1);
   EXPECT_EQ(Entries(table).size(), 1u);
   EXPECT_EQ(Entries(table)[0].name.size(), 2047u);
 }
@@ -162,10 +167,10 @@ TEST(StatFile, WrittenBytesMatchTheLayoutAndRoundTrip) {
   StatTable table;
   ASSERT_EQ(table.ReadStatFile(kStatPath), kStatMissing);
   std::vector<std::string> sameBucket = NamesInBucket(60, 2);
-  table.UpdateStat("c:\\files\\foo.zip", -1, 2);
-  table.UpdateStat(sameBucket[0], 300, 0);
-  table.UpdateStat(sameBucket[1], -1, 65535);
-  table.UpdateStat("", -1, 1);
+  table.AddDownloads("c:\\files\\foo.zip", 2);
+  table.SetTotal(sameBucket[0], 300);
+  table.AddDownloads(sameBucket[1], 65535);
+  table.AddDownloads("", 1);
   ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
   std::string expected = StatFileBytes({{"c:\\files\\foo.zip", 2, 0x12345678},
                                         {sameBucket[0], 300, 0x12345678},
@@ -203,7 +208,7 @@ TEST(StatFile, OtherVersionStartsEmptyAndIsReplaced) {
   StatTable table;
   ASSERT_EQ(table.ReadStatFile(kStatPath), kStatOldVersion);
   EXPECT_TRUE(Entries(table).empty());
-  table.UpdateStat("c:\\new.zip", -1, 2);
+  table.AddDownloads("c:\\new.zip", 2);
   ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
   EXPECT_EQ(drive.StatBytes(), StatFileBytes({{"c:\\new.zip", 2, 77}}));
 }
@@ -217,7 +222,7 @@ TEST(StatFile, FailedWriteKeepsTheOldFileAndTheTable) {
     TestClock clock(5);
     StatTable table;
     ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
-    table.UpdateStat("c:\\old.zip", -1, 1);
+    table.AddDownloads("c:\\old.zip", 1);
     platform::FailNth(point, 1);
     EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << static_cast<int>(point);
     platform::ClearFaults();
@@ -234,7 +239,7 @@ TEST(StatFile, WithoutTheWriteFlagTheFileStaysAndTheTableIsReleased) {
   WriteHostFile(drive.Host(), old);
   StatTable table;
   ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
-  table.UpdateStat("c:\\old.zip", -1, 1);
+  table.AddDownloads("c:\\old.zip", 1);
   EXPECT_EQ(table.WriteStatFile(false), kStatWritten);
   EXPECT_TRUE(Entries(table).empty());
   EXPECT_EQ(drive.StatBytes(), old);
@@ -416,7 +421,7 @@ TEST(DamagedStatFile, FailedCopyOrReplacementKeepsTheFileAndAtMostOneCopy) {
       TestClock clock(9);
       StatTable table;
       ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged);
-      table.UpdateStat("c:\\new.zip", -1, 1);
+      table.AddDownloads("c:\\new.zip", 1);
       platform::FailNth(point, n);
       int result = table.WriteStatFile(true);
       platform::ClearFaults();
@@ -445,7 +450,7 @@ TEST(DamagedStatFile, WithNoNameLeftForACopyTheFileIsLeftAlone) {
   EXPECT_EQ(table.ReadStatFile(kStatPath), kStatDamagedNoCopy);
   EXPECT_TRUE(Entries(table).empty());
   EXPECT_TRUE(table.DamagedCopyPath().empty());
-  table.UpdateStat("c:\\new.zip", -1, 1);
+  table.AddDownloads("c:\\new.zip", 1);
   EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed);
   EXPECT_EQ(drive.StatBytes(), damaged);
   EXPECT_EQ(ReadHostFile(drive.Host("taly.b99")), "old");
@@ -462,33 +467,10 @@ TEST(StatFile, ExistingFileThatCannotBeOpenedIsLeftAlone) {
   for (const Case& c : cases) {
     StatTable table;
     EXPECT_EQ(table.ReadStatFile(c.path), kStatUnreadable) << c.what;
-    table.UpdateStat("c:\\new.zip", -1, 1);
+    table.AddDownloads("c:\\new.zip", 1);
     EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << c.what;
   }
   EXPECT_EQ(ReadHostFile(drive.Host("taly.dat/keep")), "keep");
-}
-
-TEST(DumpStatBuckets, OneDebugLinePerBucket) {
-  TempDir dir;
-  StatTable table;
-  for (const std::string& name : NamesInBucket(100, 3)) table.UpdateStat(name, -1, 1);
-  ActivityLog log;
-  ASSERT_EQ(log.OpenLog(dir / "taly.log", "TALY Begin"), 0);
-  table.DumpStatBuckets(log);
-  log.CloseLog("TALY End");
-  std::string text = *ReadHostFile(dir / "taly.log");
-  std::vector<std::string> dumped;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a Win32 text file
-    std::size_t message = line.find("TALY [Debug]");
-    if (message == std::string::npos) continue;
-    EXPECT_EQ(line[0], '?') << line;
-    dumped.push_back(line.substr(message));
-  }
-  ASSERT_EQ(dumped.size(), 101u);
-  EXPECT_EQ(dumped[0], "TALY [Debug] Bucket 0 is filled with 0 elements");
-  EXPECT_EQ(dumped[100], "TALY [Debug] Bucket 100 is filled with 3 elements");
 }
 
 }  // namespace

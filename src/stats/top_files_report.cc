@@ -73,7 +73,7 @@ void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& 
   }
 }
 
-int WriteOutputs(const Settings& settings, const StringList& rows) {
+ReportResult WriteOutputs(const Settings& settings, const StringList& rows) {
   ReportOutput text;
   ReportOutput bbs;
   if (settings.TextOut && !text.Begin(*settings.TextOut)) return kReportTextOutFailed;
@@ -91,10 +91,10 @@ int WriteOutputs(const Settings& settings, const StringList& rows) {
   return kReportWritten;
 }
 
-int Report(const Settings& settings, const RunFlags& flags) {
+ReportResult Report(const Settings& settings, const RunFlags& flags) {
   StringList rows;
   platform::WriteError("\xfe Reading statistics (may take a while)...\n");
-  int result = LoadReportEntries(settings, flags, rows);
+  ReportResult result = LoadReportEntries(settings, flags, rows);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
   rows.Sort(kSortByText, kSortAscending);
@@ -105,7 +105,7 @@ int Report(const Settings& settings, const RunFlags& flags) {
 
 }  // namespace
 
-int RunTopFilesReport(const Settings& settings, const RunFlags& flags) {
+ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags) {
   try {
     return Report(settings, flags);
   } catch (const std::bad_alloc&) {

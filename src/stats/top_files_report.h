@@ -10,22 +10,23 @@
 
 namespace taly {
 
+// What RunTopFilesReport did.
 enum ReportResult : int {
-  kReportWritten = 0,
+  kReportWritten = 0,         // every output defined is in place
   kReportNoMemory = 1,
-  kReportOldVersion = 2,
-  kReportStatUnopenable = 3,
-  kReportBBSOutFailed = 4,
-  kReportTextOutFailed = 5,
+  kReportOldVersion = 2,      // the stat file is not version 7: nothing was written
+  kReportStatUnopenable = 3,  // the stat file cannot be opened: nothing was written
+  kReportBBSOutFailed = 4,    // the BBS output cannot be written (the old one stands)
+  kReportTextOutFailed = 5,   // the text output cannot be written (the old one stands)
   kReportStatDamaged = 6,  // the stat file is damaged: nothing was written
   kReportHtmlOutFailed = 7,  // the HTML page cannot be written (the other outputs are)
 };
 
-// Writes the report; gives a ReportResult. Progress lines go to standard error.
+// Writes the report. Progress lines go to standard error.
 // A page break comes before every rank that is a multiple of PageLength (of its
 // size when it is negative); a PageLength of 0 means one page.
 // The HTML page (HtmlOut) comes last, after the text and BBS outputs are in place.
-int RunTopFilesReport(const Settings& settings, const RunFlags& flags);
+ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags);
 
 // One report row: display name, count text ("%05u"), date text, size text.
 struct ReportEntry {
