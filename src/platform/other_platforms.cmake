@@ -17,7 +17,7 @@ if(WIN32)
   target_include_directories(taly_platform_win32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(taly_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   taly_add_program(talyw taly_platform_win32)
-  taly_add_test(platform_test path_parts_test.cc files_win32_test.cc replacement_file_win32_test.cc
+  taly_add_test(platform_test path_parts_test.cc file_name_match_test.cc files_win32_test.cc replacement_file_win32_test.cc
     instance_lock_win32_test.cc)
 else()
   add_library(taly_platform_os2 STATIC ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
