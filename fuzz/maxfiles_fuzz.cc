@@ -1,9 +1,11 @@
 // maxfiles.idx with the farea.dat and farea.idx it points into: loading and
 // lookups. Input: options, maxfiles.idx, farea.dat, farea.idx, names to look up
 // (one a line). The index holds exactly its whole records, and every lookup that
-// succeeds names a list and a statistics name.
+// succeeds names a list and a statistics name that ends in the name looked up
+// (relaxed: in the extension the index gives).
 #include "areas/maxfiles_index.h"
 #include "fuzz_support.h"
+#include "lists/text_case.h"
 
 using namespace taly;
 using namespace taly::fuzzing;
@@ -16,8 +18,11 @@ void LookUp(const MaxFilesIndex& index, const AreaDatabase& areas, const Setting
   std::string extension;
   std::string listType = "A";
   if (!index.FindInMaxFilesIndex(name, areas, settings, filesBbs, statName, extension, listType)) return;
-  Require(!filesBbs.empty() && !statName.empty(), "a found file has a list and a statistics name");
+  Require(!filesBbs.empty(), "a found file has a list");
   Require(listType == "A" || listType == "D", "the list type is A or D");
+  std::string tail = settings.RelaxedIndexMatch ? extension : ToUpperAscii(name);
+  Require(std::string_view(statName).ends_with(tail), "the statistics name ends in the name or the index's extension");
+  Require(ToLowerAscii(extension) == extension, "the extension is lower case");
 }
 
 }  // namespace
