@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "fault_hooks.h"
+#include "fault_hooks.h"  // this build's ShouldFail, ReplacementStep and ShouldFailRead
 
 namespace taly::platform {
 
