@@ -61,6 +61,11 @@ ScratchDrive::ScratchDrive() {
   ::setenv("TALY_DRIVE_C", root_.c_str(), 1);
 }
 
+ScratchDrive::~ScratchDrive() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
 ScratchDrive& ScratchDrive::Fresh() {
   static ScratchDrive drive;
   drive.Empty();

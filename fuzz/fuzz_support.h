@@ -51,6 +51,9 @@ class ScratchDrive {
  public:
   // The one drive of the process, emptied.
   static ScratchDrive& Fresh();
+  ~ScratchDrive();
+  ScratchDrive(const ScratchDrive&) = delete;
+  ScratchDrive& operator=(const ScratchDrive&) = delete;
   // The host path of a name on the drive ("max/farea.dat"); missing directories are made.
   std::string Host(const std::string& name) const;
   void Write(const std::string& name, std::string_view bytes) const;
