@@ -8,6 +8,7 @@
 
 #include "counters/initdlc.h"
 #include "fuzz_support.h"
+#include "lists/text_case.h"
 #include "stats/stat_table.h"
 
 using namespace taly;
@@ -15,9 +16,12 @@ using namespace taly::fuzzing;
 
 namespace {
 
-// A name that the scratch drive can hold: letters, digits, "." and "_", 1 to 12 long.
+// A name that the scratch drive can hold beside the list and its backup (in any
+// case): letters, digits, "." and "_", 1 to 12 long.
 bool PlainName(const std::string& name) {
-  if (name.empty() || name.size() > 12 || name == "." || name == "..") return false;
+  std::string lower = ToLowerAscii(name);
+  if (name.empty() || name.size() > 12 || lower == "." || lower == ".." || lower == "files.bbs" || lower == "files.bak")
+    return false;
   for (char c : name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') return false;
   return true;
@@ -33,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScratchDrive& drive = ScratchDrive::Fresh();
   drive.Write("files/files.bbs", parts[1]);
   for (const std::string& name : Lines(parts[2]))
-    if (PlainName(name) && name != "files.bbs" && name != "files.bak") drive.Write("files/" + name, name);
+    if (PlainName(name)) drive.Write("files/" + name, name);
   std::vector<std::string> before = drive.Names("files");
   before.push_back("files.bak");
   std::sort(before.begin(), before.end());

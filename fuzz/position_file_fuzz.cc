@@ -22,12 +22,12 @@ void CheckBytes(ScratchDrive& drive, std::string_view bytes) {
   Require(read.offset == parsed.offset && read.line == parsed.line, "the reader gives what the parser gives");
 }
 
-void CheckRoundTrip(std::string_view spec) {
-  if (spec.size() <= 4) return;  // a remembered line is never empty
+void CheckRoundTrip(std::string_view written) {
+  if (written.size() <= 4) return;  // a remembered line is never empty
   LogPosition position;
   position.offset = 0;
-  for (int i = 0; i < 4; ++i) position.offset = (position.offset << 8) | static_cast<unsigned char>(spec[i]);
-  position.line.assign(spec.substr(4));
+  for (int i = 0; i < 4; ++i) position.offset = (position.offset << 8) | static_cast<unsigned char>(written[i]);
+  position.line.assign(written.substr(4));
   Require(WritePositionFile("c:\\logs\\new.tly", position), "a position file is written");
   LogPosition read;
   Require(ReadPositionFile("c:\\logs\\new.tly", read) == PositionFileRead::Read, "a written position file reads");
