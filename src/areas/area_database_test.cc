@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "fixtures/maximus_files.h"
 #include "lists/text_format.h"
+#include "platform/errors.h"
+#include "support/read_faults.h"
 #include "support/test_files.h"
 
 namespace taly {
@@ -217,6 +220,29 @@ TEST_F(AreaDatabaseTest, EveryTruncationOfFareaLoadsCleanly) {
     int expected = n < 4 ? kAreasBadSignature : (n == ends[whole] ? kAreasLoaded : kAreasFareaDamaged);
     ASSERT_EQ(result, expected) << n;
     ASSERT_EQ(db_.AreaList().size(), n < 4 ? 0 : whole) << n;
+  }
+}
+
+// Each read of farea.dat and farea.idx fails in turn, with reads of a few bytes:
+// the load fails as an unopenable farea.dat with the read's error, never as a
+// damaged file or a short table; the last round reads both whole.
+TEST_F(AreaDatabaseTest, FailingReadOfFareaOrItsIndexFailsTheLoad) {
+  FareaBuilder builder;
+  builder.AddArea("One", "c:\\one\\").AddArea("Two", "c:\\two\\", "c:\\l\\two.bbs").AddArea("Three", "c:\\three\\");
+  WriteFarea(builder);
+  for (int n = 1;; ++n) {
+    testing::FailingRead fault(n, 7);
+    int result = db_.LoadAreas(farea, std::nullopt, true);
+    if (!fault.Hit()) {
+      ASSERT_EQ(result, kAreasLoaded);
+      EXPECT_EQ(db_.AreaList().size(), 3u);
+      EXPECT_EQ(db_.AreaIndexImage(), builder.IdxBytes());
+      EXPECT_GT(n, 10);  // several reads of each file failed
+      break;
+    }
+    ASSERT_EQ(result, kAreasFareaUnopenable) << n;
+    EXPECT_EQ(platform::LastErrorNumber(), EIO) << n;
+    EXPECT_TRUE(db_.AreaIndexImage().empty()) << n;
   }
 }
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fixtures/maximus_files.h"
+#include "platform/errors.h"
+#include "support/read_faults.h"
 #include "support/test_files.h"
 
 namespace taly {
@@ -137,6 +140,28 @@ TEST_F(MaxFilesIndexTest, MissingIndexAndFreedIndex) {
   index_.FreeMaxFilesIndex();
   ExpectNotFound(Find("foo.zip"), "freed");
   index_.FreeMaxFilesIndex();
+}
+
+// Each read of maxfiles.idx fails in turn, with reads of a few bytes: the index
+// is unopenable with the read's error and holds no record; the last round reads
+// it whole.
+TEST_F(MaxFilesIndexTest, FailingReadLeavesNoIndex) {
+  ASSERT_EQ(LoadAreas(), kAreasLoaded);
+  testing::WriteHostFile(dir_ / "max/maxfiles.idx", MaxFilesBuilder().Add("A.ZIP", 0).Add("B.ZIP", 1).Bytes());
+  for (int n = 1;; ++n) {
+    testing::FailingRead fault(n, 5);
+    int result = index_.LoadMaxFilesIndex(*settings_.MaxFilesIdx);
+    if (!fault.Hit()) {
+      ASSERT_EQ(result, kMaxFilesLoaded);
+      EXPECT_EQ(index_.RecordCount(), 2u);
+      EXPECT_GT(n, 5);
+      break;
+    }
+    ASSERT_EQ(result, kMaxFilesUnopenable) << n;
+    EXPECT_EQ(platform::LastErrorNumber(), EIO) << n;
+    EXPECT_EQ(index_.RecordCount(), 0u) << n;
+  }
+  EXPECT_TRUE(Find("b.zip").found);
 }
 
 TEST_F(MaxFilesIndexTest, IndexOffsetsThatDoNotAddressARecordAreNotFound) {

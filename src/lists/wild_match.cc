@@ -1,4 +1,8 @@
-// Recursive wildcard matching over byte strings.
+// Wildcard matching over byte strings without recursion: the pattern is walked
+// against the name, and a mismatch goes back to the last "*" seen, which then
+// takes one more character. Every element but "*" takes exactly one character,
+// so trying the last star's every extension finds any match there is, in time
+// proportional to the product of the two lengths.
 #include "lists/wild_match.h"
 
 #include <string>
@@ -39,37 +43,46 @@ bool SetContains(std::string_view pattern, std::size_t pos, unsigned char c, std
   return false;
 }
 
-bool Match(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n) {
-  for (;;) {
-    if (n == name.size()) {
-      while (p < pattern.size() && pattern[p] == '*') ++p;
-      return p == pattern.size();
-    }
-    if (p == pattern.size()) return false;
-    char pc = pattern[p];
-    if (pc == '*') {
-      if (Match(pattern, p + 1, name, n)) return true;
-      ++n;  // the star takes one more character
-      continue;
-    }
-    if (pc == '[') {
-      std::size_t end = 0;
-      bool closed = false;
-      bool member = SetContains(pattern, p + 1, static_cast<unsigned char>(name[n]), end, closed);
-      if (!closed || !member) return false;
-      p = end;
-      ++n;
-      continue;
-    }
-    if (pc != '?' && pc != name[n]) return false;
-    ++p;
-    ++n;
+// Whether the element at pattern[p] ("?", a set or a plain byte; never "*")
+// takes the character c; on success p moves behind the element.
+bool ElementTakes(std::string_view pattern, std::size_t& p, char c) {
+  if (pattern[p] == '[') {
+    std::size_t end = 0;
+    bool closed = false;
+    bool member = SetContains(pattern, p + 1, static_cast<unsigned char>(c), end, closed);
+    if (!closed || !member) return false;
+    p = end;
+    return true;
   }
+  if (pattern[p] != '?' && pattern[p] != c) return false;
+  ++p;
+  return true;
 }
 
 }  // namespace
 
-bool WildMatch(std::string_view pattern, std::string_view name) { return Match(pattern, 0, name, 0); }
+bool WildMatch(std::string_view pattern, std::string_view name) {
+  constexpr std::size_t kNoStar = std::string_view::npos;
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t afterStar = kNoStar;  // the pattern behind the last "*" seen
+  std::size_t starTakesUpTo = 0;    // the name position where that star's take ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      afterStar = ++p;
+      starTakesUpTo = n;
+    } else if (p < pattern.size() && ElementTakes(pattern, p, name[n])) {
+      ++n;
+    } else if (afterStar == kNoStar) {
+      return false;
+    } else {
+      p = afterStar;
+      n = ++starTakesUpTo;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
 
 bool MatchesAnyPattern(const StringList& patterns, std::string_view name) {
   for (const ListItem& item : patterns) {

@@ -9,7 +9,8 @@
 namespace taly {
 
 // True when the whole name fits the whole pattern. A set that is never closed fits
-// nothing; a "-" as the first item of a set is an ordinary member.
+// nothing; a "-" as the first item of a set is an ordinary member. Takes time at
+// most proportional to the product of the two lengths, and constant stack.
 bool WildMatch(std::string_view pattern, std::string_view name);
 
 // True as soon as one pattern of the list, upper-cased, fits the name (which the

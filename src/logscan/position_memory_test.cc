@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "logscan/scan_log.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "support/read_faults.h"
 #include "support/test_files.h"
 
 namespace taly {
@@ -119,6 +121,31 @@ TEST(PositionMemory, WritabilityProbeAnswersAsTheReplacementWouldAndLeavesNoTrac
     }
     EXPECT_EQ(testing::HostDirectoryNames(dir.path()), before) << c.what;
     EXPECT_EQ(testing::ReadHostFile(dir / "bbs.tly"), bytes) << c.what;
+  }
+}
+
+// Each read of a position file fails in turn, with reads of a few bytes: the
+// file is unreadable with the read's error and the position stays as it was;
+// the last round reads it whole.
+TEST(PositionMemory, FailingReadLeavesThePosition) {
+  testing::TempDir dir;
+  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::WriteHostFile(dir / "bbs.tly", EncodePositionFile(LogPosition{4242, "DL-Z FOO.ZIP from the last run"}));
+  for (int n = 1;; ++n) {
+    LogPosition position{1, "kept"};
+    testing::FailingRead fault(n, 3);
+    PositionFileRead result = ReadPositionFile("c:\\bbs.tly", position);
+    if (!fault.Hit()) {
+      ASSERT_EQ(result, PositionFileRead::Read);
+      EXPECT_EQ(position.offset, 4242u);
+      EXPECT_EQ(position.line, "DL-Z FOO.ZIP from the last run");
+      EXPECT_GT(n, 10);
+      break;
+    }
+    ASSERT_EQ(result, PositionFileRead::Unreadable) << n;
+    EXPECT_EQ(platform::LastErrorNumber(), EIO) << n;
+    EXPECT_EQ(position.offset, 1u) << n;
+    EXPECT_EQ(position.line, "kept") << n;
   }
 }
 

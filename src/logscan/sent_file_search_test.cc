@@ -35,7 +35,8 @@ HandledLine Handle(const LineCase& c, platform::PathLimits limits = platform::Pa
   for (const std::string& p : c.ignorePaths) settings.IgnorePath.Append(p);
   RunFlags flags;
   StringList downloads;
-  LogLineHandler handler(ScanContext{settings, flags, nullptr, limits}, downloads);
+  ScanContext context{settings, flags, nullptr, limits};  // the handler keeps a reference to it
+  LogLineHandler handler(context, downloads);
   handler.Line(c.line);
   HandledLine out;
   for (const ListItem& item : downloads) out.names.emplace_back(item.text);
@@ -140,7 +141,8 @@ TEST(SentFileSearch, DebugLineTellsWhereTheMatchBegins) {
     settings.Debug = debug;
     ActivityLog log(true);
     ASSERT_EQ(log.OpenLog(debug ? "c:\\debug.log" : "c:\\plain.log", "TALY Begin"), 0);
-    LogLineHandler handler(ScanContext{settings, flags, &log, platform::NameLimits()}, downloads);
+    ScanContext context{settings, flags, &log, platform::NameLimits()};
+    LogLineHandler handler(context, downloads);
     handler.Line("+ 02 Feb DL-Z TIMEOUT");  // refused names still give the line
     log.CloseLog("TALY End");
   }

@@ -1,26 +1,8 @@
-// The clock of every platform: the system time unless a test has set its own
-// clock, and the local date and time of a time stamp.
+// The local date and time of a time stamp, the same on every platform.
 #include "platform/local_calendar.h"
 #include "platform/process.h"
 
-#include <utility>
-
 namespace taly::platform {
-namespace {
-
-std::function<std::time_t()>& TestClock() {
-  static std::function<std::time_t()> clock;
-  return clock;
-}
-
-}  // namespace
-
-std::time_t Now() {
-  if (TestClock()) return TestClock()();
-  return std::time(nullptr);
-}
-
-void SetClockForTesting(std::function<std::time_t()> clock) { TestClock() = std::move(clock); }
 
 LocalTime ToLocalTime(std::time_t when) {
   std::tm tm{};

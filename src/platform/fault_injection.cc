@@ -1,4 +1,5 @@
-// Counters behind the test hooks of the platform layer; inert unless a test arms them.
+// Counters behind the test hooks of the platform layer; inert unless a test arms
+// them. Linked into the test builds only.
 #include "platform/fault_injection.h"
 
 #include <cstdlib>
@@ -8,15 +9,30 @@ namespace {
 constexpr int kPoints = static_cast<int>(FaultPoint::Backup) + 1;
 int g_countdown[kPoints] = {};
 int g_crashCountdown = 0;
+
+// The read faults, kept apart from the countdowns of the other kinds.
+struct ReadFaults {
+  std::size_t most = 0;  // 0: reads are not cut short
+  int countdown = 0;
+};
+ReadFaults g_reads;
+
 }  // namespace
 
 void FailNth(FaultPoint point, int n) { g_countdown[static_cast<int>(point)] = n; }
 
 void CrashAtStep(int n) { g_crashCountdown = n; }
 
+void ShortenReads(std::size_t most) { g_reads.most = most; }
+
+void FailNthRead(int n) { g_reads.countdown = n; }
+
+bool ReadFaultPending() { return g_reads.countdown != 0; }
+
 void ClearFaults() {
   for (int& c : g_countdown) c = 0;
   g_crashCountdown = 0;
+  g_reads = ReadFaults{};
 }
 
 bool ShouldFail(FaultPoint point) {
@@ -27,6 +43,12 @@ bool ShouldFail(FaultPoint point) {
 
 void ReplacementStep() {
   if (g_crashCountdown != 0 && --g_crashCountdown == 0) std::_Exit(86);
+}
+
+bool ShouldFailRead(std::size_t& size) {
+  if (g_reads.countdown != 0 && --g_reads.countdown == 0) return true;
+  if (g_reads.most != 0 && size > g_reads.most) size = g_reads.most;
+  return false;
 }
 
 }  // namespace taly::platform

@@ -1,7 +1,14 @@
-// Test hooks of the platform layer: make the n-th file operation of a kind fail, or
-// end the process at the n-th step of a file replacement, so that tests can show
-// that no failure at any moment loses or cuts short a sysop's file.
+// Test hooks of the platform layer: make the n-th file operation of a kind fail,
+// cut reads short or fail them, or end the process at the n-th step of a file
+// replacement, so that tests can show that no failure at any moment loses or cuts
+// short a sysop's file, and that no reader takes part of a file for the whole.
+// The controls below exist in the test builds only; the programs are built with
+// hooks that never fail (fault_hooks.h of fault_seam_none/).
 #pragma once
+
+#include <cstddef>
+
+#include "fault_hooks.h"  // this build's ShouldFail, ReplacementStep and ShouldFailRead
 
 namespace taly::platform {
 
@@ -15,13 +22,17 @@ void FailNth(FaultPoint point, int n);
 // Ends the process (exit code 86) at the n-th replacement step from now on.
 void CrashAtStep(int n);
 
+// From now on every read delivers at most most bytes (0: as many as asked), as
+// reads from a pipe or a network drive may.
+void ShortenReads(std::size_t most);
+
+// The n-th read (counted from 1, from now on) fails with an I/O error; 0 disables it.
+void FailNthRead(int n);
+
+// True while the read armed by FailNthRead has not happened yet.
+bool ReadFaultPending();
+
 // Turns every injected fault off.
 void ClearFaults();
-
-// Used by the implementations: true when this call is to fail.
-bool ShouldFail(FaultPoint point);
-
-// Used by the implementations between the steps of a replacement.
-void ReplacementStep();
 
 }  // namespace taly::platform

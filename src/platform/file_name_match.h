@@ -5,7 +5,8 @@
 namespace taly::platform {
 
 // Whether name matches pattern ("*" any run, "?" any one character), ignoring
-// ASCII case as the file systems of the program's platforms do.
+// ASCII case as the file systems of the program's platforms do. Takes time at most
+// proportional to the product of the two lengths, and constant stack.
 bool FileNameMatches(const char* pattern, const char* name);
 
 }  // namespace taly::platform

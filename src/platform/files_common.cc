@@ -1,21 +1,12 @@
 // The parts of the file services that are the same on every platform: the
-// lifetime of the open files, whole-file reading on top of InputFile, DOS date
-// stamps, and entry name matching.
-#include "platform/file_name_match.h"
+// lifetime of the open files, whole-file reading on top of InputFile, and DOS
+// date stamps.
 #include "platform/files.h"
 #include "platform/process.h"
 
 #include <vector>
 
 namespace taly::platform {
-namespace {
-
-unsigned char FoldCase(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
-}
-
-}  // namespace
 
 InputFile::~InputFile() { Close(); }
 
@@ -31,14 +22,6 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 AppendFile::~AppendFile() { Close(); }
-
-bool FileNameMatches(const char* pattern, const char* name) {
-  if (*pattern == '\0') return *name == '\0';
-  if (*pattern == '*') return FileNameMatches(pattern + 1, name) || (*name != '\0' && FileNameMatches(pattern, name + 1));
-  if (*name == '\0') return false;
-  if (*pattern != '?' && FoldCase(*pattern) != FoldCase(*name)) return false;
-  return FileNameMatches(pattern + 1, name + 1);
-}
 
 OpenResult ReadWholeFile(const std::string& path, Share share, std::string& bytes) {
   InputFile file;

@@ -92,6 +92,10 @@ OpenResult InputFile::Open(const std::string& path, Share /*share: no locks on P
 }
 
 long long InputFile::Read(char* buffer, std::size_t size) {
+  if (ShouldFailRead(size)) {
+    SetLastErrorFromSystem(EIO);
+    return -1;
+  }
   for (;;) {
     ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
     if (n >= 0) return n;

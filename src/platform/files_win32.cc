@@ -155,6 +155,10 @@ OpenResult InputFile::Open(const std::string& path, Share share) {
 }
 
 long long InputFile::Read(char* buffer, std::size_t size) {
+  if (ShouldFailRead(size)) {
+    SetLastErrorFromSystem(EIO);
+    return -1;
+  }
   DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   DWORD got = 0;
   if (!::ReadFile(AsHandle(handle_), buffer, chunk, &got, nullptr)) {

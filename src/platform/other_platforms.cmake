@@ -11,20 +11,20 @@ function(taly_add_program name platform)
 endfunction()
 
 if(WIN32)
-  add_library(taly_platform_win32 STATIC ${TALY_PLATFORM_COMMON}
+  taly_add_platform(taly_platform_win32 ${TALY_PLATFORM_COMMON}
     console_win32.cc files_win32.cc host_services.cc instance_lock_win32.cc native_paths_win32.cc
     process_win32.cc replacement_file_win32.cc replacement_leftovers_win32.cc win32_errors.cc
     win32_handle_write.cc)
-  target_include_directories(taly_platform_win32 PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_definitions(taly_platform_win32 PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  foreach(library taly_platform_win32 taly_platform_win32_test)
+    target_compile_definitions(${library} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  endforeach()
   taly_add_program(talyw taly_platform_win32)
-  taly_add_test(platform_test cp437_test.cc path_parts_test.cc files_win32_test.cc replacement_file_test.cc
-    replacement_file_win32_test.cc
+  taly_add_test(platform_test cp437_test.cc path_parts_test.cc file_name_match_test.cc files_win32_test.cc
+    replacement_file_test.cc replacement_file_win32_test.cc
     instance_lock_win32_test.cc replacement_group_test.cc replacement_leftovers_test.cc)
 else()
-  add_library(taly_platform_os2 STATIC ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
+  taly_add_platform(taly_platform_os2 ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
     os2_services.cc os2_doscalls_posix.cc)
-  target_include_directories(taly_platform_os2 PUBLIC ${PROJECT_SOURCE_DIR}/src)
   taly_add_program(taly2 taly_platform_os2)
   if(TALY_BUILD_TESTS)
     add_executable(os2_platform_test os2_doscalls_test.cc)
@@ -32,8 +32,7 @@ else()
     gtest_discover_tests(os2_platform_test DISCOVERY_MODE PRE_TEST)
   endif()
 
-  add_library(taly_platform_dos STATIC ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
+  taly_add_platform(taly_platform_dos ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
     dos_services.cc instance_lock_none.cc)
-  target_include_directories(taly_platform_dos PUBLIC ${PROJECT_SOURCE_DIR}/src)
   taly_add_program(taly-dos taly_platform_dos)
 endif()

@@ -20,7 +20,8 @@ std::string ProgramPath(const char* argv0);
 // Seconds since 1970-01-01 00:00 UTC.
 std::time_t Now();
 
-// Replaces the clock (tests); an empty function restores the system clock.
+// Replaces the clock; an empty function restores the system clock. Exists in the
+// test builds only: the programs always take the system's time.
 void SetClockForTesting(std::function<std::time_t()> clock);
 
 // Local date and time of a time stamp.

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "fixtures/stat_file.h"
 #include "lists/name_hash.h"
 #include "lists/text_format.h"
+#include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
+#include "support/read_faults.h"
 #include "support/test_files.h"
 
 namespace taly {
@@ -230,6 +233,34 @@ TEST(StatFile, FailedWriteKeepsTheOldFileAndTheTable) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.dir / "taly"), {}), 1);
     ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
     EXPECT_EQ(drive.StatBytes(), StatFileBytes({{"c:\\old.zip", 10, 5}}));
+  }
+}
+
+// Each read of the stat file fails in turn, with reads of a few bytes: the file is
+// unreadable with the read's error, the table stays empty, no damaged copy is
+// made and the file is never written; the last round reads it whole.
+TEST(StatFile, FailingReadLeavesTheFileAloneAndTheTableEmpty) {
+  StatDrive drive;
+  const std::vector<StatFixtureEntry> entries{{"c:\\a.zip", 3, 10}, {"c:\\b.zip", 4, 11}, {"c:\\c.zip", 5, 12}};
+  const std::string old = StatFileBytes(entries);
+  WriteHostFile(drive.Host(), old);
+  for (int n = 1;; ++n) {
+    StatTable table;
+    testing::FailingRead fault(n, 32);
+    int result = table.ReadStatFile(kStatPath);
+    if (!fault.Hit()) {
+      ASSERT_EQ(result, kStatRead);
+      EXPECT_EQ(Entries(table), ReadStatFixture(old));
+      EXPECT_GT(n, 5);
+      break;
+    }
+    ASSERT_EQ(result, kStatUnreadable) << n;
+    EXPECT_EQ(platform::LastErrorNumber(), EIO) << n;
+    EXPECT_TRUE(Entries(table).empty()) << n;
+    table.AddDownloads("c:\\new.zip", 1);
+    EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << n;
+    EXPECT_EQ(drive.StatBytes(), old) << n;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.dir / "taly"), {}), 1) << n;
   }
 }
 
