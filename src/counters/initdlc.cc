@@ -104,17 +104,16 @@ std::string ListPathOf(const ListItem& area) {
   return std::string(area.text) + "files.bbs";
 }
 
-void ReportSkipped(const std::string& listPath, ActivityLog* log) {
+void ReportSkipped(const std::string& listPath, RunLog* log) {
   int error = platform::LastErrorNumber();
   platform::WriteError(
       Format("  Couldn't open %s%s, file area skipped!\n", listPath.c_str(), RelativePathNote(listPath).c_str()));
   if (log == nullptr) return;
-  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error),
-               ActivityLog::kError);
+  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error), RunLog::kError);
 }
 
 // Initialises one chosen area; true when its list was rewritten.
-bool InitArea(const ListItem& area, const Settings& settings, ActivityLog* log, StatTable* stats) {
+bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatTable* stats) {
   std::string name(area.extra2.value_or(std::string_view()));
   std::string listPath = ListPathOf(area);
   bool isDatelist = IsDatelistType(area.extra3.value_or(std::string_view()));
@@ -122,7 +121,7 @@ bool InitArea(const ListItem& area, const Settings& settings, ActivityLog* log, 
   if (log != nullptr) {
     log->LogLine(Format("TALY Initializing file area %s (%s), Type %s", name.c_str(), listPath.c_str(),
                         isDatelist ? "Datelist" : "Auto"),
-                 ActivityLog::kRoutine);
+                 RunLog::kRoutine);
   }
   if (CounterInitList(listPath, std::string(area.text), isDatelist, settings, stats) == kInitDone) return true;
   ReportSkipped(listPath, log);
@@ -132,7 +131,7 @@ bool InitArea(const ListItem& area, const Settings& settings, ActivityLog* log, 
 }  // namespace
 
 int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                     ActivityLog* log, StatTable* stats, std::string* damageDescription) {
+                     RunLog* log, StatTable* stats, std::string* damageDescription) {
   areaCount = 0;
   AreaDatabase areas;
   int loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);

@@ -7,7 +7,7 @@
 
 #include "config/settings.h"
 #include "counters/list_text.h"
-#include "driver/activity_log.h"
+#include "lists/run_log.h"
 #include "lists/string_list.h"
 #include "stats/stat_table.h"
 
@@ -21,7 +21,7 @@ enum InitListResult : int { kInitDone = 0, kInitListNotMoved = 3, kInitBackupNot
 // when no statistics file is configured; log is null without an activity log.
 // With damageDescription, result 6 (a damaged farea.dat) says there where.
 int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                     ActivityLog* log, StatTable* stats, std::string* damageDescription = nullptr);
+                     RunLog* log, StatTable* stats, std::string* damageDescription = nullptr);
 
 // Rewrites one list; gives an InitListResult. The list is replaced only by a
 // complete new copy (the old one kept as .bak); on any failure it is untouched and

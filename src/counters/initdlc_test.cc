@@ -13,6 +13,7 @@
 #include "counters/counter_test_support.h"
 #include "lists/name_hash.h"
 #include "platform/fault_injection.h"
+#include "support/recording_run_log.h"
 
 namespace taly {
 namespace {
@@ -304,15 +305,6 @@ TEST(CounterInitList, EveryFailingStepLeavesTheListWhole) {
   }
 }
 
-// The level character of the activity log line that ends with message, or '?' for none.
-char LevelOfLogLine(const std::string& logText, const std::string& message) {
-  std::size_t at = logText.find(" " + message + "\n");
-  if (at == std::string::npos) at = logText.find(" " + message + "\r\n");
-  if (at == std::string::npos) return '?';
-  std::size_t start = logText.rfind('\n', at);
-  return logText[start == std::string::npos ? 0 : start + 1];
-}
-
 // A sample BBS: an ASCII area file with four areas, three of them chosen by the
 // patterns, one of those without a list.
 TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
@@ -329,14 +321,12 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   WriteHostFile(dir / "other/files.bbs", other);
   Settings settings = BaseSettings(nullptr);
   settings.AsciiAreaFile = "c:\\taly\\areas.txt";
-  ActivityLog log;
-  ASSERT_EQ(log.OpenLog("c:\\taly\\taly.log", "TALY begin"), 0);
+  testing::RecordingRunLog log;
   StatTable stats;
   long areaCount = -1;
   ::testing::internal::CaptureStderr();
   int rc = CounterInitAreas(areaCount, {"/i", "Files*", "Games", "Fil?s1", "Miss*", "other"}, settings, &log, &stats);
   std::string console = ::testing::internal::GetCapturedStderr();
-  log.CloseLog("TALY end");
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(areaCount, 2);
   EXPECT_EQ(console,
@@ -355,11 +345,13 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   EXPECT_FALSE(HostFileExists(dir / "other/files.bak"));
   EXPECT_EQ(TotalOf(stats, "c:\\files1\\edit.zip"), 4);
   EXPECT_EQ(TotalOf(stats, "c:\\games\\chess.zip"), 12);
-  std::string logText = ReadHostFile(dir / "taly/taly.log").value_or("");
-  EXPECT_EQ(LevelOfLogLine(logText, "TALY Initializing file area Files1 (c:\\files1\\files.bbs), Type Auto"), ' ');
-  EXPECT_EQ(LevelOfLogLine(logText, "TALY Initializing file area Games (c:\\bbs\\games.bbs), Type Auto"), ' ');
-  EXPECT_EQ(LevelOfLogLine(logText, "TALY Couldn't open c:\\missing\\files.bbs, file area skipped! (rc=2)"), '!');
-  EXPECT_EQ(logText.find("Initializing file area Other"), std::string::npos);
+  const std::vector<testing::RecordedLine> expectedLog = {
+      {RunLog::kRoutine, "TALY Initializing file area Files1 (c:\\files1\\files.bbs), Type Auto"},
+      {RunLog::kRoutine, "TALY Initializing file area Games (c:\\bbs\\games.bbs), Type Auto"},
+      {RunLog::kRoutine, "TALY Initializing file area Missing (c:\\missing\\files.bbs), Type Auto"},
+      {RunLog::kError, "TALY Couldn't open c:\\missing\\files.bbs, file area skipped! (rc=2)"},
+  };
+  EXPECT_EQ(log.lines, expectedLog);
 }
 
 TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {

@@ -51,7 +51,7 @@ void LogLineHandler::TakeName(std::string_view line, std::optional<SearchMatch> 
 void LogLineHandler::DebugIndent(std::size_t position) {
   if (context_.log == nullptr || !context_.settings.Debug) return;
   context_.log->LogLine(Format("TALY [Debug] The calculated DynaIndent is %d", static_cast<int>(position)),
-                        ActivityLog::kDebug);
+                        RunLog::kDebug);
 }
 
 }  // namespace taly

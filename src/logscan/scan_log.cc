@@ -93,7 +93,7 @@ void LogPass::ProcessFrom(std::uint64_t start, LogPosition& memory) {
 }
 
 void LogPass::Message(const char* text) {
-  if (context_.log != nullptr) context_.log->LogLine(text, ActivityLog::kRoutine);
+  if (context_.log != nullptr) context_.log->LogLine(text, RunLog::kRoutine);
 }
 
 enum class MemorySource { None, PositionFile, Unusable };

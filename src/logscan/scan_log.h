@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "driver/activity_log.h"
+#include "lists/run_log.h"
 #include "lists/string_list.h"
 #include "platform/files.h"
 #include "platform/path_parts.h"
@@ -30,7 +30,7 @@ struct PendingWrites {
 struct ScanContext {
   const Settings& settings;
   const RunFlags& flags;
-  ActivityLog* log = nullptr;  // null when no activity log is written
+  RunLog* log = nullptr;  // null when no activity log is written
   platform::PathLimits limits = platform::NameLimits();
 };
 

@@ -8,10 +8,7 @@ namespace taly::testing {
 ScanHarness::ScanHarness() {
   settings.MailerString.Append("Sent");
   settings.MailerString.Append("DL-");
-  activity.OpenLog("c:\\taly.log", "TALY Begin");
 }
-
-ScanHarness::~ScanHarness() { activity.CloseLog("TALY End"); }
 
 ScanOutcome ScanHarness::ScanOnly(const std::string& log, const ScanTuning& tuning) {
   ScanOutcome outcome;
@@ -39,9 +36,11 @@ std::string ScanHarness::ReadText(const std::string& name) const {
 }
 
 int ScanHarness::LogCount(const std::string& message) const {
-  std::string text = ReadHostFile(Host("taly.log")).value_or("");
   int count = 0;
-  for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) ++count;
+  for (const RecordedLine& line : activity.lines) {
+    for (std::size_t at = line.message.find(message); at != std::string::npos; at = line.message.find(message, at + 1))
+      ++count;
+  }
   return count;
 }
 

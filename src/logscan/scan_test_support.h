@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "driver/activity_log.h"
 #include "logscan/scan_log.h"
+#include "support/recording_run_log.h"
 #include "support/test_files.h"
 
 namespace taly::testing {
@@ -22,9 +22,8 @@ struct ScanOutcome {
 
 class ScanHarness {
  public:
-  // MailerString "Sent", then the built-in "DL-"; an activity log at c:\taly.log.
+  // MailerString "Sent", then the built-in "DL-"; a run log that records its lines.
   ScanHarness();
-  ~ScanHarness();
 
   // Scans a log into the harness's download list and commits the pending writes.
   ScanOutcome Scan(const std::string& log = "c:\\bbs.log", const ScanTuning& tuning = ScanTuning{});
@@ -38,14 +37,14 @@ class ScanHarness {
   std::string Read(const std::string& name) const { return ReadHostFile(Host(name)).value_or("<missing>"); }
   // A text file with its line ends as "\n", whatever the platform writes.
   std::string ReadText(const std::string& name) const;
-  // How often a message stands in the activity log so far.
+  // How often a message stands in the run log so far.
   int LogCount(const std::string& message) const;
 
   TempDir dir;
   ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
   Settings settings;
   RunFlags flags;
-  ActivityLog activity{true};
+  RecordingRunLog activity;
   StringList downloads;
 };
 

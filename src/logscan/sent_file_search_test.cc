@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "driver/activity_log.h"
 #include "logscan/log_line_handler.h"
-#include "support/test_files.h"
+#include "support/recording_run_log.h"
 
 namespace taly {
 namespace {
@@ -131,26 +130,20 @@ TEST(SentFileSearch, NameSplitAgreesWithThePlatformSplit) {
 }
 
 TEST(SentFileSearch, DebugLineTellsWhereTheMatchBegins) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
   Settings settings;
   settings.MailerString.Append("DL-");
   RunFlags flags;
   StringList downloads;
   for (bool debug : {false, true}) {
     settings.Debug = debug;
-    ActivityLog log(true);
-    ASSERT_EQ(log.OpenLog(debug ? "c:\\debug.log" : "c:\\plain.log", "TALY Begin"), 0);
+    testing::RecordingRunLog log;
     ScanContext context{settings, flags, &log, platform::NameLimits()};
     LogLineHandler handler(context, downloads);
     handler.Line("+ 02 Feb DL-Z TIMEOUT");  // refused names still give the line
-    log.CloseLog("TALY End");
+    std::vector<testing::RecordedLine> expected;
+    if (debug) expected.push_back({RunLog::kDebug, "TALY [Debug] The calculated DynaIndent is 9"});
+    EXPECT_EQ(log.lines, expected) << "debug " << debug;
   }
-  std::string plain = testing::ReadHostFile(dir / "plain.log").value_or("");
-  std::string debug = testing::ReadHostFile(dir / "debug.log").value_or("");
-  std::erase(debug, '\r');
-  EXPECT_EQ(plain.find("DynaIndent"), std::string::npos);
-  EXPECT_NE(debug.find("TALY [Debug] The calculated DynaIndent is 9\n"), std::string::npos) << debug;
 }
 
 }  // namespace
