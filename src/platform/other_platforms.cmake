@@ -1,12 +1,12 @@
 # The builds besides the host's taly: the Win32 console program talyw.exe (cross
 # built with cmake/mingw-w64-x86_64.cmake), and on the host the two stand-in
 # builds taly2 (the OS/2 services over the host) and taly-dos (the host's services
-# with the DOS name limits). Every build links the same taly_core.
+# with the DOS name limits). Every build links the same layers above the platform.
 
 # taly_add_program(<name> <platform library>): the program with that platform layer.
 function(taly_add_program name platform)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/src/driver/main.cc)
-  target_link_libraries(${name} PRIVATE taly_core ${platform})
+  taly_link_layers(${name} taly_driver ${platform})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
