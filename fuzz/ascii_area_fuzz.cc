@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   Require(read == AsciiAreaRead::Ok || read == AsciiAreaRead::Syntax, "an existing file is read");
   AreaDatabase areas;
-  int loaded = areas.LoadAreas(std::nullopt, path, true);
+  AreaLoadResult loaded = areas.LoadAreas(std::nullopt, path, true);
   int expected = read == AsciiAreaRead::Ok ? kAreasLoaded : kAreasAsciiSyntax;
   Require(loaded == expected, "the load gives the reader's result");
   Require(areas.AreaList().size() == count, "the load holds the areas the reader handed on");

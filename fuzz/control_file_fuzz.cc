@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drive.Write("exclude.txt", parts[1]);
   Settings settings;
   ControlFileDiagnostics diagnostics;
-  int result = ReadControlFile("c:\\taly.ctl", settings, diagnostics);
+  ControlFileResult result = ReadControlFile("c:\\taly.ctl", settings, diagnostics);
   Require(result >= kControlOk && result <= kControlNoTextLine, "the result is one of the reader's codes");
   if (result == kControlIllegalLine || result == kControlUnknownKeyword)
     Require(diagnostics.lineNumber >= 1, "a refused line has its number");

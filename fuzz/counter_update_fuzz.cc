@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drive.Write("files/files.bbs", parts[1]);
 
   std::uint16_t newCount = 0;
-  int result = CounterUpdate("c:\\files\\files.bbs", name, listType, newCount, count, settings);
+  CounterUpdateResult result = CounterUpdate("c:\\files\\files.bbs", name, listType, newCount, count, settings);
   Require(result >= kCounterUpdated && result <= kCounterCreated, "the result is one of the update's codes");
   Require(result != kListNotMoved && result != kBackupNotOpened && result != kListNotCreated,
           "a list that can be read and replaced is updated");

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = "c:\\max\\farea.dat";
   AreaDatabase table;
   AreaDatabase list;
-  int tableResult = table.LoadAreas(path, std::nullopt, false);
-  int listResult = list.LoadAreas(path, std::nullopt, true);
+  AreaLoadResult tableResult = table.LoadAreas(path, std::nullopt, false);
+  AreaLoadResult listResult = list.LoadAreas(path, std::nullopt, true);
   Require(tableResult == listResult, "the table and the list form load alike");
   if (tableResult != kAreasLoaded) return 0;
   Require(table.AreaIndexImage() == parts[1], "farea.idx is loaded whole");

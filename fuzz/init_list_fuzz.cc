@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   StatTable stats;
   stats.ReadStatFile("c:\\taly.dat");
-  int result = CounterInitList("c:\\files\\files.bbs", "c:\\files\\", datelist, settings, &stats);
+  InitListResult result = CounterInitList("c:\\files\\files.bbs", "c:\\files\\", datelist, settings, &stats);
   Require(result == kInitDone, "a list that can be read and replaced is initialised");
   Require(drive.Read("files/files.bak") == parts[1], "the old list is kept byte for byte as files.bak");
   Require(drive.Names("files") == before, "no other file is left");

@@ -23,12 +23,12 @@ std::string AreaIndexPath(const std::string& fareaPath) {
   return fareaPath.substr(0, fareaPath.size() - std::min<std::size_t>(3, fareaPath.size())) + "idx";
 }
 
-int AreaDatabase::LoadAreas(const std::optional<std::string>& fareaPath,
-                            const std::optional<std::string>& asciiAreaPath, bool listForm) {
+AreaLoadResult AreaDatabase::LoadAreas(const std::optional<std::string>& fareaPath,
+                                       const std::optional<std::string>& asciiAreaPath, bool listForm) {
   FreeAreas();
   listForm_ = listForm;
   try {
-    int result = fareaPath ? LoadFarea(*fareaPath) : kAreasLoaded;
+    AreaLoadResult result = fareaPath ? LoadFarea(*fareaPath) : kAreasLoaded;
     if (result == kAreasLoaded && asciiAreaPath) result = LoadAsciiAreas(*asciiAreaPath);
     return result;
   } catch (const std::bad_alloc&) {
@@ -36,17 +36,17 @@ int AreaDatabase::LoadAreas(const std::optional<std::string>& fareaPath,
   }
 }
 
-int AreaDatabase::LoadFarea(const std::string& fareaPath) {
+AreaLoadResult AreaDatabase::LoadFarea(const std::string& fareaPath) {
   std::string image;
   if (platform::ReadWholeFile(fareaPath, platform::Share::DenyNone, image) != platform::OpenResult::Ok) {
     return kAreasFareaUnopenable;
   }
   if (!HasFareaSignature(image)) return kAreasBadSignature;
-  int result = LoadFareaRecords(image);
+  AreaLoadResult result = LoadFareaRecords(image);
   return result == kAreasLoaded ? LoadAreaIndex(fareaPath) : result;
 }
 
-int AreaDatabase::LoadFareaRecords(std::string_view image) {
+AreaLoadResult AreaDatabase::LoadFareaRecords(std::string_view image) {
   FareaWalker walker(image);
   FareaRecord record;
   FareaWalker::Step step;
@@ -74,7 +74,7 @@ bool AreaDatabase::AddFareaArea(const FareaRecord& record) {
   return true;
 }
 
-int AreaDatabase::LoadAreaIndex(const std::string& fareaPath) {
+AreaLoadResult AreaDatabase::LoadAreaIndex(const std::string& fareaPath) {
   platform::OpenResult opened =
       platform::ReadWholeFile(AreaIndexPath(fareaPath), platform::Share::DenyNone, indexImage_);
   if (opened == platform::OpenResult::Ok) return kAreasLoaded;
@@ -82,7 +82,7 @@ int AreaDatabase::LoadAreaIndex(const std::string& fareaPath) {
   return kAreasFareaUnopenable;
 }
 
-int AreaDatabase::LoadAsciiAreas(const std::string& asciiAreaPath) {
+AreaLoadResult AreaDatabase::LoadAsciiAreas(const std::string& asciiAreaPath) {
   AsciiAreaRead read = ReadAsciiAreaFile(asciiAreaPath, [this](const AsciiArea& area) {
     AddArea(area.downloadPath, area.filesBbsPath, area.name, "A");
   });

@@ -44,8 +44,8 @@ class AreaDatabase {
  public:
   // Loads the areas; listForm false builds the table (counting run), true the list
   // in load order (initialisation run). Gives an AreaLoadResult.
-  int LoadAreas(const std::optional<std::string>& fareaPath, const std::optional<std::string>& asciiAreaPath,
-                bool listForm);
+  AreaLoadResult LoadAreas(const std::optional<std::string>& fareaPath, const std::optional<std::string>& asciiAreaPath,
+                           bool listForm);
   // The first-loaded area whose download directory equals dir byte for byte.
   std::optional<AreaView> FindArea(std::string_view dir) const;
   // The areas in load order (list form): text DownloadPath, extra1 FilesBbsPath,
@@ -61,11 +61,11 @@ class AreaDatabase {
   void FreeAreas();
 
  private:
-  int LoadFarea(const std::string& fareaPath);
-  int LoadFareaRecords(std::string_view image);
+  AreaLoadResult LoadFarea(const std::string& fareaPath);
+  AreaLoadResult LoadFareaRecords(std::string_view image);
   bool AddFareaArea(const FareaRecord& record);
-  int LoadAreaIndex(const std::string& fareaPath);
-  int LoadAsciiAreas(const std::string& asciiAreaPath);
+  AreaLoadResult LoadAreaIndex(const std::string& fareaPath);
+  AreaLoadResult LoadAsciiAreas(const std::string& asciiAreaPath);
   void AddArea(std::string_view downloadPath, std::string_view filesBbsPath, std::string_view areaName,
                std::string_view listType);
 

@@ -214,7 +214,7 @@ TEST_F(AreaDatabaseTest, EveryTruncationOfFareaLoadsCleanly) {
   const std::vector<std::size_t> ends{4, builder.RecordOffset(1), builder.RecordOffset(2), image.size()};
   for (std::size_t n = 0; n <= image.size(); ++n) {
     WriteDat(image.substr(0, n));
-    int result = db_.LoadAreas(farea, std::nullopt, true);
+    AreaLoadResult result = db_.LoadAreas(farea, std::nullopt, true);
     std::size_t whole = 0;
     while (whole + 1 < ends.size() && ends[whole + 1] <= n) ++whole;
     int expected = n < 4 ? kAreasBadSignature : (n == ends[whole] ? kAreasLoaded : kAreasFareaDamaged);
@@ -232,7 +232,7 @@ TEST_F(AreaDatabaseTest, FailingReadOfFareaOrItsIndexFailsTheLoad) {
   WriteFarea(builder);
   for (int n = 1;; ++n) {
     testing::FailingRead fault(n, 7);
-    int result = db_.LoadAreas(farea, std::nullopt, true);
+    AreaLoadResult result = db_.LoadAreas(farea, std::nullopt, true);
     if (!fault.Hit()) {
       ASSERT_EQ(result, kAreasLoaded);
       EXPECT_EQ(db_.AreaList().size(), 3u);

@@ -38,13 +38,13 @@ bool FromMaxFiles(FileLocation& location, const AreaDatabase& areas, const MaxFi
 
 }  // namespace
 
-int LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
-                   const Settings& settings) {
+LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
+                            const Settings& settings) {
   return LocateFilesBbs(location, areas, maxFiles, settings, platform::NameLimits());
 }
 
-int LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
-                   const Settings& settings, const platform::PathLimits& limits) {
+LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
+                            const Settings& settings, const platform::PathLimits& limits) {
   location.FilesBbsPath.clear();
   try {
     platform::PathParts parts = platform::SplitPath(location.DownloadName, limits);

@@ -26,13 +26,13 @@ enum LocateResult : int { kNoArea = 0, kFoundInAreaConfig = 1, kFoundInDownloadD
 
 // Fills the location's outputs and gives a LocateResult. maxFiles is null when
 // MaxFilesIdx is not configured.
-int LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
-                   const Settings& settings);
+LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
+                            const Settings& settings);
 
 // The same with the name limits of a given platform: a download name that a part
 // of does not fit is placed nowhere (kNoArea), and a files.bbs candidate longer
 // than the path limit allows is not probed.
-int LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
-                   const Settings& settings, const platform::PathLimits& limits);
+LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
+                            const Settings& settings, const platform::PathLimits& limits);
 
 }  // namespace taly

@@ -97,7 +97,7 @@ TEST_F(LocateFilesBbsTest, NameWithoutDirectoryProbesTheCurrentDirectory) {
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir_ / "files/area2");
   FileLocation location = Prepared("foo.zip");
-  int result = LocateFilesBbs(location, areas_, &maxFiles_, settings_);
+  LocateResult result = LocateFilesBbs(location, areas_, &maxFiles_, settings_);
   std::filesystem::current_path(before);
   EXPECT_EQ(result, kFoundInDownloadDir);
   EXPECT_EQ(location.FilesBbsPath, "files.bbs");

@@ -75,7 +75,7 @@ Placement PlaceInArea(const IndexedArea& area, std::string_view searchedName, st
 
 }  // namespace
 
-int MaxFilesIndex::LoadMaxFilesIndex(const std::string& path) {
+MaxFilesLoadResult MaxFilesIndex::LoadMaxFilesIndex(const std::string& path) {
   try {
     if (platform::ReadWholeFile(path, platform::Share::DenyWrite, records_) == platform::OpenResult::Ok) {
       return kMaxFilesLoaded;

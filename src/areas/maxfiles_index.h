@@ -24,7 +24,7 @@ class MaxFilesIndex {
  public:
   // Reads the whole index (others may read it meanwhile, not write); gives a
   // MaxFilesLoadResult.
-  int LoadMaxFilesIndex(const std::string& path);
+  MaxFilesLoadResult LoadMaxFilesIndex(const std::string& path);
   // Looks the name (with extension, without directory) up; on success fills the
   // outputs as the index and the area record say. A damaged record is not found.
   bool FindInMaxFilesIndex(std::string name, const AreaDatabase& areas, const Settings& settings,

@@ -150,7 +150,7 @@ TEST_F(MaxFilesIndexTest, FailingReadLeavesNoIndex) {
   testing::WriteHostFile(dir_ / "max/maxfiles.idx", MaxFilesBuilder().Add("A.ZIP", 0).Add("B.ZIP", 1).Bytes());
   for (int n = 1;; ++n) {
     testing::FailingRead fault(n, 5);
-    int result = index_.LoadMaxFilesIndex(*settings_.MaxFilesIdx);
+    MaxFilesLoadResult result = index_.LoadMaxFilesIndex(*settings_.MaxFilesIdx);
     if (!fault.Hit()) {
       ASSERT_EQ(result, kMaxFilesLoaded);
       EXPECT_EQ(index_.RecordCount(), 2u);

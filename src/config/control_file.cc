@@ -25,7 +25,7 @@ void ResetSettings(Settings& settings) {
 
 // Applies one stripped line, given in its case as written: comments and empty
 // lines do nothing, every other line must be a keyword, a blank and a value.
-int ApplyLine(const std::string& written, Settings& settings) {
+ControlFileResult ApplyLine(const std::string& written, Settings& settings) {
   std::string line = ToLowerAscii(written);
   if (line.empty() || line[0] == ';') return kControlOk;
   std::string keyword;
@@ -35,21 +35,21 @@ int ApplyLine(const std::string& written, Settings& settings) {
   return ApplyKeyword(keyword, KeywordValue{value, writtenValue}, settings);
 }
 
-int ReadLines(const std::string& text, Settings& settings, ControlFileDiagnostics& diagnostics) {
+ControlFileResult ReadLines(const std::string& text, Settings& settings, ControlFileDiagnostics& diagnostics) {
   PieceReader reader(text);
   std::string line;
   while (reader.Next(line)) {
     ++diagnostics.lineNumber;
     StripLineEnd(line);
     diagnostics.lineCopy = line;
-    int result = ApplyLine(diagnostics.lineCopy, settings);
+    ControlFileResult result = ApplyLine(diagnostics.lineCopy, settings);
     if (result != kControlOk) return result;
   }
   return kControlOk;
 }
 
 // The checks of the whole set, in the order in which their codes take precedence.
-int CheckCombination(Settings& settings) {
+ControlFileResult CheckCombination(Settings& settings) {
   if (settings.MaxFilesIdx && !settings.FArea) return kControlMaxFilesWithoutFArea;
   if (settings.CounterStyle == 0) return kControlNeedCounterStyle;
   if (settings.CounterLength == 0) return kControlNeedCounterLength;
@@ -81,12 +81,12 @@ bool SplitKeywordValue(const std::string& line, std::string& keyword, std::strin
   return true;
 }
 
-int ReadControlFile(const std::string& path, Settings& settings, ControlFileDiagnostics& diagnostics) {
+ControlFileResult ReadControlFile(const std::string& path, Settings& settings, ControlFileDiagnostics& diagnostics) {
   ResetSettings(settings);
   diagnostics = ControlFileDiagnostics{};
   std::string text;
   if (!ReadControlText(path, text)) return kControlCannotOpen;
-  int result = ReadLines(text, settings, diagnostics);
+  ControlFileResult result = ReadLines(text, settings, diagnostics);
   if (result != kControlOk) return result;
   settings.MailerString.Append("DL-");
   return CheckCombination(settings);

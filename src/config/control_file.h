@@ -32,9 +32,9 @@ enum ControlFileResult : int {
   kControlNoTextLine = 20,
 };
 
-// What the run driver prints with codes 2 and 6: the number of the line being read
-// (every line counts, comments included) and that line as read, stripped of its
-// end but in its case as written.
+// What the run driver prints with kControlIllegalLine and kControlUnknownKeyword:
+// the number of the line being read (every line counts, comments included) and
+// that line as read, stripped of its end but in its case as written.
 struct ControlFileDiagnostics {
   int lineNumber = 0;
   std::string lineCopy;
@@ -42,7 +42,7 @@ struct ControlFileDiagnostics {
 
 // Reads the control file into settings (reset to their defaults first; LogList
 // is left to the caller) and gives a ControlFileResult.
-int ReadControlFile(const std::string& path, Settings& settings, ControlFileDiagnostics& diagnostics);
+ControlFileResult ReadControlFile(const std::string& path, Settings& settings, ControlFileDiagnostics& diagnostics);
 
 // Cuts a line at its first blank into keyword and value; false when it has none.
 bool SplitKeywordValue(const std::string& line, std::string& keyword, std::string& value);

@@ -33,7 +33,7 @@ std::string Text(const std::optional<std::string>& text) { return text ? *text :
 class ControlFileTest : public ::testing::Test {
  protected:
   // Writes text as the control file c:\taly.ctl and reads it.
-  int Read(const std::string& text) {
+  ControlFileResult Read(const std::string& text) {
     WriteHostFile(dir_ / "TALY.CTL", text);
     return ReadControlFile("c:\\taly.ctl", settings_, diagnostics_);
   }
@@ -48,7 +48,7 @@ TEST_F(ControlFileTest, ResultCodes) {
   const std::string styleAndLength = "CounterStyle 1\nCounterLength 5\n";
   struct Case {
     std::string text;
-    int code;
+    ControlFileResult code;
   };
   const std::vector<Case> cases = {
       {kBase, kControlOk},
@@ -131,7 +131,7 @@ TEST_F(ControlFileTest, BadLineIsReportedWithItsNumberAndTextAsWritten) {
   const std::string secondPiece = "NoSuch Value" + std::string(77, 'V');
   struct Case {
     std::string text;
-    int code;
+    ControlFileResult code;
     int lineNumber;
     std::string lineCopy;
   };

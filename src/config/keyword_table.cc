@@ -21,50 +21,51 @@ namespace taly {
 
 namespace {
 
-using Apply = int (*)(const KeywordValue&, Settings&);
+using Apply = ControlFileResult (*)(const KeywordValue&, Settings&);
 
 struct Keyword {
   std::string_view name;
   Apply apply;
 };
 
-int SetPath(std::optional<std::string>& field, const KeywordValue& value) {
+ControlFileResult SetPath(std::optional<std::string>& field, const KeywordValue& value) {
   field = PathValue(std::string(value.lowered));
   return kControlOk;
 }
 
-int AppendPath(StringList& list, const KeywordValue& value) {
+ControlFileResult AppendPath(StringList& list, const KeywordValue& value) {
   list.Append(PathValue(std::string(value.lowered)));
   return kControlOk;
 }
 
-int SetText(std::optional<std::string>& field, const KeywordValue& value) {
+ControlFileResult SetText(std::optional<std::string>& field, const KeywordValue& value) {
   field = std::string(value.written);
   return kControlOk;
 }
 
-int AppendText(StringList& list, const KeywordValue& value) {
+ControlFileResult AppendText(StringList& list, const KeywordValue& value) {
   list.Append(value.written);
   return kControlOk;
 }
 
-int SetIfYes(bool& flag, const KeywordValue& value) {
+ControlFileResult SetIfYes(bool& flag, const KeywordValue& value) {
   if (value.lowered == "yes") flag = true;
   return kControlOk;
 }
 
-int SetOn(bool& flag) {
+ControlFileResult SetOn(bool& flag) {
   flag = true;
   return kControlOk;
 }
 
 // Stores the number, then gives badCode when it lies outside low..high.
-int SetNumber(std::int16_t& field, const KeywordValue& value, int low, int high, int badCode) {
+ControlFileResult SetNumber(std::int16_t& field, const KeywordValue& value, int low, int high,
+                            ControlFileResult badCode) {
   field = NumberValue(value.lowered);
   return (field < low || field > high) ? badCode : kControlOk;
 }
 
-int SetPriorityWord(std::int32_t& priority, const KeywordValue& value) {
+ControlFileResult SetPriorityWord(std::int32_t& priority, const KeywordValue& value) {
   static constexpr std::array<std::string_view, 4> kWords = {"idle", "regular", "timecritical", "foreground"};
   for (std::size_t i = 0; i < kWords.size(); ++i) {
     if (value.lowered == kWords[i]) priority = static_cast<std::int32_t>(i + 1);
@@ -73,8 +74,8 @@ int SetPriorityWord(std::int32_t& priority, const KeywordValue& value) {
 }
 
 // Sets 1 for the first word and 2 for the second; any other value gives badCode.
-int SetChoice(std::int16_t& field, const KeywordValue& value, std::string_view first, std::string_view second,
-              int badCode) {
+ControlFileResult SetChoice(std::int16_t& field, const KeywordValue& value, std::string_view first,
+                            std::string_view second, ControlFileResult badCode) {
   if (value.lowered != first && value.lowered != second) return badCode;
   field = value.lowered == first ? 1 : 2;
   return kControlOk;
@@ -95,7 +96,7 @@ std::int16_t StoredTabulate(std::string_view word) { return static_cast<std::int
 
 bool TabulateInRange(std::int16_t stored) { return stored >= 0 && stored <= 40; }
 
-int ApplyTabulate(const KeywordValue& value, Settings& s) {
+ControlFileResult ApplyTabulate(const KeywordValue& value, Settings& s) {
   std::vector<std::string_view> words = BlankSeparatedWords(value.lowered);
   if (!words.empty()) s.TabulateVal1 = StoredTabulate(words[0]);
   if (words.size() < 2) return kControlBadTabulateSyntax;
@@ -106,7 +107,7 @@ int ApplyTabulate(const KeywordValue& value, Settings& s) {
 
 // Each line of the named file becomes one upper-case pattern; a file that cannot
 // be read adds nothing and is no error.
-int ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
+ControlFileResult ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
   std::string text;
   std::string path = PathValue(std::string(value.lowered));
   if (ReadTextFile(path, platform::Share::DenyNone, text) != platform::OpenResult::Ok) return kControlOk;
@@ -136,7 +137,7 @@ constexpr std::array<Keyword, 44> kKeywords = {{
     {"mailerstring", [](V v, S s) { return AppendText(s.MailerString, v); }},
     {"uploadlog", [](V v, S s) { return SetPath(s.UploadLog, v); }},
     {"ignorepath",
-     [](V v, S s) -> int {
+     [](V v, S s) -> ControlFileResult {
        s.IgnorePath.Append(PathValue(std::string(v.lowered) + '\\'));
        return kControlOk;
      }},
@@ -150,11 +151,11 @@ constexpr std::array<Keyword, 44> kKeywords = {{
     {"systemname", [](V v, S s) { return SetPriorityWord(s.Priority, v); }},
     {"priority", [](V v, S s) { return SetPriorityWord(s.Priority, v); }},
     {"ticfile",
-     [](V v, S s) -> int {
+     [](V v, S s) -> ControlFileResult {
        if (v.lowered == "before") s.TicFile = true;
        return kControlOk;
      }},
-    {"useareadatfirst", [](V, S) -> int { return kControlOk; }},
+    {"useareadatfirst", [](V, S) -> ControlFileResult { return kControlOk; }},
     {"maxdesclen", [](V v, S s) { return SetNumber(s.MaxDescLen, v, 0, 1024, kControlBadTruncateDesc); }},
     {"sortby", [](V v, S s) { return SetChoice(s.SortBy, v, "name", "date", kControlBadSortBy); }},
     {"sortorder",
@@ -164,7 +165,7 @@ constexpr std::array<Keyword, 44> kKeywords = {{
     {"maxfilesidx", [](V v, S s) { return SetPath(s.MaxFilesIdx, v); }},
     {"relaxedindexmatch", [](V v, S s) { return SetIfYes(s.RelaxedIndexMatch, v); }},
     {"skiplines",
-     [](V v, S s) -> int {
+     [](V v, S s) -> ControlFileResult {
        s.SkipLines = NumberValue(v.lowered);
        return kControlOk;
      }},
@@ -179,13 +180,13 @@ constexpr std::array<Keyword, 44> kKeywords = {{
     {"bbspagefooter", [](V v, S s) { return AppendText(s.BBSPageFooter, v); }},
     {"showonlyifexists", [](V v, S s) { return SetIfYes(s.ShowOnlyIfExists, v); }},
     {"pagelength",
-     [](V v, S s) -> int {
+     [](V v, S s) -> ControlFileResult {
        s.PageLength = NumberValue(v.lowered);
        return s.PageLength == 0 ? kControlBadPageLength : kControlOk;
      }},
     {"htmlout", [](V v, S s) { return SetPath(s.HtmlOut, v); }},
     {"htmltitle",
-     [](V v, S s) -> int {
+     [](V v, S s) -> ControlFileResult {
        s.HtmlTitle = std::string(v.written);
        return kControlOk;
      }},
@@ -193,7 +194,7 @@ constexpr std::array<Keyword, 44> kKeywords = {{
 
 }  // namespace
 
-int ApplyKeyword(std::string_view keyword, const KeywordValue& value, Settings& settings) {
+ControlFileResult ApplyKeyword(std::string_view keyword, const KeywordValue& value, Settings& settings) {
   for (const Keyword& entry : kKeywords) {
     if (entry.name == keyword) return entry.apply(value, settings);
   }

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "config/control_file.h"
 #include "config/settings.h"
 
 namespace taly {
@@ -16,6 +17,6 @@ struct KeywordValue {
 
 // Applies a lowered keyword and its value to settings; gives kControlUnknownKeyword
 // for a word that is no keyword, the code of a bad value, or kControlOk.
-int ApplyKeyword(std::string_view keyword, const KeywordValue& value, Settings& settings);
+ControlFileResult ApplyKeyword(std::string_view keyword, const KeywordValue& value, Settings& settings);
 
 }  // namespace taly

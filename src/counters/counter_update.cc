@@ -33,7 +33,7 @@ std::string UpdateListBytes(std::string_view bytes, const CounterJob& job, const
   });
 }
 
-int ReadListForUpdate(const std::string& listPath, std::string& bytes) {
+CounterUpdateResult ReadListForUpdate(const std::string& listPath, std::string& bytes) {
   if (!CanKeepBackup(listPath)) return kListNotMoved;
   switch (platform::ReadWholeFile(listPath, platform::Share::DenyWrite, bytes)) {
     case platform::OpenResult::Ok:
@@ -52,12 +52,12 @@ bool ReplaceList(const std::string& listPath, const std::string& backupPath, std
   return out.Commit(backupPath);
 }
 
-int CounterUpdate(const std::string& listPath, const std::string& fileName, const std::string& listType,
-                  std::uint16_t& newCount, std::uint16_t count, const Settings& settings) {
+CounterUpdateResult CounterUpdate(const std::string& listPath, const std::string& fileName, const std::string& listType,
+                                  std::uint16_t& newCount, std::uint16_t count, const Settings& settings) {
   CounterJob job{fileName, IsDatelistType(listType), count};
   try {
     std::string bytes;
-    if (int read = ReadListForUpdate(listPath, bytes); read != kCounterUpdated) return read;
+    if (CounterUpdateResult read = ReadListForUpdate(listPath, bytes); read != kCounterUpdated) return read;
     JobOutcome outcome;
     std::string newBytes = UpdateListBytes(bytes, job, settings, outcome);
     if (!ReplaceList(listPath, BackupPathOf(listPath), newBytes)) return kListNotCreated;

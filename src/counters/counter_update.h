@@ -25,8 +25,8 @@ enum CounterUpdateResult : int {
 
 // What one job came to in one list.
 struct JobOutcome {
-  int result = kFileNotListed;  // a CounterUpdateResult
-  std::uint16_t newCount = 0;   // the raised value, with kCounterUpdated
+  CounterUpdateResult result = kFileNotListed;
+  std::uint16_t newCount = 0;  // the raised value, with kCounterUpdated
 };
 
 // Folds the edits of the lines a job matched, in list order, into its outcome: a
@@ -39,13 +39,14 @@ std::string UpdateListBytes(std::string_view bytes, const CounterJob& job, const
                             JobOutcome& outcome);
 
 // Raises the counter of every entry of the list that matches fileName (lower
-// case, with extension, no directory) by count; newCount is set with result 0.
-int CounterUpdate(const std::string& listPath, const std::string& fileName, const std::string& listType,
-                  std::uint16_t& newCount, std::uint16_t count, const Settings& settings);
+// case, with extension, no directory) by count; newCount is set with
+// kCounterUpdated.
+CounterUpdateResult CounterUpdate(const std::string& listPath, const std::string& fileName, const std::string& listType,
+                                  std::uint16_t& newCount, std::uint16_t count, const Settings& settings);
 
 // Reads a whole list for its rewrite; gives kCounterUpdated, kListNotMoved for a
 // missing list (or one without room for a backup) or kBackupNotOpened.
-int ReadListForUpdate(const std::string& listPath, std::string& bytes);
+CounterUpdateResult ReadListForUpdate(const std::string& listPath, std::string& bytes);
 
 // Puts a list's new bytes in place, its old bytes kept under backupPath.
 bool ReplaceList(const std::string& listPath, const std::string& backupPath, std::string_view newBytes);

@@ -353,7 +353,7 @@ TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
       Settings settings = BaseSettings(nullptr);
       std::uint16_t newCount = kUnset;
       platform::FailNth(point, n);
-      int rc = CounterUpdate(kList, "a.zip", "A", newCount, 1, settings);
+      CounterUpdateResult rc = CounterUpdate(kList, "a.zip", "A", newCount, 1, settings);
       platform::ClearFaults();
       std::string now = ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
       std::string what = "point " + std::to_string(static_cast<int>(point)) + " n " + std::to_string(n);

@@ -66,7 +66,7 @@ void RewriteList(std::string_view bytes, const InitJob& job, DosListWriter& out,
   out.Write(reader.Tail());
 }
 
-int ReadList(const std::string& listPath, std::string& bytes) {
+InitListResult ReadList(const std::string& listPath, std::string& bytes) {
   switch (platform::ReadWholeFile(listPath, platform::Share::DenyReadWrite, bytes)) {
     case platform::OpenResult::Ok:
       return kInitDone;
@@ -78,10 +78,10 @@ int ReadList(const std::string& listPath, std::string& bytes) {
 }
 
 // The statistics are set only once the new list is in place.
-int InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
+InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
   if (!CanKeepBackup(listPath)) return kInitListNotMoved;
   std::string bytes;
-  if (int read = ReadList(listPath, bytes); read != kInitDone) return read;
+  if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
   DosListWriter out;
   if (!out.Begin(listPath)) return kInitListNotCreated;
   std::vector<StatSeed> seeds;
@@ -130,11 +130,11 @@ bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatT
 
 }  // namespace
 
-int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                     RunLog* log, StatTable* stats, std::string* damageDescription) {
+AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
+                                RunLog* log, StatTable* stats, std::string* damageDescription) {
   areaCount = 0;
   AreaDatabase areas;
-  int loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
+  AreaLoadResult loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
   if (loaded != kAreasLoaded) {
     if (damageDescription != nullptr) *damageDescription = areas.DamageDescription();
     return loaded;
@@ -143,11 +143,11 @@ int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, cons
     if (IsChosen(area.extra2.value_or(std::string_view()), args) && InitArea(area, settings, log, stats)) ++areaCount;
   }
   areas.FreeAreas();
-  return 0;
+  return kAreasLoaded;
 }
 
-int CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
-                    const Settings& settings, StatTable* stats) {
+InitListResult CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
+                               const Settings& settings, StatTable* stats) {
   InitJob job{downloadDir, isDatelist, settings};
   try {
     return InitList(listPath, job, stats);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "areas/area_database.h"
 #include "config/settings.h"
 #include "counters/list_text.h"
 #include "lists/run_log.h"
@@ -16,18 +17,18 @@ namespace taly {
 enum InitListResult : int { kInitDone = 0, kInitListNotMoved = 3, kInitBackupNotOpened = 4, kInitListNotCreated = 5 };
 
 // Loads the areas in list form and rewrites the list of every area whose name
-// matches one of the patterns (args from the second one on). Gives 0 or the
-// failure code of LoadAreas; areaCount counts the lists rewritten. stats is null
+// matches one of the patterns (args from the second one on). Gives kAreasLoaded
+// or the failure of LoadAreas; areaCount counts the lists rewritten. stats is null
 // when no statistics file is configured; log is null without an activity log.
-// With damageDescription, result 6 (a damaged farea.dat) says there where.
-int CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                     RunLog* log, StatTable* stats, std::string* damageDescription = nullptr);
+// With damageDescription, kAreasFareaDamaged says there where.
+AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
+                                RunLog* log, StatTable* stats, std::string* damageDescription = nullptr);
 
 // Rewrites one list; gives an InitListResult. The list is replaced only by a
 // complete new copy (the old one kept as .bak); on any failure it is untouched and
 // stats is left as it was.
-int CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
-                    const Settings& settings, StatTable* stats);
+InitListResult CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
+                               const Settings& settings, StatTable* stats);
 
 // Writes an entry block to the new list, sorted as SortBy and SortOrder say (by
 // line, or by the date of each entry's file in downloadDir), and gives back an

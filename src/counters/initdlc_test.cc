@@ -59,7 +59,7 @@ std::string RunInit(const std::string& before, Tweak tweak, bool datelist, StatT
   ScopedEnv drive("TALY_DRIVE_C", dir.path());
   WriteHostFile(dir / "area/files.bbs", before);
   Settings settings = BaseSettings(tweak);
-  int rc = CounterInitList(kList, kDownloadDir, datelist, settings, stats);
+  InitListResult rc = CounterInitList(kList, kDownloadDir, datelist, settings, stats);
   EXPECT_EQ(rc, kInitDone);
   EXPECT_EQ(ReadHostFile(dir / "area/files.bak"), before);
   return ReadHostFile(dir / "area/files.bbs").value_or("<missing>");
@@ -297,7 +297,7 @@ TEST(CounterInitList, EveryFailingStepLeavesTheListWhole) {
       WriteHostFile(dir / "area/files.bbs", before);
       Settings settings = BaseSettings(nullptr);
       platform::FailNth(point, n);
-      int rc = CounterInitList(kList, kDownloadDir, false, settings, nullptr);
+      InitListResult rc = CounterInitList(kList, kDownloadDir, false, settings, nullptr);
       platform::ClearFaults();
       ASSERT_TRUE(rc == kInitDone || rc == kInitListNotCreated) << static_cast<int>(point) << " " << n;
       EXPECT_EQ(ReadHostFile(dir / "area/files.bbs"), rc == kInitDone ? after : before);
@@ -325,9 +325,10 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   StatTable stats;
   long areaCount = -1;
   ::testing::internal::CaptureStderr();
-  int rc = CounterInitAreas(areaCount, {"/i", "Files*", "Games", "Fil?s1", "Miss*", "other"}, settings, &log, &stats);
+  AreaLoadResult rc =
+      CounterInitAreas(areaCount, {"/i", "Files*", "Games", "Fil?s1", "Miss*", "other"}, settings, &log, &stats);
   std::string console = ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(rc, kAreasLoaded);
   EXPECT_EQ(areaCount, 2);
   EXPECT_EQ(console,
             "  Initializing area Files1 (c:\\files1\\files.bbs)\n"
@@ -362,7 +363,7 @@ TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {
   settings.AsciiAreaFile = "c:\\taly\\areas.txt";
   long areaCount = -1;
   ::testing::internal::CaptureStderr();
-  ASSERT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), 0);
+  ASSERT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), kAreasLoaded);
   std::string console = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(console.find("  Couldn't open file\\uncheck-nowhere\\files.bbs (relative to " +
                          std::filesystem::current_path().string() + "), file area skipped!\n"),
@@ -376,7 +377,7 @@ TEST(CounterInitAreas, GivesTheLoadFailureAndTouchesNothing) {
   Settings settings = BaseSettings(nullptr);
   settings.AsciiAreaFile = "c:\\taly\\none.txt";
   long areaCount = -1;
-  EXPECT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), 3);
+  EXPECT_EQ(CounterInitAreas(areaCount, {"/i", "*"}, settings, nullptr, nullptr), kAreasAsciiUnopenable);
   EXPECT_EQ(areaCount, 0);
 }
 

@@ -41,7 +41,7 @@ class JobIndex {
   std::unordered_map<std::string, std::vector<std::size_t>> jobsOfName_;
 };
 
-void FailAll(ListUpdate& update, int result) {
+void FailAll(ListUpdate& update, CounterUpdateResult result) {
   update.outcomes.assign(update.jobs.size(), JobOutcome{result, 0});
   update.newBytes = std::string();
   update.readyToCommit = false;
@@ -72,7 +72,7 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
 void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   try {
     std::string bytes;
-    int read = ReadListForUpdate(update.listPath, bytes);
+    CounterUpdateResult read = ReadListForUpdate(update.listPath, bytes);
     if (read != kCounterUpdated) return FailAll(update, read);
     update.backupPath = BackupPathOf(update.listPath);
     update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);

@@ -23,10 +23,10 @@ std::string ActivityLog::FormatLine(std::string_view message, Level level, long 
   return line;
 }
 
-int ActivityLog::OpenLog(const std::string& path, std::string_view beginMessage) {
-  if (!file_.Open(path, true)) return -1;
+ActivityLog::OpenResult ActivityLog::OpenLog(const std::string& path, std::string_view beginMessage) {
+  if (!file_.Open(path, true)) return kLogUnopenable;
   LogLine(beginMessage, kBeginEnd);
-  return 0;
+  return kLogOpened;
 }
 
 void ActivityLog::LogLine(std::string_view message, Level level) {

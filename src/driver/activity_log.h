@@ -17,9 +17,13 @@ class ActivityLog : public RunLog {
   explicit ActivityLog(bool flushEachLine = false) : flushEachLine_(flushEachLine) {}
   void SetFlushEachLine(bool on) { flushEachLine_ = on; }
 
+  // Result codes of OpenLog.
+  enum OpenResult : int { kLogOpened = 0, kLogUnopenable = -1 };
+
   // Opens the file for appending (created when missing) and writes the begin
-  // message at kBeginEnd; gives 0, or -1 when the file cannot be opened.
-  int OpenLog(const std::string& path, std::string_view beginMessage);
+  // message at kBeginEnd; gives kLogOpened, or kLogUnopenable when the file
+  // cannot be opened.
+  OpenResult OpenLog(const std::string& path, std::string_view beginMessage);
   bool IsOpen() const { return file_.IsOpen(); }
   // Writes one line; nothing when the log is not open.
   void LogLine(std::string_view message, Level level) override;

@@ -41,7 +41,7 @@ TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
   platform::SetClockForTesting([when] { return when; });
   for (int run = 0; run < 2; ++run) {
     ActivityLog log(run == 1);
-    ASSERT_EQ(log.OpenLog("c:\\taly.log", "TALY Begin, TALY 1.35"), 0);
+    ASSERT_EQ(log.OpenLog("c:\\taly.log", "TALY Begin, TALY 1.35"), ActivityLog::kLogOpened);
     log.LogLine("TALY Parsing log: c:\\max.log", RunLog::kProgress);
     log.CloseLog("TALY End.");
   }
@@ -56,12 +56,12 @@ TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {
   taly::testing::TempDir dir;
   taly::testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
   ActivityLog log(true);
-  ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), 0);
+  ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), ActivityLog::kLogOpened);
   log.LogLine("line", RunLog::kRoutine);
   EXPECT_NE(taly::testing::ReadHostFile(dir / "taly.log")->find(taly::testing::PlatformText("line\n")), std::string::npos);
   log.CloseLog("end");
   ActivityLog bad;
-  EXPECT_EQ(bad.OpenLog("c:\\missing\\dir\\taly.log", "begin"), -1);
+  EXPECT_EQ(bad.OpenLog("c:\\missing\\dir\\taly.log", "begin"), ActivityLog::kLogUnopenable);
   bad.LogLine("ignored", RunLog::kRoutine);
   EXPECT_FALSE(bad.IsOpen());
 }

@@ -11,7 +11,7 @@ namespace taly {
 namespace {
 
 struct AreaLoadRow {
-  int result;
+  AreaLoadResult result;
   AreaLoadingRun run;
   const char* console;
   const char* logLine;
@@ -50,7 +50,7 @@ const AreaLoadRow kRows[] = {
      kProcessedEnd},
 };
 
-const AreaLoadRow& RowFor(AreaLoadingRun run, int result) {
+const AreaLoadRow& RowFor(AreaLoadingRun run, AreaLoadResult result) {
   const AreaLoadRow* damaged = nullptr;
   for (const AreaLoadRow& row : kRows) {
     if (row.run != run) continue;
@@ -91,12 +91,12 @@ std::string FillIn(std::string_view text, const AreaLoadFacts& facts) {
 
 }  // namespace
 
-AreaLoadMessages AreaLoadFailure(AreaLoadingRun run, int result, const AreaLoadFacts& facts) {
+AreaLoadMessages AreaLoadFailure(AreaLoadingRun run, AreaLoadResult result, const AreaLoadFacts& facts) {
   const AreaLoadRow& row = RowFor(run, result);
   return {FillIn(row.console, facts), FillIn(row.logLine, facts), FillIn(row.endMessage, facts)};
 }
 
-bool EndRunOnAreaLoadFailure(RunContext& run, AreaLoadingRun which, int result, const std::string& damage) {
+bool EndRunOnAreaLoadFailure(RunContext& run, AreaLoadingRun which, AreaLoadResult result, const std::string& damage) {
   AreaLoadFacts facts{run.settings.FArea.value_or(""), run.settings.AsciiAreaFile.value_or(""), damage,
                       platform::LastErrorNumber(), platform::LastErrorText(), run.filesProcessed};
   AreaLoadMessages messages = AreaLoadFailure(which, result, facts);

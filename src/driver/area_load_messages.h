@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "areas/area_database.h"
 #include "driver/run_context.h"
 
 namespace taly {
@@ -30,10 +31,10 @@ struct AreaLoadMessages {
 
 // The messages for a LoadAreas result other than kAreasLoaded; a result without
 // messages of its own is reported as a damaged farea.dat.
-AreaLoadMessages AreaLoadFailure(AreaLoadingRun run, int result, const AreaLoadFacts& facts);
+AreaLoadMessages AreaLoadFailure(AreaLoadingRun run, AreaLoadResult result, const AreaLoadFacts& facts);
 
 // Ends the run after a failed load with those messages, naming the run's settings,
 // the damage and the last platform error; gives false.
-bool EndRunOnAreaLoadFailure(RunContext& run, AreaLoadingRun which, int result, const std::string& damage);
+bool EndRunOnAreaLoadFailure(RunContext& run, AreaLoadingRun which, AreaLoadResult result, const std::string& damage);
 
 }  // namespace taly

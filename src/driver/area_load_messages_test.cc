@@ -23,7 +23,7 @@ TEST(AreaLoadFailure, FactsHoldingBracesComeOutAsTheyAre) {
 TEST(AreaLoadFailure, ResultWithoutRowIsWordedAsDamagedFarea) {
   AreaLoadFacts facts{"c:\\max\\farea", "", "cut short", 0, "", 2};
   for (AreaLoadingRun run : {AreaLoadingRun::kCounting, AreaLoadingRun::kInitialisation}) {
-    AreaLoadMessages unknown = AreaLoadFailure(run, 99, facts);
+    AreaLoadMessages unknown = AreaLoadFailure(run, static_cast<AreaLoadResult>(99), facts);
     AreaLoadMessages damaged = AreaLoadFailure(run, kAreasFareaDamaged, facts);
     EXPECT_EQ(unknown.console, damaged.console);
     EXPECT_EQ(unknown.logLine, damaged.logLine);

@@ -7,7 +7,7 @@
 namespace taly {
 namespace {
 
-const char* FixedMessage(int result) {
+const char* FixedMessage(ControlFileResult result) {
   switch (result) {
     case kControlBadCounterStyle: return "  Illegal CounterStyle in taly.ctl\n";
     case kControlBadCounterLength: return "  Illegal CounterLength (must be 1-6) in taly.ctl\n";
@@ -36,7 +36,8 @@ std::string LineReference(const ControlFileDiagnostics& diagnostics) {
 
 }  // namespace
 
-std::string ControlFileMessage(int result, const std::string& path, const ControlFileDiagnostics& diagnostics) {
+std::string ControlFileMessage(ControlFileResult result, const std::string& path,
+                               const ControlFileDiagnostics& diagnostics) {
   switch (result) {
     case kControlOk: return std::string();
     case kControlCannotOpen:

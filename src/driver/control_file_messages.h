@@ -7,11 +7,15 @@
 
 namespace taly {
 
-// The message for a control file result (empty for 0); the messages name taly.ctl
-// whatever file was read, except the one for a file that cannot be opened.
-std::string ControlFileMessage(int result, const std::string& path, const ControlFileDiagnostics& diagnostics);
+// The message for a control file result (empty for kControlOk); the messages name
+// taly.ctl whatever file was read, except the one for a file that cannot be opened.
+std::string ControlFileMessage(ControlFileResult result, const std::string& path,
+                               const ControlFileDiagnostics& diagnostics);
 
-// Whether the run goes on after this result (0 and the warning 7).
-inline bool ControlFileAllowsRun(int result) { return result == kControlOk || result == kControlNoAreaConfig; }
+// Whether the run goes on after this result (kControlOk and the warning
+// kControlNoAreaConfig).
+inline bool ControlFileAllowsRun(ControlFileResult result) {
+  return result == kControlOk || result == kControlNoAreaConfig;
+}
 
 }  // namespace taly

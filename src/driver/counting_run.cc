@@ -85,7 +85,7 @@ bool LoadAreaConfiguration(RunContext& run, AreaDatabase& areas) {
     Print("\xfe Reading area config\n");
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
-  int result = areas.LoadAreas(s.FArea, s.AsciiAreaFile, false);
+  AreaLoadResult result = areas.LoadAreas(s.FArea, s.AsciiAreaFile, false);
   if (result == kAreasLoaded) return true;
   return EndRunOnAreaLoadFailure(run, AreaLoadingRun::kCounting, result, areas.DamageDescription());
 }

@@ -23,9 +23,9 @@ bool InitialiseAreas(RunContext& run, StatTable& stats) {
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
   std::string damage;
-  int result = CounterInitAreas(run.filesProcessed, run.runArguments, run.settings, run.Log(),
-                                run.settings.Statistics ? &stats : nullptr, &damage);
-  return result == 0 || EndRunOnAreaLoadFailure(run, AreaLoadingRun::kInitialisation, result, damage);
+  AreaLoadResult result = CounterInitAreas(run.filesProcessed, run.runArguments, run.settings, run.Log(),
+                                           run.settings.Statistics ? &stats : nullptr, &damage);
+  return result == kAreasLoaded || EndRunOnAreaLoadFailure(run, AreaLoadingRun::kInitialisation, result, damage);
 }
 
 }  // namespace

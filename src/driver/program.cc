@@ -30,7 +30,7 @@ bool TakeInstanceMarker(platform::InstanceLockScope scope, const std::string& ke
 bool OpenActivityLog(RunContext& run) {
   if (!run.settings.LogFile) return true;
   run.log.SetFlushEachLine(run.settings.Debug);
-  if (run.log.OpenLog(*run.settings.LogFile, kBeginMessage) != 0) {
+  if (run.log.OpenLog(*run.settings.LogFile, kBeginMessage) != ActivityLog::kLogOpened) {
     Print("  Error opening log file!\n");
     return false;
   }
@@ -54,7 +54,7 @@ bool OpenUploadLog(RunContext& run) {
 bool ReadSettings(RunContext& run, const std::string& controlFile) {
   Print("\xfe Reading config...\n");
   ControlFileDiagnostics diagnostics;
-  int result = ReadControlFile(controlFile, run.settings, diagnostics);
+  ControlFileResult result = ReadControlFile(controlFile, run.settings, diagnostics);
   Print(ControlFileMessage(result, controlFile, diagnostics));
   return ControlFileAllowsRun(result);
 }
