@@ -10,6 +10,12 @@
 
 namespace taly {
 
+// The values of the SortBy setting: how the initialisation sorts a block of entries.
+enum SortByValue : std::int16_t { kSortByName = 1, kSortByDate = 2 };
+
+// The values of the SortOrder setting.
+enum SortOrderValue : std::int16_t { kSortOrderAscending = 1, kSortOrderDescending = 2 };
+
 struct Settings {
   std::optional<std::string> FArea;
   std::optional<std::string> LogFile;
@@ -32,8 +38,8 @@ struct Settings {
   std::int32_t Priority = 0;    // 0 unchanged, 1 idle, 2 regular, 3 time-critical, 4 foreground server
   bool TicFile = false;         // true: the .tic name comes before its file
   std::int16_t MaxDescLen = 0;
-  std::int16_t SortBy = 0;     // 0 unset, 1 name, 2 date
-  std::int16_t SortOrder = 0;  // 0 unset, 1 ascending, 2 descending
+  std::int16_t SortBy = 0;     // 0 unset, or a SortByValue
+  std::int16_t SortOrder = 0;  // 0 unset, or a SortOrderValue
   std::optional<std::string> AsciiAreaFile;
   std::int16_t TabulateVal1 = 14;  // the value in the file less one
   std::int16_t TabulateVal2 = 32;

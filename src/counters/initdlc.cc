@@ -19,15 +19,17 @@
 namespace taly {
 namespace {
 
-constexpr int kSortByName = 1;
-constexpr int kSortByDate = 2;
-
 // The stamp of a file as two zero-padded five-digit numbers, date then time, so
 // that comparing stamps as text orders them by time; "0" for a missing file.
 std::string DateStamp(const std::string& path) {
   std::optional<platform::DirEntry> found = platform::FindFirstMatch(path);
   if (!found) return "0";
   return Format("%05u%05u", unsigned{found->dosDate}, unsigned{found->dosTime});
+}
+
+// Every SortOrder but ascending sorts a block in descending order.
+SortDirection BlockSortDirection(const Settings& settings) {
+  return settings.SortOrder == kSortOrderAscending ? SortDirection::kAscending : SortDirection::kDescending;
 }
 
 // Each element of a block keeps its line end as companion text 2.
@@ -158,10 +160,11 @@ InitListResult CounterInitList(const std::string& listPath, const std::string& d
 
 StringList CounterFlushBlock(StringList block, DosListWriter& newList, const std::string& downloadDir,
                              const Settings& settings) {
-  if (settings.SortBy == kSortByName) ListSort(block, kSortByText, settings.SortOrder);
+  SortDirection direction = BlockSortDirection(settings);
+  if (settings.SortBy == kSortByName) block.Sort(SortKey::kText, direction);
   if (settings.SortBy == kSortByDate) {
     block = StampedBlock(block, downloadDir);
-    ListSort(block, kSortByExtra1, settings.SortOrder);
+    block.Sort(SortKey::kExtra1, direction);
   }
   for (std::size_t i = 0; i < block.size(); ++i) {
     newList.Write(block.Text(i));

@@ -125,8 +125,8 @@ TEST(CounterInitList, LongLinesAndNamesComeThroughWhole) {
       {"long name", name + " " + text + "\r\n", name + " [  0] " + text + "\r\n"},
       {"long name sorted by date", name + " x\r\na.zip\r\n", name + " [  0] x\r\n" + To("a.zip ", 14) + "[  0] \r\n",
        [](Settings& s) {
-         s.SortBy = 2;
-         s.SortOrder = 1;
+         s.SortBy = kSortByDate;
+         s.SortOrder = kSortOrderAscending;
        }},
       {"non-entry line", " " + text + "  \r\n", " " + text + "  \r\n"},
   });
@@ -160,8 +160,8 @@ TEST(CounterInitList, LeavesCommentsAndContinuationsAlone) {
        To("A.ZIP ", 14) + "[  0] \r\n" + To("B.ZIP ", 14) + "[  0] \r\n+ more\r\n" + To("C.ZIP ", 14) +
            "[  0] \r\n" + To("D.ZIP ", 14) + "[  0] \r\n",
        [](Settings& s) {
-         s.SortBy = 1;
-         s.SortOrder = 1;
+         s.SortBy = kSortByName;
+         s.SortOrder = kSortOrderAscending;
        }},
   });
 }
@@ -183,8 +183,8 @@ TEST(CounterInitList, KeepsTheListsLineEndsAndEndOfFileMark) {
       {"last line of a bare line feed list", "b.zip\na.zip x", To("b.zip ", 14) + "[  0] \n" + To("a.zip ", 14) + "[  0] x\n"},
       {"last line moved up by the sort", "b.zip\na.zip", To("a.zip ", 14) + "[  0] \n" + To("b.zip ", 14) + "[  0] \n",
        [](Settings& s) {
-         s.SortBy = 1;
-         s.SortOrder = 1;
+         s.SortBy = kSortByName;
+         s.SortOrder = kSortOrderAscending;
        }},
       {"mixed line ends", "a.zip\r\nb.zip\n", To("a.zip ", 14) + "[  0] \r\n" + To("b.zip ", 14) + "[  0] \n"},
       {"end of file mark", "a.zip x\r\n\x1a", To("a.zip ", 14) + "[  0] x\r\n\x1a"},
@@ -201,12 +201,12 @@ TEST(CounterInitList, SortsEachBlockByLine) {
   const std::string z = To("z.zip ", 14) + "[  0] \r\n";
   CheckCases({
       {"ascending", list, b + a + c + "--- next\r\n" + y + z, [](Settings& s) {
-         s.SortBy = 1;
-         s.SortOrder = 1;
+         s.SortBy = kSortByName;
+         s.SortOrder = kSortOrderAscending;
        }},
       {"descending", list, c + a + b + "--- next\r\n" + z + y, [](Settings& s) {
-         s.SortBy = 1;
-         s.SortOrder = 2;
+         s.SortBy = kSortByName;
+         s.SortOrder = kSortOrderDescending;
        }},
       {"unsorted", list, c + a + b + "--- next\r\n" + z + y},
   });
@@ -225,17 +225,17 @@ TEST(CounterInitList, SortsEachBlockByFileDate) {
   SetLocalStamp(dir / "area/aug15.zip", 1999, 8, 15, 12, 0);
   WriteHostFile(dir / "cdrom/FAR.ZIP", "x");  // a path entry's file lives where its path says
   SetLocalStamp(dir / "cdrom/FAR.ZIP", 2000, 6, 1, 12, 0);
-  for (int order : {1, 2}) {
+  for (SortOrderValue order : {kSortOrderAscending, kSortOrderDescending}) {
     WriteHostFile(dir / "area/files.bbs",
                   "NEW.ZIP\r\nmissing.zip\r\nOLD.ZIP\r\nC:\\CDROM\\FAR.ZIP\r\nlater.zip\r\naug15.zip\r\n");
-    Settings settings = BaseSettings([](Settings& s) { s.SortBy = 2; });
-    settings.SortOrder = static_cast<std::int16_t>(order);
+    Settings settings = BaseSettings([](Settings& s) { s.SortBy = kSortByDate; });
+    settings.SortOrder = order;
     ASSERT_EQ(CounterInitList(kList, kDownloadDir, false, settings, nullptr), kInitDone);
     std::string sorted = *ReadHostFile(dir / "area/files.bbs");
     std::string expected;
     for (const char* name : {"missing.zip", "aug15.zip", "later.zip", "C:\\CDROM\\FAR.ZIP", "OLD.ZIP", "NEW.ZIP"}) {
       std::string line = To(std::string(name) + " ", 14) + "[  0] \r\n";
-      expected = order == 1 ? expected + line : line + expected;
+      expected = order == kSortOrderAscending ? expected + line : line + expected;
     }
     EXPECT_EQ(sorted, expected) << "order " << order;
   }

@@ -122,7 +122,7 @@ StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds
   DropTicNames(downloads);
   if (!run.flags.NoSort) {
     run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
-    ListSort(downloads, kSortByText, kSortAscending);
+    downloads.Sort(SortKey::kText, SortDirection::kAscending);
   }
   return downloads;
 }

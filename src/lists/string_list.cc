@@ -118,10 +118,9 @@ int StringList::Compare(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-void StringList::Sort(int key, int direction) {
-  if (key < 1 || key > 4) key = 1;
-  bool ascending = direction == 1;
-  if (key == 1 && !withExtras_) {
+void StringList::Sort(SortKey key, SortDirection direction) {
+  bool ascending = direction == SortDirection::kAscending;
+  if (key == SortKey::kText && !withExtras_) {
     std::stable_sort(texts_.begin(), texts_.end(), [ascending](const Slot& a, const Slot& b) {
       return ascending ? Compare(View(a), View(b)) < 0 : Compare(View(b), View(a)) < 0;
     });
@@ -130,8 +129,8 @@ void StringList::Sort(int key, int direction) {
   std::vector<std::uint32_t> order(texts_.size());
   std::iota(order.begin(), order.end(), 0u);
   auto keyOf = [&](std::uint32_t i) -> std::string_view {
-    if (key == 1 || !withExtras_) return View(texts_[i]);
-    const Slot& slot = extras_[i][static_cast<std::size_t>(key - 2)];
+    if (key == SortKey::kText || !withExtras_) return View(texts_[i]);
+    const Slot& slot = extras_[i][static_cast<std::size_t>(key) - 1];
     return slot.data == nullptr ? std::string_view() : View(slot);
   };
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {

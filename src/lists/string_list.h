@@ -24,6 +24,12 @@ struct ListItem {
   std::optional<std::string_view> extra3;
 };
 
+// What StringList::Sort compares: the main text or one of the companion texts 1 to 3.
+enum class SortKey { kText, kExtra1, kExtra2, kExtra3 };
+
+// The order in which StringList::Sort puts the keys.
+enum class SortDirection { kAscending, kDescending };
+
 class StringList {
  public:
   StringList() = default;
@@ -65,10 +71,10 @@ class StringList {
     if (withExtras_) extras_.resize(kept);
   }
 
-  // Reorders the whole list, stable in both directions. key 1 compares the text,
-  // 2 to 4 the companion texts 1 to 3 (any other value the text); direction 1 is
-  // ascending, any other value descending. Bytes compare as unsigned values.
-  void Sort(int key, int direction);
+  // Reorders the whole list by the key, stable in both directions; an absent
+  // companion text sorts as an empty one, and while no element has companions
+  // every key sorts by the text. Bytes compare as unsigned values.
+  void Sort(SortKey key, SortDirection direction);
 
   class Iterator {
    public:
@@ -105,17 +111,7 @@ class StringList {
   std::size_t chunkSize_ = 0;
 };
 
-// The sort keys and directions of StringList::Sort.
-constexpr int kSortByText = 1;
-constexpr int kSortByExtra1 = 2;
-constexpr int kSortAscending = 1;
-constexpr int kSortDescending = 2;
-
 // The number of list elements alive in the whole process.
 long ListElementCount();
-
-// Sorts a list as StringList::Sort does; the two values are the sort key and the
-// sort direction that the caller chose for this one call.
-inline void ListSort(StringList& list, int sortKey, int sortDirection) { list.Sort(sortKey, sortDirection); }
 
 }  // namespace taly

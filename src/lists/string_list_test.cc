@@ -43,37 +43,38 @@ TEST(StringList, LongTextsSurviveLaterAppends) {
 TEST(StringList, SortsByUnsignedBytesInBothDirections) {
   StringList list;
   for (const char* s : {"b", "a", "B", "\xe4", "ab"}) list.Append(s);
-  list.Sort(1, 1);
+  list.Sort(SortKey::kText, SortDirection::kAscending);
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"B", "a", "ab", "b", "\xe4"}));
-  list.Sort(0, 2);  // key 0 compares the text; direction 2 is descending
+  list.Sort(SortKey::kText, SortDirection::kDescending);
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"\xe4", "b", "ab", "a", "B"}));
 }
 
 TEST(StringList, SortIsStableInBothDirections) {
   struct Case {
-    int direction;
+    SortDirection direction;
     std::vector<std::string> expected;
   };
-  for (const Case& c : {Case{2, {"x1", "x3", "x2"}}, Case{1, {"x2", "x1", "x3"}}}) {
+  for (const Case& c :
+       {Case{SortDirection::kDescending, {"x1", "x3", "x2"}}, Case{SortDirection::kAscending, {"x2", "x1", "x3"}}}) {
     StringList list;
     list.Append("x1", std::string_view("00002"));
     list.Append("x2", std::string_view("00001"));
     list.Append("x3", std::string_view("00002"));
-    list.Sort(2, c.direction);
-    EXPECT_EQ(Texts(list), c.expected) << "direction " << c.direction;
+    list.Sort(SortKey::kExtra1, c.direction);
+    EXPECT_EQ(Texts(list), c.expected) << "direction " << static_cast<int>(c.direction);
   }
   StringList same;
   for (const char* s : {"k", "k", "k"}) same.Append(s, std::string_view(s));
-  same.Sort(7, 0);
+  same.Sort(SortKey::kExtra3, SortDirection::kDescending);  // a companion no element has
   EXPECT_EQ(same.size(), 3u);
   // Equal texts keep their input order in both directions; the companions tell them apart.
-  for (int direction : {1, 0}) {
+  for (SortDirection direction : {SortDirection::kAscending, SortDirection::kDescending}) {
     StringList equal;
     for (const char* tag : {"1", "2", "3"}) equal.Append("k", std::string_view(tag));
-    equal.Sort(1, direction);
+    equal.Sort(SortKey::kText, direction);
     std::vector<std::string> tags;
     for (const ListItem& item : equal) tags.emplace_back(*item.extra1);
-    EXPECT_EQ(tags, (std::vector<std::string>{"1", "2", "3"})) << "direction " << direction;
+    EXPECT_EQ(tags, (std::vector<std::string>{"1", "2", "3"})) << "direction " << static_cast<int>(direction);
   }
 }
 
@@ -81,7 +82,7 @@ TEST(StringList, SortKeepsCompanionsWithTheirElement) {
   StringList list;
   list.Append("b", std::string_view("B1"), std::string_view("B2"), std::string_view("B3"));
   list.Append("a", std::string_view("A1"), std::string_view("A2"), std::string_view("A3"));
-  list.Sort(1, 1);
+  list.Sort(SortKey::kText, SortDirection::kAscending);
   EXPECT_EQ(list.Text(0), "a");
   EXPECT_EQ(*list.Extra(0, 3), "A3");
   EXPECT_EQ(*list.Extra(1, 2), "B2");

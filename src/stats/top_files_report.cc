@@ -97,8 +97,8 @@ ReportResult Report(const Settings& settings, const RunFlags& flags) {
   ReportResult result = LoadReportEntries(settings, flags, rows);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
-  rows.Sort(kSortByText, kSortAscending);
-  rows.Sort(kSortByExtra1, kSortDescending);
+  rows.Sort(SortKey::kText, SortDirection::kAscending);
+  rows.Sort(SortKey::kExtra1, SortDirection::kDescending);
   platform::WriteError("\xfe Writing output...\n");
   return WriteOutputs(settings, rows);
 }
