@@ -69,6 +69,15 @@ class AppendFile {
   std::intptr_t handle_ = kClosed;
   bool text_ = false;
   std::string buffer_;
+
+  // The primitives each platform supplies (files_<platform>.cc).
+  // Opens the file for appending, created when missing, and sets handle_;
+  // false with the last error set.
+  bool OpenForAppending(const std::string& path);
+  // Writes the whole buffer at the end of the file.
+  void WriteBuffer();
+  // Closes the handle.
+  void CloseHandle();
 };
 
 // The bytes that a text-mode AppendFile writes for text: each "\n" as the

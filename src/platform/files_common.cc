@@ -1,10 +1,14 @@
 // The parts of the file services that are the same on every platform: the
-// lifetime of the open files, whole-file reading on top of InputFile, and DOS
-// date stamps.
+// lifetime of the open files, the append files' buffering over the platform's
+// handle, whole-file reading on top of InputFile, and DOS date stamps.
 #include "platform/files.h"
-#include "platform/process.h"
 
+#include <cerrno>
 #include <vector>
+
+#include "platform/errors.h"
+#include "platform/fault_injection.h"
+#include "platform/process.h"
 
 namespace taly::platform {
 
@@ -22,6 +26,39 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 AppendFile::~AppendFile() { Close(); }
+
+bool AppendFile::Open(const std::string& path, bool text) {
+  Close();
+  if (ShouldFail(FaultPoint::Create)) {
+    SetLastErrorFromSystem(EACCES);
+    return false;
+  }
+  if (!OpenForAppending(path)) return false;
+  text_ = text;
+  return true;
+}
+
+void AppendFile::Write(std::string_view bytes) {
+  if (text_) {
+    buffer_.append(TextFileBytes(bytes));
+  } else {
+    buffer_.append(bytes);
+  }
+  if (buffer_.size() >= (1u << 16)) Flush();
+}
+
+void AppendFile::Flush() {
+  if (handle_ == kClosed || buffer_.empty()) return;
+  WriteBuffer();
+  buffer_.clear();
+}
+
+void AppendFile::Close() {
+  if (handle_ == kClosed) return;
+  Flush();
+  CloseHandle();
+  handle_ = kClosed;
+}
 
 OpenResult ReadWholeFile(const std::string& path, Share share, std::string& bytes) {
   InputFile file;

@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/fd_write_posix.h"
 #include "platform/file_name_match.h"
 #include "platform/host_paths.h"
 #include "platform/host_paths_index.h"
@@ -33,20 +34,6 @@ int OpenHost(const std::string& path, int flags, int mode = 0) {
 OpenResult ClassifyOpenFailure() {
   int e = LastErrorNumber();
   return (e == ENOENT || e == ENOTDIR) ? OpenResult::Missing : OpenResult::Failed;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetLastErrorFromSystem(errno);
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Reads the directory for the first ordinary file in name order that matches the
@@ -129,12 +116,7 @@ void InputFile::Close() {
   handle_ = kClosed;
 }
 
-bool AppendFile::Open(const std::string& path, bool text) {
-  Close();
-  if (ShouldFail(FaultPoint::Create)) {
-    SetLastErrorFromSystem(EACCES);
-    return false;
-  }
+bool AppendFile::OpenForAppending(const std::string& path) {
   std::string host;
   if (!ToHostPath(path, host)) return false;
   int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -144,28 +126,14 @@ bool AppendFile::Open(const std::string& path, bool text) {
   }
   NoteHostEntryAdded(host);
   handle_ = fd;
-  text_ = text;  // the host's text line end is "\n": nothing to translate
   return true;
 }
 
-void AppendFile::Write(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= (1u << 16)) Flush();
-}
+void AppendFile::WriteBuffer() { WriteAllToFd(static_cast<int>(handle_), buffer_.data(), buffer_.size()); }
 
-void AppendFile::Flush() {
-  if (handle_ == kClosed || buffer_.empty()) return;
-  WriteAll(static_cast<int>(handle_), buffer_.data(), buffer_.size());
-  buffer_.clear();
-}
+void AppendFile::CloseHandle() { ::close(static_cast<int>(handle_)); }
 
-void AppendFile::Close() {
-  if (handle_ == kClosed) return;
-  Flush();
-  ::close(static_cast<int>(handle_));
-  handle_ = kClosed;
-}
-
+// The host's text line end is "\n": nothing to translate.
 std::string TextFileBytes(std::string_view text) { return std::string(text); }
 
 OpenResult QueryFile(const std::string& path, FileInfo& info) {

@@ -187,41 +187,17 @@ void InputFile::Close() {
   handle_ = kClosed;
 }
 
-bool AppendFile::Open(const std::string& path, bool text) {
-  Close();
-  if (ShouldFail(FaultPoint::Create)) {
-    SetLastErrorFromSystem(EACCES);
-    return false;
-  }
+bool AppendFile::OpenForAppending(const std::string& path) {
   HANDLE h = OpenNative(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE) return false;
   ForgetDirectoryListings();
   handle_ = AsStored(h);
-  text_ = text;
   return true;
 }
 
-void AppendFile::Write(std::string_view bytes) {
-  if (text_) {
-    buffer_.append(WithCrLf(bytes));
-  } else {
-    buffer_.append(bytes);
-  }
-  if (buffer_.size() >= (1u << 16)) Flush();
-}
+void AppendFile::WriteBuffer() { WriteAllToHandle(AsHandle(handle_), buffer_.data(), buffer_.size()); }
 
-void AppendFile::Flush() {
-  if (handle_ == kClosed || buffer_.empty()) return;
-  WriteAllToHandle(AsHandle(handle_), buffer_.data(), buffer_.size());
-  buffer_.clear();
-}
-
-void AppendFile::Close() {
-  if (handle_ == kClosed) return;
-  Flush();
-  ::CloseHandle(AsHandle(handle_));
-  handle_ = kClosed;
-}
+void AppendFile::CloseHandle() { ::CloseHandle(AsHandle(handle_)); }
 
 std::string TextFileBytes(std::string_view text) { return WithCrLf(text); }
 

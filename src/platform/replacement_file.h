@@ -81,6 +81,8 @@ class ReplacementFile {
   ReplacementFailure failure_;
 
   bool FlushPending();
+  // Writes the pending bytes, after the write fault point.
+  bool WritePending();
   // Keeps the last error as this file's failure at the stage, removes the
   // temporary file, and gives false.
   bool RecordFailure(ReplacementStage stage);
@@ -88,7 +90,9 @@ class ReplacementFile {
   bool FailAt(ReplacementStage stage, int number);
 
   // The stages of a commit, in this order; ReplacementGroup runs each over all
-  // of its members before the next. Each records its failure.
+  // of its members before the next. Each records its failure; the fault point
+  // of each stage comes before its system calls, on every platform alike
+  // (replacement_file_common.cc).
   // Writes what is still buffered.
   bool FinishWrites();
   // Asks the system to start writing the file out, without waiting (a hint).
@@ -108,8 +112,25 @@ class ReplacementFile {
   // The ReplacementTargetKey of the file that this one replaces.
   std::string TargetKey() const;
 
-  // Writes all the bytes to the temporary file (the platform's own write).
+  // The primitives each platform supplies (replacement_file_<platform>.cc); each
+  // gives false with the last error set, and none records a failure itself.
+  // Sets targetHost_ and behindLink_ for the target path.
+  bool FindTargetHost(const std::string& target);
+  // Creates the temporary file beside targetHost_; sets tempHost_ and handle_.
+  bool CreateTemp();
+  // Writes all the bytes to the temporary file.
   bool WriteToTemp(const char* data, std::size_t size);
+  // Gives the temporary file what it keeps of the old target before the sync
+  // (owner and permission bits where the platform keeps them there).
+  void TakeOverOwnerAndMode();
+  // Waits until the temporary file's data is on disk.
+  bool SyncTemp();
+  // Whether there is an old target to keep a backup of.
+  bool TargetExists() const;
+  // Keeps the old target under the backup path; the target itself stays.
+  bool CopyTargetTo(const std::string& backupPath);
+  // Moves the temporary file over the target.
+  bool MoveTempOverTarget();
   // Closes the temporary file's handle and forgets it.
   void CloseTemp();
   // Deletes the temporary file and forgets its name.

@@ -1,9 +1,12 @@
 // The parts of the safe file replacement that are the same on every platform:
-// the buffering of the new content, the record of a failure, the clean-up of an
-// unfinished file, and the commit of a single file as a group of one.
+// the buffering of the new content, each stage of a commit with its fault point
+// ahead of the platform's primitives, the record of a failure, the clean-up of
+// an unfinished file, and the commit of a single file as a group of one.
+#include <cerrno>
 #include <utility>
 
 #include "platform/errors.h"
+#include "platform/fault_injection.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_group.h"
 
@@ -27,6 +30,16 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   return *this;
 }
 
+bool ReplacementFile::Begin(const std::string& target) {
+  Abandon();
+  failed_ = false;
+  target_ = target;
+  failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
+  if (!FindTargetHost(target)) return RecordFailure(ReplacementStage::Create);
+  if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
+  return CreateTemp() || RecordFailure(ReplacementStage::Create);
+}
+
 bool ReplacementFile::Write(std::string_view bytes) {
   if (handle_ == -1 || failed_) return false;
   pending_.append(bytes);
@@ -36,12 +49,41 @@ bool ReplacementFile::Write(std::string_view bytes) {
 
 bool ReplacementFile::FlushPending() {
   if (failed_ || handle_ == -1) return false;
-  bool written = pending_.empty() || WriteToTemp(pending_.data(), pending_.size());
+  bool written = pending_.empty() || WritePending();
   pending_.clear();
   return written || RecordFailure(ReplacementStage::Write);
 }
 
+bool ReplacementFile::WritePending() {
+  if (ShouldFail(FaultPoint::Write)) {
+    SetLastErrorFromSystem(ENOSPC);
+    return false;
+  }
+  return WriteToTemp(pending_.data(), pending_.size());
+}
+
 bool ReplacementFile::FinishWrites() { return FlushPending(); }
+
+bool ReplacementFile::MakeDurable() {
+  TakeOverOwnerAndMode();
+  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
+  if (!SyncTemp()) return RecordFailure(ReplacementStage::Sync);
+  CloseTemp();
+  return true;
+}
+
+bool ReplacementFile::KeepBackup(const std::string& backupPath) {
+  if (!TargetExists()) return true;
+  if (ShouldFail(FaultPoint::Backup)) return FailAt(ReplacementStage::Backup, EIO);
+  return CopyTargetTo(backupPath) || RecordFailure(ReplacementStage::Backup);
+}
+
+bool ReplacementFile::PutInPlace() {
+  if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
+  if (!MoveTempOverTarget()) return RecordFailure(ReplacementStage::Rename);
+  tempHost_.clear();
+  return true;
+}
 
 bool ReplacementFile::RecordFailure(ReplacementStage stage) {
   failed_ = true;

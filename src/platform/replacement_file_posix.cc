@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/fd_write_posix.h"
 #include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
 #include "platform/host_paths_index.h"
@@ -24,18 +25,10 @@ bool Fail(int number) {
   return false;
 }
 
-bool WriteFd(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    if (ShouldFail(FaultPoint::Write)) return Fail(ENOSPC);
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// A write of the backup's copy, which the write fault point counts too.
+bool WriteCopied(int fd, const char* data, std::size_t size) {
+  if (ShouldFail(FaultPoint::Write)) return Fail(ENOSPC);
+  return WriteAllToFd(fd, data, size);
 }
 
 // Creates a new file with a temporary name beside hostPath, named for it; gives
@@ -72,7 +65,7 @@ bool CopyWhole(const std::string& from, const std::string& to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = Fail(errno);
     if (n <= 0) break;
-    if (!WriteFd(out, chunk.data(), static_cast<std::size_t>(n))) {
+    if (!WriteCopied(out, chunk.data(), static_cast<std::size_t>(n))) {
       ok = false;
       break;
     }
@@ -87,7 +80,6 @@ bool CopyWhole(const std::string& from, const std::string& to) {
 
 // Keeps the current target under the backup name; the target itself stays.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
-  if (ShouldFail(FaultPoint::Backup)) return Fail(EIO);
   IndexedUnlink(backupHost.c_str());
   if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
   return CopyWhole(targetHost, backupHost);
@@ -165,25 +157,24 @@ std::string ReplacementTargetKey(const std::string& targetPath) {
 
 std::string ReplacementFile::TargetKey() const { return KeyOfFinalTarget(targetHost_); }
 
-bool ReplacementFile::Begin(const std::string& target) {
-  Abandon();
-  failed_ = false;
-  target_ = target;
-  failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
+bool ReplacementFile::FindTargetHost(const std::string& target) {
   std::string named;
-  if (!ToHostPath(target, named)) return RecordFailure(ReplacementStage::Create);
+  if (!ToHostPath(target, named)) return false;
   targetHost_ = named;
-  if (!FollowSymbolicLinks(targetHost_)) return RecordFailure(ReplacementStage::Create);
+  if (!FollowSymbolicLinks(targetHost_)) return false;
   behindLink_ = targetHost_ != named;
-  if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
+  return true;
+}
+
+bool ReplacementFile::CreateTemp() {
   int fd = CreateBeside(targetHost_, tempHost_);
-  if (fd < 0) return RecordFailure(ReplacementStage::Create);
+  if (fd < 0) return false;
   handle_ = fd;
   return true;
 }
 
 bool ReplacementFile::WriteToTemp(const char* data, std::size_t size) {
-  return WriteFd(static_cast<int>(handle_), data, size);
+  return WriteAllToFd(static_cast<int>(handle_), data, size);
 }
 
 void ReplacementFile::CloseTemp() {
@@ -204,33 +195,27 @@ void ReplacementFile::StartWriteback() {
 #endif
 }
 
+void ReplacementFile::TakeOverOwnerAndMode() { KeepOwnerAndMode(static_cast<int>(handle_), targetHost_); }
+
 // fsync rather than fdatasync: the same cost for a new file (its size and blocks
 // must reach the disk either way), and the owner and mode just set are then
 // durable with the data, whatever the file system orders.
-bool ReplacementFile::MakeDurable() {
-  int fd = static_cast<int>(handle_);
-  KeepOwnerAndMode(fd, targetHost_);
-  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
-  if (::fsync(fd) != 0) return FailAt(ReplacementStage::Sync, errno);
-  CloseTemp();
-  return true;
-}
+bool ReplacementFile::SyncTemp() { return ::fsync(static_cast<int>(handle_)) == 0 || Fail(errno); }
 
-bool ReplacementFile::KeepBackup(const std::string& backupPath) {
+bool ReplacementFile::TargetExists() const {
   struct stat old;
-  if (::stat(targetHost_.c_str(), &old) != 0) return true;
-  std::string backupHost;
-  if (!ToHostPath(backupPath, backupHost)) return RecordFailure(ReplacementStage::Backup);
-  if (behindLink_) backupHost = BackupBesideFinalTarget(targetHost_, HostNameOf(backupHost));
-  return MakeBackup(targetHost_, backupHost) || RecordFailure(ReplacementStage::Backup);
+  return ::stat(targetHost_.c_str(), &old) == 0;
 }
 
-bool ReplacementFile::PutInPlace() {
-  if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
-  if (IndexedRename(tempHost_.c_str(), targetHost_.c_str()) != 0)
-    return FailAt(ReplacementStage::Rename, errno);
-  tempHost_.clear();
-  return true;
+bool ReplacementFile::CopyTargetTo(const std::string& backupPath) {
+  std::string backupHost;
+  if (!ToHostPath(backupPath, backupHost)) return false;
+  if (behindLink_) backupHost = BackupBesideFinalTarget(targetHost_, HostNameOf(backupHost));
+  return MakeBackup(targetHost_, backupHost);
+}
+
+bool ReplacementFile::MoveTempOverTarget() {
+  return IndexedRename(tempHost_.c_str(), targetHost_.c_str()) == 0 || Fail(errno);
 }
 
 std::string ReplacementFile::DirectoryToSync() const { return HostDirectoryOf(targetHost_); }

@@ -8,11 +8,7 @@
 // sysop's list must always name a complete file.
 #include <windows.h>
 
-#include <cerrno>
-
 #include "platform/directory_index_win32.h"
-#include "platform/errors.h"
-#include "platform/fault_injection.h"
 #include "platform/native_paths_win32.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_names.h"
@@ -25,11 +21,6 @@ namespace {
 constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-bool Fail(int number) {
-  SetLastErrorFromSystem(number);
-  return false;
-}
 
 std::string DirectoryOf(const std::string& nativePath) {
   std::size_t sep = nativePath.find_last_of("\\/:");
@@ -91,7 +82,6 @@ std::string ExactSpelling(const std::string& nativePath) {
 }
 
 bool MoveOver(const std::string& temp, const std::string& target) {
-  if (ShouldFail(FaultPoint::Rename)) return Fail(EACCES);
   bool moved = ::MoveFileExA(temp.c_str(), target.c_str(), kMoveFlags);
   ForgetDirectoryListings();
   return moved || FailWithLastWin32Error();
@@ -127,22 +117,20 @@ std::string ReplacementTargetKey(const std::string& targetPath) { return KeyOfNa
 
 std::string ReplacementFile::TargetKey() const { return KeyOfNativePath(targetHost_); }
 
-bool ReplacementFile::Begin(const std::string& target) {
-  Abandon();
-  failed_ = false;
-  target_ = target;
-  failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
+bool ReplacementFile::FindTargetHost(const std::string& target) {
   targetHost_ = ExactSpelling(ToNativePath(target));
   behindLink_ = false;
-  if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
+  return true;
+}
+
+bool ReplacementFile::CreateTemp() {
   HANDLE h = CreateBeside(targetHost_, tempHost_);
-  if (h == INVALID_HANDLE_VALUE) return RecordFailure(ReplacementStage::Create);
+  if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
 }
 
 bool ReplacementFile::WriteToTemp(const char* data, std::size_t size) {
-  if (size > 0 && ShouldFail(FaultPoint::Write)) return Fail(ENOSPC);
   return WriteAllToHandle(AsHandle(handle_), data, size);
 }
 
@@ -160,27 +148,20 @@ void ReplacementFile::RemoveTemp() {
 // Nothing to start: FlushFileBuffers of each file is the whole of the sync.
 void ReplacementFile::StartWriteback() {}
 
-bool ReplacementFile::MakeDurable() {
-  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
-  if (!::FlushFileBuffers(AsHandle(handle_))) {
-    FailWithLastWin32Error();
-    return RecordFailure(ReplacementStage::Sync);
-  }
-  CloseTemp();
-  return true;
+// The attributes are taken over at the move (MoveIntoPlace); Win32 keeps no owner.
+void ReplacementFile::TakeOverOwnerAndMode() {}
+
+bool ReplacementFile::SyncTemp() { return ::FlushFileBuffers(AsHandle(handle_)) || FailWithLastWin32Error(); }
+
+bool ReplacementFile::TargetExists() const {
+  return ::GetFileAttributesA(targetHost_.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool ReplacementFile::KeepBackup(const std::string& backupPath) {
-  if (::GetFileAttributesA(targetHost_.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  if (ShouldFail(FaultPoint::Backup)) return FailAt(ReplacementStage::Backup, EIO);
-  return MakeBackup(targetHost_, ExactSpelling(ToNativePath(backupPath))) || RecordFailure(ReplacementStage::Backup);
+bool ReplacementFile::CopyTargetTo(const std::string& backupPath) {
+  return MakeBackup(targetHost_, ExactSpelling(ToNativePath(backupPath)));
 }
 
-bool ReplacementFile::PutInPlace() {
-  if (!MoveIntoPlace(tempHost_, targetHost_)) return RecordFailure(ReplacementStage::Rename);
-  tempHost_.clear();
-  return true;
-}
+bool ReplacementFile::MoveTempOverTarget() { return MoveIntoPlace(tempHost_, targetHost_); }
 
 // MoveFileEx with MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
 std::string ReplacementFile::DirectoryToSync() const { return std::string(); }
