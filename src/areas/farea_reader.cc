@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "lists/byte_cursor.h"
 #include "lists/text_format.h"
 #include "platform/files.h"
 
@@ -46,28 +47,19 @@ bool ReadExactlyAt(platform::InputFile& file, std::uint64_t offset, std::string&
 
 }  // namespace
 
-std::uint16_t ReadU16(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
-                                    (static_cast<unsigned char>(bytes[offset + 1]) << 8));
-}
-
-std::uint32_t ReadU32(std::string_view bytes, std::size_t offset) {
-  return std::uint32_t{ReadU16(bytes, offset)} | (std::uint32_t{ReadU16(bytes, offset + 2)} << 16);
-}
-
 bool HasFareaSignature(std::string_view bytes) {
-  return bytes.size() >= kFareaSignatureSize && ReadU32(bytes, 0) == kFareaSignature;
+  return bytes.size() >= kFareaSignatureSize && LittleU32At(bytes, 0) == kFareaSignature;
 }
 
 FareaFixedPart ParseFixedPart(std::string_view bytes) {
   FareaFixedPart fixed;
-  fixed.fixedLength = ReadU16(bytes, 0);
-  fixed.entryCount = ReadU16(bytes, 2);
-  fixed.heapLength = ReadU16(bytes, 4);
-  fixed.nameOffset = ReadU16(bytes, 10);
-  fixed.downloadOffset = ReadU16(bytes, 12);
-  fixed.filesBbsOffset = ReadU16(bytes, 16);
-  fixed.attribute = ReadU16(bytes, 32);
+  fixed.fixedLength = LittleU16At(bytes, 0);
+  fixed.entryCount = LittleU16At(bytes, 2);
+  fixed.heapLength = LittleU16At(bytes, 4);
+  fixed.nameOffset = LittleU16At(bytes, 10);
+  fixed.downloadOffset = LittleU16At(bytes, 12);
+  fixed.filesBbsOffset = LittleU16At(bytes, 16);
+  fixed.attribute = LittleU16At(bytes, 32);
   return fixed;
 }
 
@@ -111,7 +103,7 @@ FareaWalker::Step FareaWalker::Fail(std::string damage) {
 }
 
 bool FareaWalker::TakeFirstFixedLength() {
-  std::uint16_t length = ReadU16(image_, position_);
+  std::uint16_t length = LittleU16At(image_, position_);
   if (length < kFareaFixedRead) {
     Fail(Format("the first record's fixed part is %u bytes long, less than %zu", unsigned{length},
                 kFareaFixedRead));

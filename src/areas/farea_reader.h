@@ -47,10 +47,6 @@ struct FareaStrings {
   std::string_view filesBbs;  // empty: files.bbs in the download directory
 };
 
-// Little-endian 16- and 32-bit values at an offset the caller has checked.
-std::uint16_t ReadU16(std::string_view bytes, std::size_t offset);
-std::uint32_t ReadU32(std::string_view bytes, std::size_t offset);
-
 // Whether the bytes begin with the four signature bytes 3A 95 01 1A.
 bool HasFareaSignature(std::string_view bytes);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "areas/farea_reader.h"
+#include "lists/byte_cursor.h"
 #include "lists/text_case.h"
 #include "platform/files.h"
 
@@ -34,7 +35,7 @@ struct IndexedArea {
 // Where area number k begins in farea.dat, when record k of the index image is whole.
 std::optional<std::uint32_t> AreaRecordOffset(const std::string& image, std::size_t k) {
   if (k >= image.size() / kFareaIndexRecordSize) return std::nullopt;
-  return ReadU32(image, k * kFareaIndexRecordSize + kFareaIndexOffsetField);
+  return LittleU32At(image, k * kFareaIndexRecordSize + kFareaIndexOffsetField);
 }
 
 bool ReadIndexedArea(const AreaDatabase& areas, const std::string& fareaPath, std::size_t k, IndexedArea& area) {
@@ -110,7 +111,7 @@ bool MaxFilesIndex::FindInMaxFilesIndex(std::string name, const AreaDatabase& ar
     std::optional<std::size_t> record = FindRecord(name, settings.RelaxedIndexMatch);
     if (!record || !settings.FArea) return false;
     IndexedArea area;
-    std::size_t areaNumber = ReadU16(records_, *record * kMaxFilesRecordSize + kAreaNumberField);
+    std::size_t areaNumber = LittleU16At(records_, *record * kMaxFilesRecordSize + kAreaNumberField);
     if (!ReadIndexedArea(areas, *settings.FArea, areaNumber, area)) return false;
     Placement placement = PlaceInArea(area, name, RecordName(*record), settings.RelaxedIndexMatch);
     filesBbsPath = std::move(placement.filesBbsPath);
