@@ -33,16 +33,10 @@ std::string UpdateListBytes(std::string_view bytes, const CounterJob& job, const
   });
 }
 
+// Others may go on reading the list meanwhile, but not write it.
 CounterUpdateResult ReadListForUpdate(const std::string& listPath, std::string& bytes) {
-  if (!CanKeepBackup(listPath)) return kListNotMoved;
-  switch (platform::ReadWholeFile(listPath, platform::Share::DenyWrite, bytes)) {
-    case platform::OpenResult::Ok:
-      return kCounterUpdated;
-    case platform::OpenResult::Missing:
-      return kListNotMoved;
-    default:
-      return kBackupNotOpened;
-  }
+  constexpr ListReadResults<CounterUpdateResult> kResults{kCounterUpdated, kListNotMoved, kBackupNotOpened};
+  return kResults.Of(ReadListForRewrite(listPath, platform::Share::DenyWrite, bytes));
 }
 
 bool ReplaceList(const std::string& listPath, const std::string& backupPath, std::string_view newBytes) {

@@ -68,20 +68,14 @@ void RewriteList(std::string_view bytes, const InitJob& job, DosListWriter& out,
   out.Write(reader.Tail());
 }
 
+// The initialisation holds the whole list to itself while it reads it.
 InitListResult ReadList(const std::string& listPath, std::string& bytes) {
-  switch (platform::ReadWholeFile(listPath, platform::Share::DenyReadWrite, bytes)) {
-    case platform::OpenResult::Ok:
-      return kInitDone;
-    case platform::OpenResult::Missing:
-      return kInitListNotMoved;
-    default:
-      return kInitBackupNotOpened;
-  }
+  constexpr ListReadResults<InitListResult> kResults{kInitDone, kInitListNotMoved, kInitBackupNotOpened};
+  return kResults.Of(ReadListForRewrite(listPath, platform::Share::DenyReadWrite, bytes));
 }
 
 // The statistics are set only once the new list is in place.
 InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
-  if (!CanKeepBackup(listPath)) return kInitListNotMoved;
   std::string bytes;
   if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
   DosListWriter out;

@@ -109,4 +109,14 @@ bool CanKeepBackup(const std::string& listPath) {
   return false;
 }
 
+ListRead ReadListForRewrite(const std::string& listPath, platform::Share share, std::string& bytes) {
+  if (!CanKeepBackup(listPath)) return ListRead::kNotMoved;
+  switch (platform::ReadWholeFile(listPath, share, bytes)) {
+    case platform::OpenResult::Ok: return ListRead::kRead;
+    case platform::OpenResult::Missing: return ListRead::kNotMoved;
+    case platform::OpenResult::Failed: break;
+  }
+  return ListRead::kUnopenable;
+}
+
 }  // namespace taly

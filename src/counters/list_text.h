@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/replacement_file.h"
 
 namespace taly {
@@ -75,5 +76,29 @@ std::string BackupPathOf(const std::string& listPath);
 // Whether a backup of the list can be kept beside it: false (with the last error
 // set) when the backup name would name the list itself, as for a list "x.bak".
 bool CanKeepBackup(const std::string& listPath);
+
+// How reading a whole list for its rewrite ended.
+enum class ListRead {
+  kRead,
+  kNotMoved,    // the list is missing, or no backup of it can be kept (CanKeepBackup)
+  kUnopenable,  // the list exists but cannot be opened or read
+};
+
+// Reads a whole list for its rewrite, held open with the sharing given; the
+// last error says why it was not read.
+ListRead ReadListForRewrite(const std::string& listPath, platform::Share share, std::string& bytes);
+
+// The result codes an operation on a list gives for each way its reading ends.
+template <typename Result>
+struct ListReadResults {
+  Result read;
+  Result notMoved;
+  Result unopenable;
+
+  // The code for how the reading ended.
+  constexpr Result Of(ListRead how) const {
+    return how == ListRead::kRead ? read : how == ListRead::kNotMoved ? notMoved : unopenable;
+  }
+};
 
 }  // namespace taly
