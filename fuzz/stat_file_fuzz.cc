@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "fuzz_support.h"
-#include "platform/process.h"
+#include "platform/clock.h"
 #include "stats/stat_table.h"
 
 using namespace taly;

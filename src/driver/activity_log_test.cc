@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "platform/process.h"
+#include "platform/clock.h"
 #include "support/test_files.h"
 
 namespace taly {

@@ -13,8 +13,9 @@
 #include "driver/tic_pairs.h"
 #include "lists/text_format.h"
 #include "logscan/scan_log.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
-#include "platform/process.h"
+#include "platform/instance_lock.h"
 #include "stats/stat_table.h"
 
 namespace taly {

@@ -11,6 +11,8 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/instance_lock.h"
+#include "platform/priority.h"
 #include "platform/process.h"
 
 namespace taly {

@@ -10,7 +10,7 @@
 
 #include "driver/activity_log.h"
 #include "driver/journal_recovery.h"
-#include "platform/process.h"
+#include "platform/clock.h"
 
 namespace taly {
 

@@ -1,6 +1,6 @@
 // The local date and time of a time stamp, the same on every platform.
+#include "platform/clock.h"
 #include "platform/local_calendar.h"
-#include "platform/process.h"
 
 namespace taly::platform {
 

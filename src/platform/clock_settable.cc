@@ -1,5 +1,5 @@
 // The clock of the test builds: the system time unless a test has set its own.
-#include "platform/process.h"
+#include "platform/clock.h"
 
 #include <utility>
 

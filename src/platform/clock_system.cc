@@ -1,5 +1,5 @@
 // The clock of the programs: the system time, which nothing can replace.
-#include "platform/process.h"
+#include "platform/clock.h"
 
 namespace taly::platform {
 

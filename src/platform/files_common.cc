@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
-#include "platform/process.h"
 
 namespace taly::platform {
 

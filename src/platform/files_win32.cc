@@ -1,22 +1,21 @@
 // Win32 implementation of the file services: native paths, the sharing mode each
-// caller names, FindFirstFile for wildcard lookups (one listing a directory while
-// a DirectoryIndexScope lives), and the log files of the platform written with
-// CR LF line ends.
+// caller names, wildcard lookups over FindFirstFile (directory_index_win32.cc
+// keeps one listing a directory while a DirectoryIndexScope lives), and the log
+// files of the platform written with CR LF line ends.
 #include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <vector>
 
 #include "platform/directory_index_win32.h"
 #include "platform/errors.h"
+#include "platform/errors_win32.h"
 #include "platform/fault_injection.h"
 #include "platform/file_name_match.h"
 #include "platform/files.h"
+#include "platform/handle_write_win32.h"
 #include "platform/native_paths_win32.h"
-#include "platform/win32_errors.h"
-#include "platform/win32_handle_write.h"
 
 namespace taly::platform {
 namespace {
@@ -74,62 +73,6 @@ std::string WithCrLf(std::string_view bytes) {
     out += c;
   }
   return out;
-}
-
-bool IsOrdinaryFile(const WIN32_FIND_DATAA& entry) {
-  constexpr DWORD kSkipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  return (entry.dwFileAttributes & kSkipped) == 0;
-}
-
-// The ordinary files that a search found, by long name and last write.
-using FoundFiles = std::vector<std::pair<std::string, FILETIME>>;
-
-// Every ordinary file that the system's search for the native pattern finds and
-// whose long name matches pattern itself: the system also matches the short 8.3
-// aliases ("*.zip" finds foo.zipper as FOO~1.ZIP). False when the search fails.
-bool SearchFiles(const std::string& nativePattern, const std::string& pattern, FoundFiles& found) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = ::FindFirstFileA(nativePattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return FailWithLastWin32Error();
-  do {
-    if (IsOrdinaryFile(entry) && FileNameMatches(pattern.c_str(), entry.cFileName))
-      found.emplace_back(entry.cFileName, entry.ftLastWriteTime);
-  } while (::FindNextFileA(search, &entry));
-  ::FindClose(search);
-  return true;
-}
-
-// The listings kept while a scope lives: the ordinary files of each directory,
-// under the directory's native path in lower case.
-struct DirectoryListings {
-  int scopes = 0;
-  std::map<std::string, FoundFiles> byDirectory;
-};
-
-DirectoryListings& Listings() {
-  static DirectoryListings listings;
-  return listings;
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
-
-// The kept listing of the directory of a native path, read now when missing;
-// nullptr outside a scope or when the directory cannot be searched.
-const FoundFiles* ListingOf(const std::string& native) {
-  if (Listings().scopes == 0) return nullptr;
-  std::size_t sep = native.find_last_of("\\/:");
-  std::string directory = native.substr(0, sep == std::string::npos ? 0 : sep + 1);
-  std::string key = LowerAscii(directory);
-  auto& byDirectory = Listings().byDirectory;
-  if (auto kept = byDirectory.find(key); kept != byDirectory.end()) return &kept->second;
-  FoundFiles files;
-  if (!SearchFiles(directory + "*", "*", files)) return nullptr;
-  return &byDirectory.emplace(key, std::move(files)).first->second;
 }
 
 std::optional<DirEntry> FirstByName(const FoundFiles& found) {
@@ -252,13 +195,5 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   }
   return FirstByName(found);
 }
-
-DirectoryIndexScope::DirectoryIndexScope() { ++Listings().scopes; }
-
-DirectoryIndexScope::~DirectoryIndexScope() {
-  if (--Listings().scopes == 0) ForgetDirectoryListings();
-}
-
-void ForgetDirectoryListings() { Listings().byDirectory.clear(); }
 
 }  // namespace taly::platform

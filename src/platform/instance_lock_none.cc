@@ -1,5 +1,5 @@
-// Builds without a single-instance marker.
-#include "platform/process.h"
+// Builds without a single-instance marker: DOS runs one program at a time.
+#include "platform/instance_lock.h"
 
 namespace taly::platform {
 

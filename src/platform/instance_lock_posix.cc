@@ -12,7 +12,7 @@
 
 #include "platform/errors.h"
 #include "platform/host_paths.h"
-#include "platform/process.h"
+#include "platform/instance_lock.h"
 
 namespace taly::platform {
 namespace {

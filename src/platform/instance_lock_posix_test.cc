@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/process.h"
+#include "platform/instance_lock.h"
 #include "support/test_files.h"
 
 namespace taly::platform {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/errors_win32.h"
+#include "platform/instance_lock.h"
 #include "platform/native_paths_win32.h"
-#include "platform/process.h"
-#include "platform/win32_errors.h"
 
 namespace taly::platform {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "support/test_files.h"
 

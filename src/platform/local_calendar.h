@@ -6,7 +6,8 @@
 
 namespace taly::platform {
 
-// Fills tm with the local date and time of when (localtime_r or localtime_s).
+// Fills tm with the local date and time of when (localtime_r in
+// local_calendar_posix.cc, localtime_s in local_calendar_win32.cc).
 void BreakDownLocalTime(std::time_t when, std::tm& tm);
 
 }  // namespace taly::platform

@@ -12,9 +12,9 @@ endfunction()
 
 if(WIN32)
   taly_add_platform(taly_platform_win32 ${TALY_PLATFORM_COMMON}
-    console_win32.cc files_win32.cc host_services.cc instance_lock_win32.cc native_paths_win32.cc
-    process_win32.cc replacement_file_win32.cc replacement_leftovers_win32.cc win32_errors.cc
-    win32_handle_write.cc)
+    console_win32.cc directory_index_win32.cc errors_win32.cc files_win32.cc handle_write_win32.cc
+    instance_lock_win32.cc local_calendar_win32.cc name_limits_host.cc native_paths_win32.cc priority_none.cc
+    process_win32.cc replacement_file_win32.cc replacement_leftovers_win32.cc)
   foreach(library taly_platform_win32 taly_platform_win32_test)
     target_compile_definitions(${library} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   endforeach()
@@ -24,15 +24,15 @@ if(WIN32)
     instance_lock_win32_test.cc replacement_group_test.cc replacement_leftovers_test.cc)
 else()
   taly_add_platform(taly_platform_os2 ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
-    os2_services.cc os2_doscalls_posix.cc)
+    doscalls_os2.cc instance_lock_os2.cc name_limits_os2.cc priority_os2.cc)
   taly_add_program(taly2 taly_platform_os2)
   if(TALY_BUILD_TESTS)
-    add_executable(os2_platform_test os2_doscalls_test.cc)
+    add_executable(os2_platform_test doscalls_os2_test.cc)
     target_link_libraries(os2_platform_test PRIVATE taly_platform_os2 GTest::gtest_main)
     gtest_discover_tests(os2_platform_test DISCOVERY_MODE PRE_TEST)
   endif()
 
   taly_add_platform(taly_platform_dos ${TALY_PLATFORM_COMMON} ${TALY_PLATFORM_POSIX}
-    dos_services.cc instance_lock_none.cc)
+    instance_lock_none.cc name_limits_dos.cc priority_none.cc)
   taly_add_program(taly-dos taly_platform_dos)
 endif()

@@ -2,22 +2,11 @@
 // name-part limits of the platform the program is built for.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
+#include "platform/name_limits.h"
+
 namespace taly::platform {
-
-// How long each part of a split name may be on this platform.
-struct PathLimits {
-  std::size_t base;       // base name, without the extension
-  std::size_t extension;  // extension, its dot included
-  std::size_t directory;  // directory, its trailing separator included
-  std::size_t path;       // a whole path that is probed or opened
-};
-
-// The limits of the build: 255 for each part on the host, Win32 and OS/2, the 8.3
-// limits on DOS.
-PathLimits NameLimits();
 
 // A name split into its four parts; drive + directory + base + extension is the
 // name again unless a part was cut to its limit.

@@ -1,11 +1,9 @@
-// Environment, program path, local calendar and pause of the POSIX builds.
-#include <time.h>
+// Environment, program path and pause of the POSIX builds.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/local_calendar.h"
 #include "platform/process.h"
 
 namespace taly::platform {
@@ -22,8 +20,6 @@ std::string ProgramPath(const char* argv0) {
   if (n > 0) return std::string(buffer.data(), static_cast<std::size_t>(n));
   return argv0 != nullptr ? std::string(argv0) : std::string();
 }
-
-void BreakDownLocalTime(std::time_t when, std::tm& tm) { ::localtime_r(&when, &tm); }
 
 void SleepOneSecond() { ::sleep(1); }
 

@@ -1,11 +1,8 @@
-// Environment, program path, local calendar and pause of the Win32 build.
+// Environment, program path and pause of the Win32 build.
 #include <windows.h>
-
-#include <time.h>
 
 #include <vector>
 
-#include "platform/local_calendar.h"
 #include "platform/process.h"
 
 namespace taly::platform {
@@ -31,8 +28,6 @@ std::string ProgramPath(const char* argv0) {
   }
   return argv0 != nullptr ? std::string(argv0) : std::string();
 }
-
-void BreakDownLocalTime(std::time_t when, std::tm& tm) { ::localtime_s(&tm, &when); }
 
 void SleepOneSecond() { ::Sleep(1000); }
 

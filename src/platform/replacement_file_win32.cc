@@ -9,11 +9,11 @@
 #include <windows.h>
 
 #include "platform/directory_index_win32.h"
+#include "platform/errors_win32.h"
+#include "platform/handle_write_win32.h"
 #include "platform/native_paths_win32.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_names.h"
-#include "platform/win32_errors.h"
-#include "platform/win32_handle_write.h"
 
 namespace taly::platform {
 namespace {

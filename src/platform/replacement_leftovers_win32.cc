@@ -4,10 +4,10 @@
 
 #include "platform/directory_index_win32.h"
 #include "platform/errors.h"
+#include "platform/errors_win32.h"
 #include "platform/native_paths_win32.h"
 #include "platform/replacement_leftovers.h"
 #include "platform/replacement_names.h"
-#include "platform/win32_errors.h"
 
 namespace taly::platform {
 namespace {

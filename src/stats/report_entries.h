@@ -8,7 +8,7 @@
 
 #include "config/settings.h"
 #include "lists/string_list.h"
-#include "platform/process.h"
+#include "platform/clock.h"
 #include "stats/top_files_report.h"
 
 namespace taly {

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "lists/name_hash.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/replacement_file.h"
 #include "stats/damaged_copy.h"
 #include "stats/stat_file_format.h"

@@ -12,9 +12,9 @@
 #include "fixtures/stat_file.h"
 #include "lists/name_hash.h"
 #include "lists/text_format.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
-#include "platform/process.h"
 #include "support/read_faults.h"
 #include "support/test_files.h"
 

@@ -8,8 +8,8 @@
 
 #include "fixtures/stat_file.h"
 #include "lists/text_format.h"
+#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "stats/report_entries.h"
 #include "support/test_files.h"
 

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "e2e/bbs_tree.h"
-#include "platform/process.h"
+#include "platform/instance_lock.h"
 
 namespace taly::testing {
 namespace {

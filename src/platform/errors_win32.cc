@@ -1,6 +1,6 @@
 // Mapping of Win32 error codes to errno numbers, following the C runtime's own
 // table for the codes that file operations give.
-#include "platform/win32_errors.h"
+#include "platform/errors_win32.h"
 
 #include <windows.h>
 

@@ -1,9 +1,7 @@
-// Start-up services of the OS/2 build: 255-character name parts, the priority
-// class from the Priority setting, and the system-wide single-instance marker,
-// the named event semaphore "\SEM32\TALY".
-#include "platform/os2_doscalls.h"
-#include "platform/path_parts.h"
-#include "platform/process.h"
+// The single-instance marker of the OS/2 build: one for the whole system, the
+// named event semaphore "\SEM32\TALY".
+#include "platform/doscalls_os2.h"
+#include "platform/instance_lock.h"
 
 namespace taly::platform {
 namespace {
@@ -13,15 +11,6 @@ constexpr const char* kSemaphoreName = "\\SEM32\\TALY";
 os2::HEV g_semaphore = -1;
 
 }  // namespace
-
-PathLimits NameLimits() { return PathLimits{255, 255, 255, 260}; }
-
-bool HasPriorityControl() { return true; }
-
-bool SetProcessPriority(int priorityClass) {
-  if (priorityClass < 0) return false;
-  return os2::DosSetPriority(os2::PRTYS_PROCESSTREE, static_cast<os2::ULONG>(priorityClass), 0, 0) == os2::NO_ERROR;
-}
 
 InstanceLockScope InstanceLockKind() { return InstanceLockScope::Global; }
 

@@ -1,7 +1,7 @@
 // The DOSCALLS stand-in of the OS/2 build: named event semaphores that exist only
 // while a process holds them (a killed holder leaves nothing behind), names
 // that ignore case, and priority classes mapped onto niceness.
-#include "platform/os2_doscalls.h"
+#include "platform/doscalls_os2.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

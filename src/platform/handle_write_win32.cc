@@ -1,9 +1,9 @@
 // Win32 builds only: WriteFile in a loop until every byte is written.
-#include "platform/win32_handle_write.h"
+#include "platform/handle_write_win32.h"
 
 #include <algorithm>
 
-#include "platform/win32_errors.h"
+#include "platform/errors_win32.h"
 
 namespace taly::platform {
 

@@ -9,7 +9,7 @@
 // time-critical -10, in OS/2's own order from lowest to highest. Without the
 // right to raise priority (CAP_SYS_NICE) a class above the current niceness
 // fails with ERROR_ACCESS_DENIED and the priority stays as it was.
-#include "platform/os2_doscalls.h"
+#include "platform/doscalls_os2.h"
 
 #include <sys/resource.h>
 #include <sys/socket.h>

@@ -1,0 +1,9 @@
+// The name limits of the host and the Win32 build: 255 characters a part, and a
+// probed path of 260.
+#include "platform/name_limits.h"
+
+namespace taly::platform {
+
+PathLimits NameLimits() { return PathLimits{255, 255, 255, 260}; }
+
+}  // namespace taly::platform
