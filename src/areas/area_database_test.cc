@@ -44,8 +44,7 @@ class AreaDatabaseTest : public ::testing::Test {
   void WriteDat(const std::string& bytes) { testing::WriteHostFile(dir_ / "max/farea.dat", bytes); }
   void WriteAscii(const std::string& text) { testing::WriteHostFile(dir_ / "max/areas.txt", text); }
 
-  testing::TempDir dir_;
-  testing::ScopedEnv drive_{"TALY_DRIVE_C", dir_.path()};
+  testing::TempDriveC dir_;
   AreaDatabase db_;
 };
 
@@ -136,8 +135,7 @@ TEST_F(AreaDatabaseTest, ResultCodesOfTheSources) {
       {"ascii alone", std::nullopt, false, "b c:\\b\r\n", false, true, kAreasLoaded, 1},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
-    testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    testing::TempDriveC dir;
     if (c.dat) testing::WriteHostFile(dir / "max/farea.dat", *c.dat);
     if (c.idx) testing::WriteHostFile(dir / "max/farea.idx", std::string(24, '\0'));
     if (c.asciiText) testing::WriteHostFile(dir / "max/areas.txt", *c.asciiText);

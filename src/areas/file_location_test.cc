@@ -45,8 +45,7 @@ class LocateFilesBbsTest : public ::testing::Test {
     return location;
   }
 
-  testing::TempDir dir_;
-  testing::ScopedEnv drive_{"TALY_DRIVE_C", dir_.path()};
+  testing::TempDriveC dir_;
   Settings settings_;
   AreaDatabase areas_;
   MaxFilesIndex maxFiles_;

@@ -58,8 +58,7 @@ class MaxFilesIndexTest : public ::testing::Test {
     EXPECT_EQ(r.filesBbsPath + r.statName + r.extension + r.listType, "presetpreset.zipA") << what;
   }
 
-  testing::TempDir dir_;
-  testing::ScopedEnv drive_{"TALY_DRIVE_C", dir_.path()};
+  testing::TempDriveC dir_;
   FareaBuilder areas_;
   Settings settings_;
   AreaDatabase db_;

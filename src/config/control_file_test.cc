@@ -17,7 +17,7 @@ namespace taly {
 namespace {
 
 using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 const std::string kBase = "CounterStyle 1\nCounterLength 5\nFArea c:\\max\\farea.dat\n";
@@ -38,8 +38,7 @@ class ControlFileTest : public ::testing::Test {
     return ReadControlFile("c:\\taly.ctl", settings_, diagnostics_);
   }
 
-  TempDir dir_;
-  ScopedEnv drive_{"TALY_DRIVE_C", dir_.path()};
+  TempDriveC dir_;
   Settings settings_;
   ControlFileDiagnostics diagnostics_;
 };

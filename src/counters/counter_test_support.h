@@ -11,9 +11,12 @@
 
 namespace taly::counter_testing {
 
+using taly::testing::HostDirectoryNames;
+using taly::testing::HostNamesOtherThan;
 using taly::testing::ReadHostFile;
 using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 // A change a test makes to the base settings.

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
-#include <set>
 
 #include "counters/counter_test_support.h"
 #include "lists/text_case.h"
@@ -30,8 +28,7 @@ struct UpdateRun {
 // Runs one update of the list c:\files\files.bbs (host name FILES.BBS) holding before.
 UpdateRun RunUpdate(const std::string& before, const std::string& fileName, const std::string& listType,
                     std::uint16_t count, Tweak tweak = nullptr) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "files/FILES.BBS", before);
   Settings settings = BaseSettings(tweak);
   UpdateRun run;
@@ -268,12 +265,6 @@ TEST(CounterUpdate, LongLinesAndNamesComeThroughWhole) {
   EXPECT_EQ(created.list, after);
 }
 
-std::set<std::string> HostNames(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
 // The list keeps its host name, and its backup takes the list's spelling.
 TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
   struct Case {
@@ -281,8 +272,7 @@ TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
     std::string backupName;
   } cases[] = {{"FILES.BBS", "FILES.BAK"}, {"files.bbs", "files.bak"}, {"Cont.Bbs", "Cont.Bak"}};
   for (const Case& c : cases) {
-    TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    TempDriveC dir;
     WriteHostFile(dir / ("files/" + c.hostName), "a.zip [1] x\r\n");
     Settings settings = BaseSettings(nullptr);
     std::uint16_t newCount = 0;
@@ -290,7 +280,7 @@ TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
     ASSERT_EQ(CounterUpdate(list, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
     ASSERT_EQ(CounterUpdate(list, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
     EXPECT_EQ(newCount, 3);
-    EXPECT_EQ(HostNames(dir / "files"), (std::set<std::string>{c.hostName, c.backupName}));
+    EXPECT_EQ(HostDirectoryNames(dir / "files"), (std::vector<std::string>{c.backupName, c.hostName}));
     EXPECT_EQ(ReadHostFile(dir / ("files/" + c.hostName)), "a.zip [  3] x\r\n");
     EXPECT_EQ(ReadHostFile(dir / ("files/" + c.backupName)), "a.zip [  2] x\r\n");
   }
@@ -299,24 +289,21 @@ TEST(CounterUpdate, KeepsTheHostNameAndTheListAsItWasAsBackup) {
 // A backup left in another spelling (by an older version) is replaced, not joined
 // by a second one.
 TEST(CounterUpdate, ReplacesABackupOfAnotherSpelling) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "files/FILES.BBS", "a.zip [1] x\r\n");
   WriteHostFile(dir / "files/files.bak", "an older backup\r\n");
   Settings settings = BaseSettings(nullptr);
   std::uint16_t newCount = 0;
   ASSERT_EQ(CounterUpdate(kList, "a.zip", "A", newCount, 1, settings), kCounterUpdated);
-  std::set<std::string> names = HostNames(dir / "files");
-  ASSERT_EQ(names.size(), 2u);
-  names.erase("FILES.BBS");
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(ToLowerAscii(*names.begin()), "files.bak");
-  EXPECT_EQ(ReadHostFile(dir / ("files/" + *names.begin())), "a.zip [1] x\r\n");
+  ASSERT_EQ(HostDirectoryNames(dir / "files").size(), 2u);
+  std::vector<std::string> backup = HostNamesOtherThan(dir / "files", {"FILES.BBS"});
+  ASSERT_EQ(backup.size(), 1u);
+  EXPECT_EQ(ToLowerAscii(backup[0]), "files.bak");
+  EXPECT_EQ(ReadHostFile(dir / ("files/" + backup[0])), "a.zip [1] x\r\n");
 }
 
 TEST(CounterUpdate, ListsThatCannotBeUpdatedAreLeftAsTheyWere) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   Settings settings = BaseSettings(nullptr);
   std::uint16_t newCount = kUnset;
   EXPECT_EQ(CounterUpdate("c:\\none\\files.bbs", "a.zip", "A", newCount, 1, settings), kListNotMoved);
@@ -329,16 +316,6 @@ TEST(CounterUpdate, ListsThatCannotBeUpdatedAreLeftAsTheyWere) {
   EXPECT_EQ(newCount, kUnset);
 }
 
-// Names in the list's directory other than the list and its backup.
-std::size_t StrayEntries(const std::string& dir) {
-  std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name != "FILES.BBS" && name != "FILES.BAK") ++count;
-  }
-  return count;
-}
-
 TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
   const std::string before = BigList();
   const std::string after = before.substr(0, before.size() - 20) + "a.zip [ 42] the one\r\n";
@@ -346,8 +323,7 @@ TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
   for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
     int failures = 0;
     for (int n = 1; n <= 5; ++n) {
-      TempDir dir;
-      ScopedEnv drive("TALY_DRIVE_C", dir.path());
+      TempDriveC dir;
       WriteHostFile(dir / "files/FILES.BBS", before);
       WriteHostFile(dir / "files/FILES.BAK", "older backup\r\n");
       Settings settings = BaseSettings(nullptr);
@@ -365,7 +341,7 @@ TEST(CounterUpdate, EveryFailingStepLeavesTheListWhole) {
       } else {
         EXPECT_EQ(newCount, kUnset) << what;
       }
-      EXPECT_EQ(StrayEntries(dir / "files"), 0u) << what;
+      EXPECT_EQ(HostNamesOtherThan(dir / "files", {"FILES.BBS", "FILES.BAK"}), std::vector<std::string>()) << what;
     }
     EXPECT_GT(failures, 0) << "no failure injected at point " << static_cast<int>(point);
   }

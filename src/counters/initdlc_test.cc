@@ -55,8 +55,7 @@ struct InitCase {
 // Rewrites c:\area\files.bbs holding before; the download directory c:\area\ holds
 // the named files.
 std::string RunInit(const std::string& before, Tweak tweak, bool datelist, StatTable* stats = nullptr) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "area/files.bbs", before);
   Settings settings = BaseSettings(tweak);
   InitListResult rc = CounterInitList(kList, kDownloadDir, datelist, settings, stats);
@@ -215,8 +214,7 @@ TEST(CounterInitList, SortsEachBlockByLine) {
 // The stamps 1999-08-15 (date 9999, four digits) and 04:00 (time 8192, four
 // digits) must sort before later ones with five digits.
 TEST(CounterInitList, SortsEachBlockByFileDate) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   const char* names[] = {"new.zip", "old.zip", "later.zip", "aug15.zip"};
   for (const char* name : names) WriteHostFile(dir / "area/" + name, "x");
   SetLocalStamp(dir / "area/new.zip", 2001, 3, 5, 13, 0);
@@ -242,8 +240,7 @@ TEST(CounterInitList, SortsEachBlockByFileDate) {
 }
 
 TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "area/Wild.ARJ", "x");
   WriteHostFile(dir / "area/files.bbs", "a.zip [0] x\r\nB.ZIP [12] y\r\n*.arj [3] z\r\nq*.lha [4] w\r\nn.zip x\r\n"
                                         "D:\\ARCHIVE\\OLD.EXE [6] kept elsewhere\r\n");
@@ -261,8 +258,7 @@ TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
 }
 
 TEST(CounterInitList, FailuresLeaveTheListAndTheStatisticsAlone) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   Settings settings = BaseSettings(nullptr);
   EXPECT_EQ(CounterInitList("c:\\none\\files.bbs", "c:\\none\\", false, settings, nullptr), kInitListNotMoved);
   taly::testing::MakeHostDirs(dir / "dir/files.bbs");
@@ -280,20 +276,21 @@ TEST(CounterInitList, FailuresLeaveTheListAndTheStatisticsAlone) {
   EXPECT_EQ(TotalOf(stats, "c:\\area\\a.zip"), std::nullopt);
 }
 
-std::string BigList() {
+// A list big enough for several writes of the replacement file: 6000 entries
+// without counter fields, in blocks of 500 under a comment line.
+std::string BigListWithoutFields() {
   std::string list;
   for (int i = 0; i < 6000; ++i) list += (i % 500 == 0 ? "-- group\r\n" : "") + std::to_string(i) + ".zip text\r\n";
   return list;
 }
 
 TEST(CounterInitList, EveryFailingStepLeavesTheListWhole) {
-  const std::string before = BigList();
+  const std::string before = BigListWithoutFields();
   const std::string after = RunInit(before, nullptr, false);
   using platform::FaultPoint;
   for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
     for (int n = 1; n <= 4; ++n) {
-      TempDir dir;
-      ScopedEnv drive("TALY_DRIVE_C", dir.path());
+      TempDriveC dir;
       WriteHostFile(dir / "area/files.bbs", before);
       Settings settings = BaseSettings(nullptr);
       platform::FailNth(point, n);
@@ -308,8 +305,7 @@ TEST(CounterInitList, EveryFailingStepLeavesTheListWhole) {
 // A sample BBS: an ASCII area file with four areas, three of them chosen by the
 // patterns, one of those without a list.
 TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "taly/areas.txt",
                 "Files1 c:\\files1\r\nGames C:\\GAMES\\ C:\\BBS\\GAMES.BBS\r\nOther c:\\other\\\r\n"
                 "Missing c:\\missing\\\r\n");
@@ -356,8 +352,7 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
 }
 
 TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "taly/areas.txt", "Uncheck file\\uncheck-nowhere\r\n");
   Settings settings = BaseSettings(nullptr);
   settings.AsciiAreaFile = "c:\\taly\\areas.txt";
@@ -372,8 +367,7 @@ TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {
 }
 
 TEST(CounterInitAreas, GivesTheLoadFailureAndTouchesNothing) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   Settings settings = BaseSettings(nullptr);
   settings.AsciiAreaFile = "c:\\taly\\none.txt";
   long areaCount = -1;

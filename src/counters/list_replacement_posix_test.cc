@@ -33,8 +33,7 @@ int InitList() {
 
 // The list as a rewrite that is not interrupted leaves it.
 std::string Rewritten(const std::string& before, const std::function<int()>& rewrite) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "files/FILES.BBS", before);
   rewrite();
   return ReadHostFile(dir / "files/FILES.BBS").value_or("<missing>");
@@ -48,8 +47,7 @@ void CrashAtEveryStep(const std::function<int()>& rewrite) {
   ASSERT_NE(after, before);
   int crashes = 0;
   for (int step = 1; step <= 6; ++step) {
-    TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    TempDriveC dir;
     WriteHostFile(dir / "files/FILES.BBS", before);
     WriteHostFile(dir / "files/FILES.BAK", kOlderBackup);
     pid_t child = ::fork();
@@ -81,8 +79,7 @@ TEST(ListReplacement, TheNewListKeepsThePermissionBits) {
   namespace fs = std::filesystem;
   const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   for (const std::function<int()>& rewrite : {std::function<int()>(RaiseOne), std::function<int()>(InitList)}) {
-    TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    TempDriveC dir;
     WriteHostFile(dir / "files/FILES.BBS", "a.zip [1] x\r\n");
     fs::permissions(dir / "files/FILES.BBS", mode);
     ASSERT_EQ(rewrite(), 0);

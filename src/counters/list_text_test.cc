@@ -73,8 +73,7 @@ TEST(BackupPathOf, TakesTheSpellingOfTheListsFile) {
 }
 
 TEST(BackupPathOf, LooksTheListUpOnDisk) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "files/CONT.BBS", "x\r\n");
   EXPECT_EQ(BackupPathOf("c:\\files\\cont.bbs"), "c:\\files\\CONT.BAK");
   EXPECT_EQ(BackupPathOf("c:\\files\\missing.bbs"), "c:\\files\\missing.bak");

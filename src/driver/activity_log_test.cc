@@ -35,8 +35,7 @@ TEST(ActivityLog, LineFormat) {
 }
 
 TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
-  taly::testing::TempDir dir;
-  taly::testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  taly::testing::TempDriveC dir;
   std::time_t when = LocalStamp(2026, 2, 2, 18, 46, 26);
   platform::SetClockForTesting([when] { return when; });
   for (int run = 0; run < 2; ++run) {
@@ -53,8 +52,7 @@ TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
 }
 
 TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {
-  taly::testing::TempDir dir;
-  taly::testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  taly::testing::TempDriveC dir;
   ActivityLog log(true);
   ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), ActivityLog::kLogOpened);
   log.LogLine("line", RunLog::kRoutine);

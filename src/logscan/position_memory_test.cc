@@ -56,8 +56,7 @@ TEST(PositionMemory, DamagedFilesAreRefusedWithoutReadingPastTheirData) {
 }
 
 TEST(PositionMemory, ReadTellsMissingFromUnreadableAndDamaged) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   LogPosition position{9, "kept"};
   EXPECT_EQ(ReadPositionFile("c:\\none.tly", position), PositionFileRead::Missing);
   testing::MakeHostDirs(dir / "dir.tly");
@@ -75,8 +74,7 @@ TEST(PositionMemory, ReadTellsMissingFromUnreadableAndDamaged) {
 }
 
 TEST(PositionMemory, FailedWriteLeavesTheOldFile) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   std::string old = EncodePositionFile(LogPosition{1, "old"});
   testing::WriteHostFile(dir / "bbs.tly", old);
   for (platform::FaultPoint point : {platform::FaultPoint::Create, platform::FaultPoint::Write,
@@ -108,8 +106,7 @@ TEST(PositionMemory, WritabilityProbeAnswersAsTheReplacementWouldAndLeavesNoTrac
       {"the disk is full", false, [](const testing::TempDir&) { platform::FailNth(platform::FaultPoint::Write, 1); }},
   };
   for (const Case& c : cases) {
-    testing::TempDir dir;
-    testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    testing::TempDriveC dir;
     c.arrange(dir);
     std::vector<std::string> before = testing::HostDirectoryNames(dir.path());
     std::optional<std::string> bytes = testing::ReadHostFile(dir / "bbs.tly");
@@ -128,8 +125,7 @@ TEST(PositionMemory, WritabilityProbeAnswersAsTheReplacementWouldAndLeavesNoTrac
 // file is unreadable with the read's error and the position stays as it was;
 // the last round reads it whole.
 TEST(PositionMemory, FailingReadLeavesThePosition) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   testing::WriteHostFile(dir / "bbs.tly", EncodePositionFile(LogPosition{4242, "DL-Z FOO.ZIP from the last run"}));
   for (int n = 1;; ++n) {
     LogPosition position{1, "kept"};

@@ -40,8 +40,7 @@ class ScanHarness {
   // How often a message stands in the run log so far.
   int LogCount(const std::string& message) const;
 
-  TempDir dir;
-  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  TempDriveC dir;
   Settings settings;
   RunFlags flags;
   RecordingRunLog activity;

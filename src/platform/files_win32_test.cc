@@ -17,12 +17,11 @@ namespace {
 using taly::testing::MakeHostDirs;
 using taly::testing::ReadHostFile;
 using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 TEST(Win32Files, SubstitutedDriveAndTheSystemsCaseInsensitivity) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "Files/Area1/FILES.BBS", "list");
   std::string bytes;
   for (const char* path : {"c:\\files\\area1\\files.bbs", "C:\\FILES\\AREA1\\FILES.BBS", "c:/files/area1/files.bbs"}) {
@@ -34,8 +33,7 @@ TEST(Win32Files, SubstitutedDriveAndTheSystemsCaseInsensitivity) {
 }
 
 TEST(Win32Files, MissingIsToldApartFromUnreadable) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   InputFile file;
   EXPECT_EQ(file.Open("c:\\none.dat", Share::DenyNone), OpenResult::Missing);
   EXPECT_EQ(file.Open("c:\\nodir\\none.dat", Share::DenyNone), OpenResult::Missing);
@@ -62,8 +60,7 @@ TEST(Win32Files, SharingModesOfTheHolder) {
       {Share::DenyWrite, true, false},
       {Share::DenyReadWrite, false, false},
   };
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "files.bbs", "x");
   for (const Case& c : cases) {
     InputFile holder;
@@ -77,8 +74,7 @@ TEST(Win32Files, SharingModesOfTheHolder) {
 }
 
 TEST(Win32Files, TextAppendWritesCrLfAndKeepsWhatWasThere) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "taly.log", "old\r\n");
   {
     AppendFile text;
@@ -111,8 +107,7 @@ void SetStamps(const std::string& hostPath, std::uint64_t written, std::uint64_t
 }
 
 TEST(Win32Files, QueryGivesSizeAndBothStamps) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "foo.zip", std::string(3000, 'z'));
   SetStamps(dir / "foo.zip", 1000000000, 1073741824);
   FileInfo info;
@@ -125,8 +120,7 @@ TEST(Win32Files, QueryGivesSizeAndBothStamps) {
 
 // The same answers from a fresh search and from the listing a scope keeps.
 TEST(Win32Files, FindFirstMatchTakesOrdinaryFilesInNameOrder) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "f/ZETA.ZIP", "z");
   WriteHostFile(dir / "f/Alpha.zip", "a");
   WriteHostFile(dir / "f/alpha.zipper", "long extension");
@@ -150,8 +144,7 @@ TEST(Win32Files, FindFirstMatchTakesOrdinaryFilesInNameOrder) {
 }
 
 TEST(Win32Files, ScopeKeepsOneListingADirectoryUntilTheProgramChangesAFile) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "f/BETA.ZIP", "b");
   DirectoryIndexScope scope;
   EXPECT_EQ(FindFirstMatch("c:\\f\\*.zip")->name, "BETA.ZIP");

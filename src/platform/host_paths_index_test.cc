@@ -19,8 +19,8 @@
 namespace taly::platform {
 namespace {
 
-using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 
 // Case variants of a few names, as files and as directories.
 const char* const kDirs[] = {"sub", "SUB", "Sub"};
@@ -158,8 +158,7 @@ void ChangeTree(RandomTree& tree, std::unique_ptr<ReplacementFile>& open, int st
 
 TEST(DirectoryIndex, AgreesWithFreshReadsAcrossTheProgramsOwnChanges) {
   for (unsigned seed = 1; seed <= 4; ++seed) {
-    TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    TempDriveC dir;
     RandomTree tree(dir, seed);
     DirectoryIndexScope scope;
     std::unique_ptr<ReplacementFile> open;
@@ -173,8 +172,7 @@ TEST(DirectoryIndex, AgreesWithFreshReadsAcrossTheProgramsOwnChanges) {
 }
 
 TEST(DirectoryIndex, ReadsADirectoryOnceForTheLengthOfAScope) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "list");
   taly::testing::WriteHostFile(dir / "AREA/FOO.ZIP", "foo");
   std::string host;
@@ -195,8 +193,7 @@ TEST(DirectoryIndex, ReadsADirectoryOnceForTheLengthOfAScope) {
 }
 
 TEST(DirectoryIndex, AnotherSpellingOfADirectorySharesItsListing) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "old");
   std::filesystem::create_directory_symlink(dir / "AREA", dir / "LINK");
   DirectoryIndexScope scope;

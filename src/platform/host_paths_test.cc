@@ -16,10 +16,10 @@ namespace {
 
 using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 
 TEST(HostPaths, DriveMapVariableAndBackslashes) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::WriteHostFile(dir / "files/area1/files.bbs", "x");
   std::string host;
   ASSERT_TRUE(ToHostPath("c:\\files\\area1\\files.bbs", host));
@@ -52,8 +52,7 @@ TEST(HostPaths, UnmappedDriveNamesTheVariable) {
 }
 
 TEST(HostPaths, CaseIgnoredExactSpellingFirstThenByteOrder) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::WriteHostFile(dir / "Files/FILES.BBS", "upper");
   taly::testing::WriteHostFile(dir / "Files/Files.bbs", "mixed");
   std::string host;
@@ -67,8 +66,7 @@ TEST(HostPaths, CaseIgnoredExactSpellingFirstThenByteOrder) {
 }
 
 TEST(HostPaths, RewrittenFileKeepsItsHostName) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "old\r\n");
   ReplacementFile file;
   ASSERT_TRUE(file.Begin("c:\\area\\files.bbs"));
@@ -80,8 +78,7 @@ TEST(HostPaths, RewrittenFileKeepsItsHostName) {
 }
 
 TEST(HostPaths, FindFirstMatchTakesOrdinaryFilesInNameOrder) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::WriteHostFile(dir / "f/ZETA.ZIP", "z");
   taly::testing::WriteHostFile(dir / "f/Alpha.zip", "a");
   taly::testing::MakeHostDirs(dir / "f/AAA.ZIP");
@@ -93,8 +90,7 @@ TEST(HostPaths, FindFirstMatchTakesOrdinaryFilesInNameOrder) {
 }
 
 TEST(Files, MissingIsToldApartFromUnreadable) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   InputFile file;
   EXPECT_EQ(file.Open("c:\\none.dat", Share::DenyNone), OpenResult::Missing);
   EXPECT_EQ(file.Open("c:\\nodir\\none.dat", Share::DenyNone), OpenResult::Missing);

@@ -16,9 +16,10 @@
 namespace taly::platform {
 namespace {
 
+using taly::testing::HostDirectoryNames;
 using taly::testing::HostFileExists;
 using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 // A child process that takes the marker for a key and keeps it until it is
@@ -80,15 +81,8 @@ InstanceLockResult AcquireInChild(const std::string& key) {
   return static_cast<InstanceLockResult>(WEXITSTATUS(status));
 }
 
-std::size_t EntryCount(const std::string& dir) {
-  std::size_t count = 0;
-  for (auto it = std::filesystem::directory_iterator(dir); it != std::filesystem::directory_iterator(); ++it) ++count;
-  return count;
-}
-
 TEST(InstanceLock, ASecondRunOverTheSameControlFileIsRefusedWhateverItsSpelling) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   ScopedEnv drive2("TALY_DRIVE_D", dir.path() + "/bbs");
   WriteHostFile(dir / "bbs/TALY.CTL", "CounterStyle 1\r\n");
   std::filesystem::create_symlink(dir / "bbs/TALY.CTL", dir / "link.ctl");
@@ -105,8 +99,7 @@ TEST(InstanceLock, ASecondRunOverTheSameControlFileIsRefusedWhateverItsSpelling)
 }
 
 TEST(InstanceLock, RunsOverDifferentControlFilesBothProceed) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "a/taly.ctl", "");
   WriteHostFile(dir / "b/taly.ctl", "");
   WriteHostFile(dir / "a/other.ctl", "");
@@ -121,21 +114,19 @@ TEST(InstanceLock, RunsOverDifferentControlFilesBothProceed) {
 }
 
 TEST(InstanceLock, AKilledHolderLeavesNothingThatBlocksTheNextRun) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "taly.ctl", "");
-  std::size_t entriesBefore = EntryCount(dir.path());
+  std::size_t entriesBefore = HostDirectoryNames(dir.path()).size();
 
   Holder first("c:\\taly.ctl");
   ASSERT_EQ(first.result(), InstanceLockResult::Acquired);
   first.Kill();
   EXPECT_EQ(AcquireInChild("c:\\taly.ctl"), InstanceLockResult::Acquired);
-  EXPECT_EQ(EntryCount(dir.path()), entriesBefore);
+  EXPECT_EQ(HostDirectoryNames(dir.path()).size(), entriesBefore);
 }
 
 TEST(InstanceLock, TheHolderStillReadsItsControlFileAndReleaseLetsTheNextRunIn) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "taly.ctl", "CounterStyle 1\r\n");
 
   ASSERT_EQ(AcquireInstanceLock("c:\\taly.ctl"), InstanceLockResult::Acquired);
@@ -148,15 +139,14 @@ TEST(InstanceLock, TheHolderStillReadsItsControlFileAndReleaseLetsTheNextRunIn) 
 }
 
 TEST(InstanceLock, AControlFileThatCannotBeReachedGivesNoMarkerAndCreatesNothing) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   ScopedEnv unmapped("TALY_DRIVE_Q", std::nullopt);
   ScopedEnv wine("WINEPREFIX", dir / "no-wine");
   for (const std::string key : {"c:\\missing.ctl", "c:\\no\\such\\dir\\taly.ctl", "q:\\taly.ctl"}) {
     EXPECT_EQ(AcquireInChild(key), InstanceLockResult::NotAvailable) << key;
   }
   EXPECT_FALSE(HostFileExists(dir / "missing.ctl"));
-  EXPECT_EQ(EntryCount(dir.path()), 0u);
+  EXPECT_EQ(HostDirectoryNames(dir.path()).size(), 0u);
 }
 
 }  // namespace

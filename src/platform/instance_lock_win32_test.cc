@@ -15,7 +15,7 @@ namespace taly::platform {
 namespace {
 
 using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 
 constexpr const char* kChildKeyVariable = "TALY_TEST_LOCK_KEY";
 constexpr int kChildAcquired = 10;
@@ -51,8 +51,7 @@ TEST(Win32InstanceLockChild, TryMarker) {
 
 TEST(Win32InstanceLock, OneRunPerControlFile) {
   ASSERT_EQ(InstanceLockKind(), InstanceLockScope::PerControlFile);
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   ASSERT_EQ(AcquireInstanceLock("c:\\bbs\\taly.ctl"), InstanceLockResult::Acquired);
   struct Case {
     const char* key;
@@ -70,8 +69,7 @@ TEST(Win32InstanceLock, OneRunPerControlFile) {
 }
 
 TEST(Win32InstanceLock, AnEndedRunThatNeverReleasedBlocksNobody) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   ASSERT_EQ(TryInAnotherProcess("c:\\taly.ctl"), kChildAcquired);
   EXPECT_EQ(AcquireInstanceLock("c:\\taly.ctl"), InstanceLockResult::Acquired);
   ReleaseInstanceLock();

@@ -20,8 +20,7 @@ namespace {
 using taly::testing::HostDirectoryNames;
 using taly::testing::MakeHostDirs;
 using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 using replacement_testing::kNew;
@@ -57,8 +56,7 @@ TEST(ReplacementBehindLinks, TheFinalTargetIsReplacedAndEveryLinkStays) {
       {"dangling", {{"area/files.bbs", "../store/new.lst"}}, "store/new.lst", "", false},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    ScopedEnv drive("TALY_DRIVE_C", dir.path());
+    TempDriveC dir;
     MakeHostDirs(dir / "area/mid");
     MakeHostDirs(dir / "store");
     if (c.targetExists) {
@@ -88,8 +86,7 @@ TEST(ReplacementBehindLinks, TheFinalTargetIsReplacedAndEveryLinkStays) {
 }
 
 TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheFinalTarget) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "store/area1.lst", kOld);
   WriteHostFile(dir / "store/.area1.lst.taly-999999996-abc123", "left by a killed run");
   MakeHostDirs(dir / "area");
@@ -101,8 +98,7 @@ TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheFinalTarget) {
 }
 
 TEST(ReplacementBehindLinks, LinksToOneFileShareItsKey) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "store/area1.lst", kOld);
   WriteHostFile(dir / "store/area2.lst", kOld);
   MakeHostDirs(dir / "a");
@@ -123,8 +119,7 @@ TEST(ReplacementBehindLinks, LinksToOneFileShareItsKey) {
 }
 
 TEST(ReplacementBehindLinks, ALoopOfLinksFailsAtCreateAndTouchesNothing) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   MakeHostDirs(dir / "area");
   std::filesystem::create_symlink("other.bbs", dir / "area/files.bbs");
   std::filesystem::create_symlink("files.bbs", dir / "area/other.bbs");
@@ -137,8 +132,7 @@ TEST(ReplacementBehindLinks, ALoopOfLinksFailsAtCreateAndTouchesNothing) {
 
 TEST(ReplacementOwner, TheNewFileKeepsTheOldOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "area/files.bbs", kOld);
   ASSERT_EQ(::chown((dir / "area/files.bbs").c_str(), 1234, 5678), 0);
   ::chmod((dir / "area/files.bbs").c_str(), 0664);
@@ -156,8 +150,7 @@ TEST(ReplacementOwner, TheNewFileKeepsTheOldOwnerAndGroup) {
 TEST(ReplacementOwner, AnOwnerThatCannotBeKeptDoesNotStopTheReplacement) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the replacement as another user";
   constexpr uid_t kUser = 65534;
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "area/files.bbs", kOld);
   ::chmod(dir.path().c_str(), 0755);
   ::chmod((dir / "area").c_str(), 0777);

@@ -11,16 +11,14 @@
 namespace taly::platform {
 namespace {
 
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 using replacement_testing::kOld;
 using replacement_testing::Replace;
 
 TEST(PosixReplacementFile, KeepsPermissionBits) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "list.bbs", kOld);
   ::chmod((dir / "list.bbs").c_str(), 0640);
   ASSERT_TRUE(Replace());

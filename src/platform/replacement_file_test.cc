@@ -15,13 +15,13 @@
 namespace taly::platform {
 namespace {
 
+using taly::testing::HostDirectoryNames;
 using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 using replacement_testing::CrashDrive;
-using replacement_testing::Entries;
 using replacement_testing::kNew;
 using replacement_testing::kOld;
 using replacement_testing::Replace;
@@ -29,8 +29,7 @@ using replacement_testing::Replace;
 TEST(ReplacementFile, EachFailingStepLeavesTheOldFileWhole) {
   for (FaultPoint point : {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Rename}) {
     for (int n = 1; n <= 4; ++n) {
-      TempDir dir;
-      ScopedEnv drive("TALY_DRIVE_C", dir.path());
+      TempDriveC dir;
       WriteHostFile(dir / "list.bbs", kOld);
       FailNth(point, n);
       bool ok = Replace();
@@ -42,7 +41,7 @@ TEST(ReplacementFile, EachFailingStepLeavesTheOldFileWhole) {
       }
       std::vector<std::string> expected = backup ? std::vector<std::string>{"list.bak", "list.bbs"}
                                                  : std::vector<std::string>{"list.bbs"};
-      EXPECT_EQ(Entries(dir.path()), expected) << "temporary file left behind";
+      EXPECT_EQ(HostDirectoryNames(dir.path()), expected) << "temporary file left behind";
     }
   }
 }
@@ -70,12 +69,11 @@ TEST(ReplacementFile, CrashAtAnyStepLeavesACompleteFile) {
 }
 
 TEST(ReplacementFile, KeepsTheListsSpellingAndReplacesTheOldBackup) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "LIST.BBS", kOld);
   WriteHostFile(dir / "List.Bak", "older backup\r\n");
   ASSERT_TRUE(Replace());
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"LIST.BBS", "List.Bak"}));
+  EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"LIST.BBS", "List.Bak"}));
   EXPECT_TRUE(*ReadHostFile(dir / "LIST.BBS") == kNew);
   EXPECT_EQ(*ReadHostFile(dir / "List.Bak"), kOld);
   ReplacementFile fresh;
@@ -86,8 +84,7 @@ TEST(ReplacementFile, KeepsTheListsSpellingAndReplacesTheOldBackup) {
 }
 
 TEST(ReplacementFile, AbandonLeavesTargetAlone) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "list.bbs", kOld);
   {
     ReplacementFile file;
@@ -95,7 +92,7 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
     file.Write("half");
   }
   EXPECT_EQ(*ReadHostFile(dir / "list.bbs"), kOld);
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"list.bbs"});
+  EXPECT_EQ(HostDirectoryNames(dir.path()), std::vector<std::string>{"list.bbs"});
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // Shared by the replacement file tests of every platform: the old and new list
-// content, one complete replacement of c:\list.bbs with its backup, the names a
-// directory holds, and the directory that a crashing child of a test works in.
+// content, one complete replacement of c:\list.bbs with its backup, and the
+// directory that a crashing child of a test works in.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,14 +33,6 @@ inline bool WriteInPieces(ReplacementFile& file, const std::string& bytes) {
 inline bool Replace() {
   ReplacementFile file;
   return file.Begin("c:\\list.bbs") && WriteInPieces(file, kNew) && file.Commit("c:\\list.bak");
-}
-
-// Names in the directory (case as the file system keeps it), sorted.
-inline std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Drive C: of a crash test, mapped to the test's directory in the test and in its

@@ -14,12 +14,11 @@
 namespace taly::platform {
 namespace {
 
+using taly::testing::HostDirectoryNames;
 using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
-using replacement_testing::Entries;
 using replacement_testing::kNew;
 using replacement_testing::kOld;
 using replacement_testing::Replace;
@@ -27,8 +26,7 @@ using replacement_testing::Replace;
 // The BBS may hold a list open while the counter is raised; Windows then refuses
 // to replace it, and the run must keep the list as it was rather than lose it.
 TEST(Win32ReplacementFile, ListHeldOpenByAnotherProgramIsLeftAlone) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "list.bbs", kOld);
   InputFile holder;
   ASSERT_EQ(holder.Open("c:\\list.bbs", Share::DenyWrite), OpenResult::Ok);
@@ -39,14 +37,13 @@ TEST(Win32ReplacementFile, ListHeldOpenByAnotherProgramIsLeftAlone) {
   if (backup) {
     EXPECT_EQ(*backup, kOld);
   }
-  for (const std::string& name : Entries(dir.path())) {
+  for (const std::string& name : HostDirectoryNames(dir.path())) {
     EXPECT_TRUE(name == "list.bbs" || name == "list.bak") << name;
   }
 }
 
 TEST(Win32ReplacementFile, ReadOnlyListIsReplacedAndStaysReadOnly) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "list.bbs", kOld);
   ASSERT_TRUE(::SetFileAttributesA((dir / "list.bbs").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
   ASSERT_TRUE(Replace());

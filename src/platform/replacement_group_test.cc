@@ -22,8 +22,8 @@ namespace taly::platform {
 namespace {
 
 using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
 using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 using replacement_testing::CrashDrive;
@@ -130,8 +130,7 @@ TEST(ReplacementGroup, EachFailingStepOfAMemberLeavesItsTargetWholeAndTheOthersR
        {FaultPoint::Create, FaultPoint::Write, FaultPoint::Flush, FaultPoint::Backup, FaultPoint::Rename}) {
     int failures = 0;
     for (int n = 1; n <= 5; ++n) {
-      TempDir dir;
-      ScopedEnv drive("TALY_DRIVE_C", dir.path());
+      TempDriveC dir;
       WriteOldTree(dir);
       ReplacementGroup group;
       FailNth(point, n);
@@ -183,8 +182,7 @@ TEST(ReplacementGroup, ACrashAtAnyStepLeavesEveryTargetWholeAndItsLeftoversRemov
 }
 
 TEST(ReplacementGroup, AFileThatFailedBeforeItJoinedFailsWithItsOwnReason) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteOldTree(dir);
   ReplacementGroup group;
   ReplacementFile unbegun;
@@ -206,8 +204,7 @@ TEST(ReplacementGroup, AFileThatFailedBeforeItJoinedFailsWithItsOwnReason) {
 // Two members that replace one file would each write their content over the
 // old one, and the second rename would undo the first: the second is refused.
 TEST(ReplacementGroup, ASecondMemberForTheSameFileIsRefused) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteOldTree(dir);
   ReplacementGroup group;
   for (const char* path : {"c:\\a\\files.bbs", "C:\\A\\FILES.BBS", "c:\\b\\new.dat", "c:\\B\\new.dat"}) {
@@ -229,8 +226,7 @@ TEST(ReplacementGroup, ASecondMemberForTheSameFileIsRefused) {
 // closes each file once it is durable instead of holding them all.
 TEST(ReplacementGroup, ManyMembersAreNotAllHeldOpen) {
   const std::size_t members = ReplacementGroup::kMostOpenMembers * 3 + 1;
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   taly::testing::MakeHostDirs(dir / "l");
   auto openFiles = [] {
     std::error_code ec;

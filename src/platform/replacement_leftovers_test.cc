@@ -16,8 +16,7 @@ namespace {
 
 using taly::testing::HostDirectoryNames;
 using taly::testing::MakeHostDirs;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 // A process number that no running process has.
@@ -43,8 +42,7 @@ TEST(ReplacementLeftovers, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
       {".FILES.BBS.taly-12x-a8Zk3q", false},
       {".FILES.BBS.taly-99999999999-a8Zk3q", false},      // beyond any process number
   };
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   std::vector<std::string> kept;
   for (const Entry& e : entries) {
     WriteHostFile(dir / ("area/" + e.name), "x");
@@ -63,8 +61,7 @@ TEST(ReplacementLeftovers, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
 }
 
 TEST(ReplacementLeftovers, AReplacementUnderWayIsLeftAlone) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   WriteHostFile(dir / "area/files.bbs", "old\r\n");
   ReplacementFile file;
   ASSERT_TRUE(file.Begin("c:\\area\\files.bbs"));
@@ -78,8 +75,7 @@ TEST(ReplacementLeftovers, AReplacementUnderWayIsLeftAlone) {
 }
 
 TEST(ReplacementLeftovers, AMissingDirectoryHoldsNothingToRemove) {
-  TempDir dir;
-  ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  TempDriveC dir;
   int removed = 0;
   EXPECT_EQ(RemoveReplacementLeftovers("c:\\nowhere\\files.bbs", removed), LeftoverCleanup::Done);
   EXPECT_EQ(removed, 0);

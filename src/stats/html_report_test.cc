@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "fixtures/stat_file.h"
 #include "platform/fault_injection.h"
 #include "stats/html_text.h"
@@ -16,8 +14,7 @@ namespace taly {
 namespace {
 
 using testing::ReadHostFile;
-using testing::ScopedEnv;
-using testing::TempDir;
+using testing::TempDriveC;
 using testing::WriteHostFile;
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -115,8 +112,7 @@ TEST(HtmlReportPage, EdgesOfTheChart) {
 
 // A drive c: with a stat file of four files, three of them present.
 struct HtmlDrive {
-  TempDir dir;
-  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  TempDriveC dir;
   HtmlDrive() {
     testing::WriteStatFixture(dir / "taly.dat", {{"c:\\files\\foo.zip", 42, 1},
                                                  {"c:\\files\\bar.zip", 7, 2},
@@ -170,12 +166,6 @@ TEST(HtmlReport, TheSameEntriesAsTheTextOutput) {
   EXPECT_EQ(NamesOf(drive.Page().value_or("")), (std::vector<std::string>{"FOO.ZIP", "BAR.ZIP", "GONE.ZIP", "TINY.ZIP"}));
 }
 
-std::size_t StrayEntries(const std::string& hostDir) {
-  std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(hostDir)) count += entry.path().filename() != "top.html";
-  return count;
-}
-
 TEST(HtmlReport, APageThatCannotBeWrittenKeepsTheOldOne) {
   {
     HtmlDrive drive;
@@ -207,7 +197,7 @@ TEST(HtmlReport, APageThatCannotBeWrittenKeepsTheOldOne) {
       } else {
         EXPECT_EQ(page, "old page") << what;
       }
-      EXPECT_EQ(StrayEntries(drive.dir / "www"), 0u) << what;
+      EXPECT_EQ(testing::HostNamesOtherThan(drive.dir / "www", {"top.html"}), std::vector<std::string>()) << what;
     }
     EXPECT_GT(pageFailures, 0) << "no failure of the page at point " << static_cast<int>(point);
   }

@@ -23,10 +23,9 @@ namespace {
 
 using testing::ReadHostFile;
 using testing::ReadStatFixture;
-using testing::ScopedEnv;
 using testing::StatFileBytes;
 using testing::StatFixtureEntry;
-using testing::TempDir;
+using testing::TempDriveC;
 using testing::WriteHostFile;
 
 const std::string kStatPath = "c:\\taly\\taly.dat";
@@ -46,8 +45,7 @@ class TestClock {
 
 // A drive c: in a fresh directory, with the stat file's folder in place.
 struct StatDrive {
-  TempDir dir;
-  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  TempDriveC dir;
   StatDrive() { testing::MakeHostDirs(dir / "taly"); }
   std::string Host(const std::string& name = "taly.dat") const { return dir / ("taly/" + name); }
   std::string StatBytes() const { return ReadHostFile(Host()).value_or("<missing>"); }

@@ -17,9 +17,8 @@ namespace taly {
 namespace {
 
 using testing::ReadHostFile;
-using testing::ScopedEnv;
 using testing::StatFixtureEntry;
-using testing::TempDir;
+using testing::TempDriveC;
 using testing::WriteHostFile;
 
 TEST(ExpandTemplate, TokensOrderAndAlignment) {
@@ -64,8 +63,7 @@ TEST(ReportRowTexts, DateSizeAndDisplayName) {
 
 // A drive c: with the stat file, the output folder and the listed files.
 struct ReportDrive {
-  TempDir dir;
-  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  TempDriveC dir;
   ReportDrive() { testing::MakeHostDirs(dir / "out"); }
   void Stat(const std::vector<StatFixtureEntry>& entries) { testing::WriteStatFixture(dir / "taly.dat", entries); }
   std::optional<std::string> Text() const { return ReadHostFile(dir / "out/top.txt"); }

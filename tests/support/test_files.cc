@@ -82,6 +82,14 @@ std::vector<std::string> HostDirectoryNames(const std::string& hostDir) {
   return names;
 }
 
+std::vector<std::string> HostNamesOtherThan(const std::string& hostDir, const std::vector<std::string>& expected) {
+  std::vector<std::string> names = HostDirectoryNames(hostDir);
+  std::erase_if(names, [&](const std::string& name) {
+    return std::find(expected.begin(), expected.end(), name) != expected.end();
+  });
+  return names;
+}
+
 std::string PlatformText(const std::string& text) {
 #ifdef _WIN32
   std::string out;

@@ -31,6 +31,9 @@ std::optional<std::string> ReadHostFile(const std::string& hostPath);
 bool HostFileExists(const std::string& hostPath);
 // The names in a host directory as the file system spells them, in byte order.
 std::vector<std::string> HostDirectoryNames(const std::string& hostDir);
+// The names in a host directory other than the expected ones, in byte order: what
+// a test finds left behind (a temporary file) beside the files it expects.
+std::vector<std::string> HostNamesOtherThan(const std::string& hostDir, const std::vector<std::string>& expected);
 // What a text file of this platform (the activity log, the upload log) holds for
 // text written with "\n" line ends: the text itself on POSIX hosts, every "\n"
 // as "\r\n" on Win32.
@@ -51,6 +54,17 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// A temporary directory that is the program's drive C: while the object lives, so
+// that c:\area\files.bbs names path() + "/area/files.bbs"; removed with all
+// its content by the destructor.
+class TempDriveC : public TempDir {
+ public:
+  TempDriveC() : drive_("TALY_DRIVE_C", path()) {}
+
+ private:
+  ScopedEnv drive_;
 };
 
 }  // namespace taly::testing
