@@ -1,8 +1,8 @@
 // The statistics file: read, updated, written and read again. Input: options (the
 // clock, how names are counted), the stat file, names to count (one a line).
 // Whatever was read, the file written back reads whole with exactly the table's
-// entries; a damaged file leaves a byte-for-byte copy; a file that is refused is
-// never written.
+// entries; a damaged file leaves a byte-for-byte copy once it is replaced, not
+// before; a file that is refused is never written.
 #include <ctime>
 
 #include "fuzz_support.h"
@@ -60,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(read == kStatRead || read == kStatOldVersion || read == kStatDamaged, "the read gives a known result");
-  if (read == kStatDamaged) {
-    std::string copy = table.DamagedCopyPath();
-    Require(copy == "c:\\taly\\taly.bad", "the first copy of a damaged file is taly.bad");
-    Require(drive.Read("taly/taly.bad") == parts[1], "the damaged copy is byte for byte the file");
-  }
+  Require(drive.Read("taly/taly.bad") == "<missing>", "a damaged file is copied only when it is replaced");
   Count(table, options, parts[2]);
   const std::vector<Entry> written = Entries(table);
   Require(table.WriteStatFile(true) == kStatWritten, "the stat file is written");
+  if (read == kStatDamaged) {
+    Require(table.DamagedCopyPath() == "c:\\taly\\taly.bad", "the first copy of a damaged file is taly.bad");
+    Require(drive.Read("taly/taly.bad") == parts[1], "the damaged copy is byte for byte the file");
+  }
   StatTable again;
   Require(again.ReadStatFile(kStatPath) == kStatRead, "the written stat file reads whole");
   Require(Entries(again) == written, "the written stat file holds exactly the table");
