@@ -60,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(read == kStatRead || read == kStatOldVersion || read == kStatDamaged, "the read gives a known result");
-  if (read == kStatDamaged) {
-    std::string copy = table.DamagedCopyPath();
-    Require(copy == "c:\\taly\\taly.bad", "the first copy of a damaged file is taly.bad");
-    Require(drive.Read("taly/taly.bad") == parts[1], "the damaged copy is byte for byte the file");
-  }
+  Require(drive.Read("taly/taly.bad") == "<missing>", "reading alone keeps no copy of a damaged file");
   Count(table, options, parts[2]);
   const std::vector<Entry> written = Entries(table);
   Require(table.WriteStatFile(true) == kStatWritten, "the stat file is written");
+  if (read == kStatDamaged) {
+    Require(table.DamagedCopyPath() == "c:\\taly\\taly.bad", "the first copy of a damaged file is taly.bad");
+    Require(drive.Read("taly/taly.bad") == parts[1], "the damaged copy is byte for byte the file");
+  }
   StatTable again;
   Require(again.ReadStatFile(kStatPath) == kStatRead, "the written stat file reads whole");
   Require(Entries(again) == written, "the written stat file holds exactly the table");
