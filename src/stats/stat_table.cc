@@ -65,16 +65,26 @@ int StatTable::Load(const std::string& path) {
 // Loads the complete entries. A damaged file is only remembered here: its copy is
 // kept when it is replaced, so runs that never write it back leave no copies.
 int StatTable::LoadDamaged(std::string bytes) {
-  StatDecodeOutcome outcome = DecodeStatFile(
-      bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
-  if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
-  if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
-  damage_ = outcome.damage;
+  int result = LoadStatBytes(bytes);
+  if (result != kStatDamaged) return result;
   std::string place;
   if (FindDamagedCopyPlace(path_, bytes, place) == DamagedCopyPlace::kNoNameLeft) return Refuse(kStatDamagedNoCopy);
   damagedBytes_ = std::move(bytes);
   return kStatDamaged;
 }
+
+int StatTable::LoadStatBytes(std::string_view bytes) {
+  Release();
+  damage_.clear();
+  StatDecodeOutcome outcome = DecodeStatFile(
+      bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
+  if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
+  if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
+  damage_ = outcome.damage;
+  return kStatDamaged;
+}
+
+std::string StatTable::EncodedBytes() const { return EncodeStatFile(buckets_); }
 
 int StatTable::Refuse(int result) {
   Release();
@@ -83,9 +93,16 @@ int StatTable::Refuse(int result) {
 }
 
 void StatTable::UpdateStat(std::string_view name, long setValue, std::uint16_t addValue) {
+  Update(name, setValue, addValue, static_cast<std::uint32_t>(platform::Now()));
+}
+
+void StatTable::AddToTotal(std::string_view name, std::uint16_t addValue, std::uint32_t when) {
+  Update(name, -1, addValue, when);
+}
+
+void StatTable::Update(std::string_view name, long setValue, std::uint16_t addValue, std::uint32_t now) {
   if (name.size() >= kStatNameLimit) return;
   std::vector<StatEntry>& bucket = buckets_[static_cast<std::size_t>(NameHash(name))];
-  const std::uint32_t now = static_cast<std::uint32_t>(platform::Now());
   if (StatEntry* entry = Find(bucket, name)) {
     entry->Total = NewTotal(entry->Total, setValue, addValue);
     entry->LastTime = now;

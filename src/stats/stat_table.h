@@ -46,6 +46,15 @@ class StatTable {
   // setValue -1 adds addValue to the total; any other value replaces it. A name of
   // 2048 bytes or more, which the stat file cannot hold, is not recorded.
   void UpdateStat(std::string_view name, long setValue, std::uint16_t addValue);
+  // Loads the table from a stat file's bytes, without any file: gives kStatRead,
+  // kStatOldVersion (an empty table) or kStatDamaged (the entries before the
+  // damage, which DamageDescription names).
+  int LoadStatBytes(std::string_view bytes);
+  // Adds addValue to the total of name as UpdateStat does, stamped with when
+  // instead of the clock's time.
+  void AddToTotal(std::string_view name, std::uint16_t addValue, std::uint32_t when);
+  // The table as the bytes of a whole stat file.
+  std::string EncodedBytes() const;
   // With the write flag, writes the table to the stat file through a complete
   // temporary file, after making sure a copy of a damaged file exists; then
   // releases the table (kept when the copy or the write failed).
@@ -66,6 +75,7 @@ class StatTable {
 
  private:
   int Load(const std::string& path);
+  void Update(std::string_view name, long setValue, std::uint16_t addValue, std::uint32_t now);
   int LoadDamaged(std::string bytes);
   int Refuse(int result);
   bool WriteReplacement();
