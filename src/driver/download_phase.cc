@@ -111,16 +111,13 @@ DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_
 // changes is left as it is.
 void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   ListUpdate& update = lists_.Lists()[index];
-  if (!update.readyToCommit) {
-    for (std::size_t part : pendingParts_[index]) commit.KeepPendingList(part);
-    return;
-  }
+  if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {}};
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
     if (Counts(update.outcomes[job])) list.tallies.push_back(raises_[index][job]);
   }
   update.readyToCommit = false;
-  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes));
+  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
   update.newBytes = std::string();
 }
 

@@ -49,8 +49,8 @@ class DownloadPhase {
   RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally);
   // Locates a name downloaded count times and adds it to its list's jobs.
   Tally Locate(const std::string& name, std::uint16_t count);
-  // Hands the list of that index to the commit: its raises that change it, or
-  // the pending parts merged in it when it could not be read.
+  // Hands the list of that index to the commit with the raises that change it,
+  // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);
   // Writes the lines of a tally.
   void Report(const Tally& tally, const RunCommit& commit) const;

@@ -4,6 +4,7 @@
 
 #include "areas/area_database.h"
 #include "counters/initdlc.h"
+#include "driver/run_commit.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
 #include "lists/text_format.h"
@@ -53,9 +54,14 @@ int ReportLoadFailure(RunContext& run, int result, const std::string& damage, in
 
 }  // namespace
 
+// An interrupted counting run is finished first; what it leaves pending waits
+// for the next counting run.
 int InitialisationRun(RunContext& run) {
+  RunCommit commit(run);
+  if (!commit.FinishInterruptedRun(AreasEnd(run))) return 1;
   Print("\xfe Initializing all counters\n");
   run.LogLine("TALY Initializing all counters...", ActivityLog::kProgress);
+  if (run.settings.Statistics) commit.RemoveLeftoversBeside(*run.settings.Statistics);
   StatTable stats;
   if (!ReadStatistics(run, stats, AreasEnd(run))) return 1;
   if (run.settings.FArea || run.settings.AsciiAreaFile) {
@@ -67,6 +73,7 @@ int InitialisationRun(RunContext& run) {
                                 run.settings.Statistics ? &stats : nullptr, &damage);
   if (result != 0) return ReportLoadFailure(run, result, damage, platform::LastErrorNumber());
   WriteStatistics(run, stats);
+  commit.ReportPending();
   run.Close(AreasEnd(run));
   Print("\xfe Cleaning up, done!\n\n");
   return 0;

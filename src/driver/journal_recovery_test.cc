@@ -373,6 +373,53 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
   }
 }
 
+// A list that cannot be written keeps its totals waiting with it; they reach
+// the stat file once, with the list, and a crash at any change on the way
+// changes nothing of that.
+TEST(JournalRecovery, TotalsWaitWithTheirListAndAreAddedOnceWhenItIsDone) {
+  Scene scene;
+  MemoryJournalDisk disk(scene.start);
+  disk.readOnly.insert(kGames);
+  FinishFound(disk);
+  EXPECT_EQ(disk.files[kStats], FakeStats::Apply(nullptr, {{"c:\\util\\foo.zip", 2}, {"c:\\util\\bar.zip", 1}},
+                                                 scene.journal.runTime));
+  RunJournal waiting;
+  std::string why;
+  ASSERT_EQ(ReadJournal(disk, kJournal, waiting, why), JournalRead::Read);
+  ASSERT_EQ(waiting.lists.size(), 1u);
+  EXPECT_EQ(waiting.lists[0].path, kGames);
+  ASSERT_TRUE(waiting.stats.has_value());
+  EXPECT_TRUE(waiting.stats->updates.empty() && waiting.stats->later.empty());
+
+  disk.readOnly.clear();
+  Files pending = disk.files;
+  int states = 0;
+  ExpectEveryCrashEndsAs(pending, scene.finished, 2, states);
+  EXPECT_GE(states, 10);
+}
+
+// Once a list is done it leaves the journal, even while the stat file that its
+// totals wait for cannot be written: an edit of the list is never raised again.
+TEST(JournalRecovery, ListDoneWhileTheStatFileWaitsIsNeverRaisedAgain) {
+  Scene scene;
+  MemoryJournalDisk disk(scene.start);
+  disk.readOnly.insert(kStats);
+  FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], scene.finished[kUtil]);
+  disk.files[kUtil] += "new.zip 0\n";
+  RecoveryReport report = FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], scene.finished[kUtil] + "new.zip 0\n");
+  EXPECT_TRUE(report.pending.lists.empty());
+  ASSERT_TRUE(report.pending.stats.has_value());
+  EXPECT_EQ(report.pending.stats->updates.size() + report.pending.stats->later.size(), 3u);
+
+  disk.readOnly.clear();
+  FinishFound(disk);
+  Files expected = scene.finished;
+  expected[kUtil] += "new.zip 0\n";
+  EXPECT_EQ(disk.files, expected);
+}
+
 TEST(JournalRecovery, RefusedUnreadableAndMissingFilesWaitForALaterRun) {
   Scene scene;
   {

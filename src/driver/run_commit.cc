@@ -109,16 +109,20 @@ bool RunCommit::PositionPending(const std::string& positionPath) const {
                      [&](const JournalPosition& position) { return SameFile(position.path, positionPath); });
 }
 
-void RunCommit::AddList(JournalList list, std::string newBytes) {
+void RunCommit::AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged) {
+  merged_.resize(carried_.lists.size(), false);
+  for (std::size_t part : merged) merged_[part] = true;
   listEditor_.Remember(list.path, list.before, std::move(newBytes));
   lists_.push_back(std::move(list));
 }
 
-void RunCommit::KeepPendingList(std::size_t index) { kept_.push_back(carried_.lists[index]); }
-
+// A run that adds nothing of its own leaves the pending work in the journal as
+// the finishing of the interrupted run left it.
 bool RunCommit::Apply(const PendingWrites& scan) {
   RunJournal journal = BuildJournal(scan);
-  if (journal.Empty()) return true;
+  bool ownWork = !lists_.empty() || journal.positions.size() > carried_.positions.size() ||
+                 (journal.upload && (!carried_.upload || journal.upload->bytes != carried_.upload->bytes));
+  if (!ownWork) return true;
   RemoveLeftoversOf(journal);
   for (const ListItem& log : run_.settings.LogList) RemoveLeftoversBeside(PositionFileName(std::string(log.text)));
   if (!WriteJournal(disk_, journalPath_, journal)) {
@@ -144,7 +148,10 @@ RunJournal RunCommit::BuildJournal(const PendingWrites& scan) {
   std::vector<JournalPosition> changed = ChangedPositions(scan);
   journal.positions.insert(journal.positions.end(), changed.begin(), changed.end());
   journal.upload = Upload(scan);
-  journal.lists = kept_;
+  merged_.resize(carried_.lists.size(), false);
+  for (std::size_t i = 0; i < carried_.lists.size(); ++i) {
+    if (!merged_[i]) journal.lists.push_back(carried_.lists[i]);
+  }
   journal.lists.insert(journal.lists.end(), lists_.begin(), lists_.end());
   journal.stats = Stats(journal.lists);
   return journal;

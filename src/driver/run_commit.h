@@ -42,10 +42,10 @@ class RunCommit {
   const std::vector<JournalList>& PendingLists() const { return carried_.lists; }
 
   // Adds a list that this run rewrites: its bytes as read, their new form, and
-  // the raises that change it (an earlier run's pending ones first).
-  void AddList(JournalList list, std::string newBytes);
-  // Keeps a pending list part that this run could not work on, as it stands.
-  void KeepPendingList(std::size_t index);
+  // the raises that change it, the raises of the pending list parts merged
+  // (indexes into PendingLists) first. Every pending list part that no list
+  // added takes in stays in the journal as it stands.
+  void AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged);
   // Writes the run's journal (the work carried, the scan's positions and upload
   // lines, the lists added) and applies it: the lists, the statistics with the
   // totals of the lists done, the positions and upload lines. False, with the
@@ -80,7 +80,7 @@ class RunCommit {
   CounterListEditor listEditor_;
   StatFileEditor statEditor_;
   RunJournal carried_;                 // what the interrupted run left pending
-  std::vector<JournalList> kept_;      // pending lists carried as they stand
+  std::vector<bool> merged_;           // of each pending list part: taken into a list of this run
   std::vector<JournalList> lists_;     // the lists this run rewrites
   std::set<std::string> cleaned_;      // the directories whose leftovers are gone
   bool applied_ = false;
