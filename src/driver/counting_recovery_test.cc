@@ -137,6 +137,40 @@ TEST(CountingRunFailure, ListThatCannotBeReplacedWaitsWithItsTotalsUntilItCan) {
   EXPECT_EQ(tree.State().WithoutBackups(), twoRuns) << "counted twice";
 }
 
+// A log whose position file still waits for its bytes is not read: read from
+// the old position, its downloads would be counted again.
+TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
+  const TreeState uninterrupted = UninterruptedState();
+  const std::string waits = "  Changes to c:\\logs\\bbs.tly stay pending: ";
+  // The call of the run's renames that puts bbs.tly in place.
+  int call = 1;
+  for (; call < 30; ++call) {
+    CountingTree probe;
+    platform::FailNth(FaultPoint::Rename, call);
+    RunResult run = probe.Run();
+    platform::ClearFaults();
+    if (Says(run, waits)) break;
+  }
+  ASSERT_LT(call, 30);
+  CountingTree tree;
+  platform::FailNth(FaultPoint::Rename, call);
+  tree.Run();
+  platform::ClearFaults();
+  // The next run's journal holds only that position file: its first rename is that file's.
+  tree.Write("c:\\logs\\bbs.log", tree.Read("c:\\logs\\bbs.log").value_or("") + Dl("C:\\FILES\\UTIL\\FOO.ZIP"));
+  platform::FailNth(FaultPoint::Rename, 1);
+  RunResult skipped = tree.Run();
+  platform::ClearFaults();
+  EXPECT_EQ(skipped.exitCode, 0);
+  EXPECT_TRUE(Says(skipped, waits)) << skipped.err;
+  EXPECT_TRUE(Says(skipped, "\xfe Parsing c:\\logs\\bbs.log skipped, its position file c:\\logs\\bbs.tly is still "
+                            "pending\n\xfe Parsing c:\\logs\\mailer.log 0 files\n"))
+      << skipped.err;
+  RunResult done = tree.Run();
+  EXPECT_TRUE(Says(done, "\xfe Parsing c:\\logs\\bbs.log 1 files\n")) << done.err;
+  EXPECT_EQ(tree.State().totals.at("c:\\files\\util\\foo.zip"), uninterrupted.totals.at("c:\\files\\util\\foo.zip") + 1);
+}
+
 // A journal that cannot be used is left alone, and so is every other file.
 TEST(CountingRunFailure, UnusableJournalEndsTheRunBeforeAnythingChanges) {
   const std::string damaged = "TALYJRNL\x01\0\0\0 and then nothing that fits";
