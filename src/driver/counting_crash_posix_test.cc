@@ -44,8 +44,9 @@ TEST(CountingRunCrash, RunEndedAtAnyFileStepIsFinishedByTheNextRun) {
     ++crashes;
     TreeState crashed = tree.State();
     journalLeft += tree.HasJournal();
-    listsChanged += tree.HasJournal() && crashed.files["c:\\lists\\games.bbs"] != before.files.at("c:\\lists\\games.bbs");
-    uploadsIn += tree.HasJournal() && crashed.files["c:\\up.log"] != before.files.at("c:\\up.log");
+    auto changed = [&](const char* path) { return crashed.files.at(path) != before.files.at(path); };
+    listsChanged += tree.HasJournal() && changed("c:\\lists\\games.bbs");
+    uploadsIn += tree.HasJournal() && changed("c:\\up.log");
     RunResult next = tree.Run();
     EXPECT_EQ(next.exitCode, 0) << "step " << step << "\n" << next.err;
     EXPECT_EQ(tree.State(), uninterrupted) << "ended at step " << step << "\n" << next.err;

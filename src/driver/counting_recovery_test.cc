@@ -168,7 +168,8 @@ TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
       << skipped.err;
   RunResult done = tree.Run();
   EXPECT_TRUE(Says(done, "\xfe Parsing c:\\logs\\bbs.log 1 files\n")) << done.err;
-  EXPECT_EQ(tree.State().totals.at("c:\\files\\util\\foo.zip"), uninterrupted.totals.at("c:\\files\\util\\foo.zip") + 1);
+  const std::string foo = "c:\\files\\util\\foo.zip";
+  EXPECT_EQ(tree.State().totals.at(foo), uninterrupted.totals.at(foo) + 1);
 }
 
 // A journal that cannot be used is left alone, and so is every other file.

@@ -79,7 +79,8 @@ class CountingTree {
  public:
   CountingTree() {
     Write("c:\\taly.ctl", kControl);
-    Write("c:\\areas.txt", "Util c:\\files\\util\r\nGames c:\\files\\games c:\\lists\\games.bbs\r\nDocs c:\\files\\docs\r\n");
+    Write("c:\\areas.txt",
+          "Util c:\\files\\util\r\nGames c:\\files\\games c:\\lists\\games.bbs\r\nDocs c:\\files\\docs\r\n");
     Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP        [  3] Foo\r\nBAR.ZIP        [  1] Bar\r\n");
     Write("c:\\lists\\games.bbs", "CHESS.ARJ      [  7] Chess\r\nGO.ARJ         [  2] Go\r\n");
     Write("c:\\files\\docs\\files.bbs", "README.TXT     Read me\r\n");

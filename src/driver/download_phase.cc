@@ -68,8 +68,8 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
         std::uint32_t count = std::min<std::uint32_t>(left, kLargestTally);
         JournalTally step = tally;
         step.count = count;
-        RunListUpdates::Slot slot =
-            AddRaise(pending[part].path, CounterJob{tally.entryName, datelist, static_cast<std::uint16_t>(count)}, step);
+        CounterJob job{tally.entryName, datelist, static_cast<std::uint16_t>(count)};
+        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
         std::vector<std::size_t>& merged = pendingParts_[slot.list];
         if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
         left -= count;
@@ -103,7 +103,8 @@ DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_
   std::string entry = tally.parts.base + tally.location.Extension;
   CounterJob job{entry, IsDatelistType(tally.location.ListType), count};
   std::string statName = keepsStatistics_ ? ToLowerAscii(tally.location.StatName) : std::string();
-  tally.slot = AddRaise(tally.location.FilesBbsPath, job, JournalTally{entry, tally.location.ListType, count, statName});
+  JournalTally raise{entry, tally.location.ListType, count, statName};
+  tally.slot = AddRaise(tally.location.FilesBbsPath, job, std::move(raise));
   return tally;
 }
 

@@ -105,7 +105,9 @@ TEST(StatFileEditor, DamagedFileWithoutRoomForACopyIsRefusedWithTheReason) {
   testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
   const std::string damaged = StatFileBytes({{"c:\\a.zip", 10, 5}}).substr(0, 20);
   testing::WriteHostFile(dir / "taly.bad", "other damage");
-  for (int i = 1; i <= 99; ++i) testing::WriteHostFile(dir / ((i < 10 ? "taly.b0" : "taly.b") + std::to_string(i)), "x");
+  for (int i = 1; i <= 99; ++i) {
+    testing::WriteHostFile(dir / ((i < 10 ? "taly.b0" : "taly.b") + std::to_string(i)), "x");
+  }
   StatFileEditor editor;
   JournalStats stats{"c:\\taly.sta", kNoFile, kNoFile, {{"c:\\a.zip", 1}}, {}};
   std::string newBytes, reason;

@@ -9,6 +9,20 @@ namespace {
 // What a list part needs once its file has been looked at.
 enum class ListState { Done, Write, Pending };
 
+// The lists of a journal on their way to being replaced together: one part,
+// state and settled flag a list, and the members to write with their lists.
+struct ListBatch {
+  std::vector<PartReport> parts;
+  std::vector<ListState> states;
+  std::vector<bool> settled;  // its fingerprints changed to the file's
+  std::vector<GroupMember> members;
+  std::vector<std::size_t> listOfMember;
+};
+
+PartReport PendingPart(PartKind kind, const std::string& path, int error, std::string reason) {
+  return PartReport{kind, path, PartOutcome::Pending, error, std::move(reason)};
+}
+
 class Finisher {
  public:
   Finisher(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk, ListEditor& lists,
@@ -26,6 +40,8 @@ class Finisher {
 
  private:
   void FinishLists();
+  void AddToBatch(JournalList& list, ListBatch& batch);
+  void SettleChangedLists(ListBatch& batch);
   ListState PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled);
   void CreditDoneLists(std::vector<JournalStatUpdate>* later);
   bool ListsCarryTotals() const;
@@ -59,55 +75,55 @@ class Finisher {
   std::vector<bool> listDone_;  // one a list of remaining_: its file is as the run leaves it
 };
 
-PartReport PendingPart(PartKind kind, const std::string& path, int error, std::string reason) {
-  return PartReport{kind, path, PartOutcome::Pending, error, std::move(reason)};
-}
-
 // Every list is looked at and its new bytes worked out first; the journal then
 // learns, in one write, the new fingerprints of the lists changed since; then
 // all the lists to write are replaced together.
 void Finisher::FinishLists() {
-  std::vector<JournalList>& lists = remaining_.lists;
-  std::vector<PartReport> parts(lists.size());
-  std::vector<ListState> states(lists.size());
-  std::vector<bool> settled(lists.size(), false);
-  std::vector<GroupMember> members;
-  std::vector<std::size_t> listOfMember;
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    std::string newBytes;
-    bool changed = false;
-    states[i] = PrepareList(lists[i], parts[i], newBytes, changed);
-    settled[i] = changed;
-    if (states[i] != ListState::Write) continue;
-    members.push_back({lists[i].path, std::move(newBytes), lists[i].backupPath});
-    listOfMember.push_back(i);
-  }
-  bool anySettled = false;
-  for (std::size_t i = 0; i < lists.size(); ++i) anySettled = anySettled || (settled[i] && states[i] == ListState::Write);
-  if (anySettled && !WriteJournal(disk_, path_, remaining_)) {
-    // A list changed since may only be written once the journal knows its new fingerprints.
-    for (std::size_t m = members.size(); m-- > 0;) {
-      std::size_t i = listOfMember[m];
-      if (!settled[i]) continue;
-      parts[i] = PendingPart(PartKind::List, lists[i].path, disk_.LastErrorNumber(), disk_.LastErrorText());
-      states[i] = ListState::Pending;
-      members.erase(members.begin() + static_cast<std::ptrdiff_t>(m));
-      listOfMember.erase(listOfMember.begin() + static_cast<std::ptrdiff_t>(m));
-    }
-  }
-  std::vector<MemberResult> results = members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(members);
+  ListBatch batch;
+  for (JournalList& list : remaining_.lists) AddToBatch(list, batch);
+  SettleChangedLists(batch);
+  std::vector<MemberResult> results =
+      batch.members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(batch.members);
   for (std::size_t m = 0; m < results.size(); ++m) {
-    std::size_t i = listOfMember[m];
+    std::size_t i = batch.listOfMember[m];
     if (results[m].replaced) {
-      states[i] = ListState::Done;
+      batch.states[i] = ListState::Done;
     } else {
-      parts[i] = PendingPart(PartKind::List, lists[i].path, results[m].error, results[m].reason);
+      batch.parts[i] = PendingPart(PartKind::List, remaining_.lists[i].path, results[m].error, results[m].reason);
     }
   }
-  listDone_.assign(lists.size(), false);
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    listDone_[i] = states[i] == ListState::Done;
-    report_.parts.push_back(std::move(parts[i]));
+  listDone_.clear();
+  for (std::size_t i = 0; i < batch.states.size(); ++i) {
+    listDone_.push_back(batch.states[i] == ListState::Done);
+    report_.parts.push_back(std::move(batch.parts[i]));
+  }
+}
+
+void Finisher::AddToBatch(JournalList& list, ListBatch& batch) {
+  std::string newBytes;
+  bool settled = false;
+  batch.parts.emplace_back();
+  batch.states.push_back(PrepareList(list, batch.parts.back(), newBytes, settled));
+  batch.settled.push_back(settled);
+  if (batch.states.back() != ListState::Write) return;
+  batch.members.push_back({list.path, std::move(newBytes), list.backupPath});
+  batch.listOfMember.push_back(batch.states.size() - 1);
+}
+
+// A list changed since may only be written once the journal knows its new
+// fingerprints; when the journal cannot be written, such lists wait.
+void Finisher::SettleChangedLists(ListBatch& batch) {
+  bool any = false;
+  for (std::size_t i : batch.listOfMember) any = any || batch.settled[i];
+  if (!any || WriteJournal(disk_, path_, remaining_)) return;
+  for (std::size_t m = batch.members.size(); m-- > 0;) {
+    std::size_t i = batch.listOfMember[m];
+    if (!batch.settled[i]) continue;
+    const std::string& path = remaining_.lists[i].path;
+    batch.parts[i] = PendingPart(PartKind::List, path, disk_.LastErrorNumber(), disk_.LastErrorText());
+    batch.states[i] = ListState::Pending;
+    batch.members.erase(batch.members.begin() + static_cast<std::ptrdiff_t>(m));
+    batch.listOfMember.erase(batch.listOfMember.begin() + static_cast<std::ptrdiff_t>(m));
   }
 }
 

@@ -76,8 +76,9 @@ int StatTable::LoadDamaged(std::string bytes) {
 int StatTable::LoadStatBytes(std::string_view bytes) {
   Release();
   damage_.clear();
-  StatDecodeOutcome outcome = DecodeStatFile(
-      bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
+  StatDecodeOutcome outcome = DecodeStatFile(bytes, [this](int bucket, StatEntry&& entry) {
+    buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry));
+  });
   if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
   if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
   damage_ = outcome.damage;

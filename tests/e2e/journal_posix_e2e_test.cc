@@ -69,11 +69,14 @@ struct ManyListsTree : BbsTree {
   std::map<std::string, std::string> State() const {
     std::map<std::string, std::string> state;
     for (int a = 0; a < kAreas; ++a) {
-      for (const char* name : {"\\FILES.BBS", "\\FILES.BAK"}) state[AreaDir(a) + name] = Read(AreaDir(a) + name).value_or("<none>");
+      for (const char* name : {"\\FILES.BBS", "\\FILES.BAK"}) {
+        state[AreaDir(a) + name] = Read(AreaDir(a) + name).value_or("<none>");
+      }
     }
     for (const char* path : {"c:\\logs\\bbs.tly", "c:\\up.log"}) state[path] = Read(path).value_or("<none>");
-    for (const auto& [name, total] : StatTotals(Read("c:\\taly.sta").value_or("")).value_or(std::map<std::string, std::uint16_t>{}))
-      state["total " + name] = std::to_string(total);
+    std::map<std::string, std::uint16_t> totals =
+        StatTotals(Read("c:\\taly.sta").value_or("")).value_or(std::map<std::string, std::uint16_t>{});
+    for (const auto& [name, total] : totals) state["total " + name] = std::to_string(total);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Host("c:\\"))) {
       std::string name = entry.path().filename().string();
       if (name.find(".taly-") != std::string::npos || name == "taly.tlj") state["stray " + name] = "";
