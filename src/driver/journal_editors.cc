@@ -40,7 +40,7 @@ void CounterListEditor::Remember(const std::string& path, const Fingerprint& fro
 bool CounterListEditor::ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                                      std::string& reason) {
   auto known = known_.find(list.path);
-  if (known != known_.end() && known->second.first == FingerprintOf(bytes)) {
+  if (known != known_.end() && known->second.first == list.before) {
     newBytes = std::move(known->second.second);
     known_.erase(known);
     return true;

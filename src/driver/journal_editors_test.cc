@@ -54,8 +54,10 @@ TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirContentAndOn
   const std::string raised = Apply(editor, list, kList);
   editor.Remember(list.path, FingerprintOf(kList), "remembered");
   const std::string edited = kList + "NEW.ZIP        New\r\n";
-  EXPECT_EQ(Apply(editor, list, edited), Apply(editor, list, edited)) << "a list changed since is worked out anew";
-  EXPECT_NE(Apply(editor, list, edited), "remembered");
+  JournalList changed = list;
+  changed.before = FingerprintOf(edited);
+  EXPECT_EQ(Apply(editor, changed, edited), "FOO.ZIP        [    5] Foo\r\nBAR.ZIP        Bar\r\nNEW.ZIP        New\r\n")
+      << "a list changed since is worked out anew";
   EXPECT_EQ(Apply(editor, list, kList), "remembered");
   EXPECT_EQ(Apply(editor, list, kList), raised) << "given back once";
 }

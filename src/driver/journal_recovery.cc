@@ -148,14 +148,15 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
     part = PendingPart(PartKind::List, list.path, 0, "the list is missing");
     return ListState::Pending;
   }
+  Fingerprint journalBefore = std::exchange(list.before, current);
   std::string reason;
   if (!lists_.ApplyTallies(list, bytes, newBytes, reason)) {
+    list.before = journalBefore;
     part = PendingPart(PartKind::List, list.path, 0, reason);
     return ListState::Pending;
   }
   Fingerprint result = FingerprintOf(newBytes);
-  settled = !(list.before == current && list.after == result);
-  list.before = current;
+  settled = !(journalBefore == current && list.after == result);
   list.after = result;
   PartOutcome outcome = decision == FileDecision::ApplyToBefore ? PartOutcome::Applied : PartOutcome::AppliedToChanged;
   part = PartReport{PartKind::List, list.path, outcome, 0, std::string()};

@@ -21,8 +21,8 @@ class ListEditor {
  public:
   virtual ~ListEditor() = default;
   // Gives the list's new bytes: list.tallies applied, in order, to bytes, the
-  // list as it stands now. False, with reason set, when they cannot be applied
-  // now; the list then stays pending.
+  // list as it stands now, whose fingerprint list.before is. False, with reason
+  // set, when they cannot be applied now; the list then stays pending.
   virtual bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                             std::string& reason) = 0;
 };
