@@ -77,9 +77,9 @@ bool LeftOut(RunContext& run, const std::string& path, std::map<std::string, std
   return true;
 }
 
-// Scans every log of LogList, noting where each log's names end.
-void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending,
-              const RunCommit& commit) {
+// Scans every log of LogList, noting where each log's names end, once the
+// temporary files of killed runs are gone from beside its position file.
+void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending, RunCommit& commit) {
   ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
   std::map<std::string, std::string> logOfPositionFile;
   for (const ListItem& item : run.settings.LogList) {
@@ -87,6 +87,7 @@ void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingW
     Print(Format("\xfe Parsing %s ", path.c_str()));
     run.LogLine(Format("TALY Parsing log: %s", path.c_str()), ActivityLog::kProgress);
     if (LeftOut(run, path, logOfPositionFile, commit)) continue;
+    commit.RemoveLeftoversBeside(PositionFileName(path));
     int count = ScanLog(path, downloads, context, pending);
     logEnds.push_back(downloads.size());
     run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber(), platform::LastErrorText());

@@ -124,7 +124,6 @@ bool RunCommit::Apply(const PendingWrites& scan) {
                  (journal.upload && (!carried_.upload || journal.upload->bytes != carried_.upload->bytes));
   if (!ownWork) return true;
   RemoveLeftoversOf(journal);
-  for (const ListItem& log : run_.settings.LogList) RemoveLeftoversBeside(PositionFileName(std::string(log.text)));
   if (!WriteJournal(disk_, journalPath_, journal)) {
     int error = disk_.LastErrorNumber();
     Print(Format("  Couldn't write the run journal %s (%s) - nothing changed, the next run counts these "
