@@ -137,21 +137,53 @@ TEST(CountingRunFailure, ListThatCannotBeReplacedWaitsWithItsTotalsUntilItCan) {
   EXPECT_EQ(tree.State().WithoutBackups(), twoRuns) << "counted twice";
 }
 
+// The call of a fault point at which a fresh tree's counting run says text.
+int CallThatSays(FaultPoint point, const std::string& text) {
+  for (int call = 1; call < 40; ++call) {
+    CountingTree probe;
+    platform::FailNth(point, call);
+    RunResult run = probe.Run();
+    platform::ClearFaults();
+    if (Says(run, text)) return call;
+  }
+  return 0;
+}
+
+// A stat file that cannot be replaced keeps the run's totals pending, with the
+// reason; the lists are done at once, and the next run adds the totals once.
+TEST(CountingRunFailure, StatFileThatCannotBeReplacedKeepsTheTotalsPending) {
+  const TreeState uninterrupted = UninterruptedState();
+  const std::string refused = "  Error writing statistics (" + SystemText(EACCES) + "), the totals stay pending!\n";
+  int call = CallThatSays(FaultPoint::Create, refused);
+  ASSERT_NE(call, 0);
+  CountingTree tree;
+  const TreeState before = tree.State();
+  platform::FailNth(FaultPoint::Create, call);
+  RunResult failed = tree.Run();
+  platform::ClearFaults();
+  EXPECT_EQ(failed.exitCode, 0);
+  EXPECT_TRUE(Says(failed, "\xfe Writing statistics...\n" + refused + "\xfe Work of the run of ")) << failed.err;
+  TreeState waiting = tree.State();
+  EXPECT_EQ(waiting.totals, before.totals);
+  EXPECT_EQ(waiting.files, uninterrupted.files) << "the lists, positions and upload lines are done";
+  std::string log = tree.Read("c:\\taly.log").value_or("");
+  EXPECT_NE(log.find("TALY Error writing statistics c:\\taly.sta, rc="), std::string::npos) << log;
+
+  RunResult next = tree.Run();
+  EXPECT_TRUE(Says(next, "\xfe Finishing the run of ")) << next.err;
+  EXPECT_FALSE(Says(next, "pending")) << next.err;
+  EXPECT_EQ(tree.State(), uninterrupted);
+  tree.Run();
+  EXPECT_EQ(tree.State(), uninterrupted) << "counted twice";
+}
+
 // A log whose position file still waits for its bytes is not read: read from
 // the old position, its downloads would be counted again.
 TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
   const TreeState uninterrupted = UninterruptedState();
   const std::string waits = "  Changes to c:\\logs\\bbs.tly stay pending: ";
-  // The call of the run's renames that puts bbs.tly in place.
-  int call = 1;
-  for (; call < 30; ++call) {
-    CountingTree probe;
-    platform::FailNth(FaultPoint::Rename, call);
-    RunResult run = probe.Run();
-    platform::ClearFaults();
-    if (Says(run, waits)) break;
-  }
-  ASSERT_LT(call, 30);
+  int call = CallThatSays(FaultPoint::Rename, waits);
+  ASSERT_NE(call, 0);
   CountingTree tree;
   platform::FailNth(FaultPoint::Rename, call);
   tree.Run();
