@@ -130,17 +130,22 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
   }
 }
 
+void WriteStatUpdates(JournalWriter& out, const std::vector<JournalStatUpdate>& updates) {
+  out.U32(static_cast<std::uint32_t>(updates.size()));
+  for (const JournalStatUpdate& update : updates) {
+    out.Text(update.name);
+    out.U32(update.count);
+  }
+}
+
 void WriteStats(JournalWriter& out, const std::optional<JournalStats>& stats) {
   out.U8(stats ? 1 : 0);
   if (!stats) return;
   out.Text(stats->path);
   out.FileState(stats->before);
   out.FileState(stats->after);
-  out.U32(static_cast<std::uint32_t>(stats->updates.size()));
-  for (const JournalStatUpdate& update : stats->updates) {
-    out.Text(update.name);
-    out.U32(update.count);
-  }
+  WriteStatUpdates(out, stats->updates);
+  WriteStatUpdates(out, stats->later);
 }
 
 bool ReadPositions(JournalReader& in, std::vector<JournalPosition>& positions) {
@@ -181,18 +186,23 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
   return true;
 }
 
+bool ReadStatUpdates(JournalReader& in, std::vector<JournalStatUpdate>& updates) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    JournalStatUpdate& update = updates.emplace_back();
+    if (!in.Text(update.name) || !in.U32(update.count)) return false;
+  }
+  return true;
+}
+
 bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
   bool present = false;
   if (!in.Flag(present)) return false;
   if (!present) return true;
   JournalStats& s = stats.emplace();
-  std::uint32_t count = 0;
-  if (!in.Text(s.path) || !in.FileState(s.before) || !in.FileState(s.after) || !in.U32(count)) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    JournalStatUpdate& update = s.updates.emplace_back();
-    if (!in.Text(update.name) || !in.U32(update.count)) return false;
-  }
-  return true;
+  return in.Text(s.path) && in.FileState(s.before) && in.FileState(s.after) && ReadStatUpdates(in, s.updates) &&
+         ReadStatUpdates(in, s.later);
 }
 
 bool ReadBody(std::string_view body, RunJournal& journal, std::string& damage) {
