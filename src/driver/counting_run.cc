@@ -13,6 +13,7 @@
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
 #include "driver/tic_pairs.h"
+#include "lists/name_runs.h"
 #include "lists/text_format.h"
 #include "logscan/scan_log.h"
 #include "platform/errors.h"
@@ -143,11 +144,15 @@ int EndUnchanged(RunContext& run) {
 StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds) {
   if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds);
   DropTicNames(downloads);
-  if (!run.flags.NoSort) {
-    run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
-    ListSort(downloads, kSortByText, kSortAscending);
-  }
   return downloads;
+}
+
+// The runs of equal names to count, in byte order (the distinct names sorted, not
+// every download), or as they stand on the list with "ns".
+std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads) {
+  if (run.flags.NoSort) return AdjacentRuns(downloads);
+  run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
+  return SortedRuns(downloads);
 }
 
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
@@ -192,7 +197,7 @@ int CountingRun(RunContext& run) {
   run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
   StringList prepared = PrepareDownloads(run, std::move(downloads), logEnds);
   DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
-  phase.PrepareAll(prepared, commit);
+  phase.PrepareAll(RunsToCount(run, prepared), commit);
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);
   phase.ReportAll(commit);

@@ -43,18 +43,15 @@ bool Counts(const JobOutcome& outcome) {
 
 }  // namespace
 
-void DownloadPhase::PrepareAll(const StringList& downloads, RunCommit& commit) {
+void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit) {
   AddPendingRaises(commit.PendingLists());
-  for (std::size_t i = 0; i < downloads.size();) {
-    std::size_t end = i + 1;
-    while (end < downloads.size() && downloads.Text(end) == downloads.Text(i)) ++end;
-    std::string name(downloads.Text(i));
-    for (std::size_t left = end - i; left > 0;) {
+  for (const NameRun& run : runs) {
+    std::string name(run.name);
+    for (std::size_t left = run.count; left > 0;) {
       std::size_t tally = std::min(left, kLargestTally);
       tallies_.push_back(Locate(name, static_cast<std::uint16_t>(tally)));
       left -= tally;
     }
-    i = end;
   }
   for (ListUpdate& update : lists_.Lists()) ComputeListUpdate(update, run_.settings);
   for (std::size_t i = 0; i < lists_.Lists().size(); ++i) HandOver(i, commit);

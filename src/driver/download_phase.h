@@ -16,6 +16,7 @@
 #include "counters/list_update.h"
 #include "driver/run_commit.h"
 #include "driver/run_context.h"
+#include "lists/name_runs.h"
 #include "platform/path_parts.h"
 
 namespace taly {
@@ -28,7 +29,7 @@ class DownloadPhase {
 
   // Locates every run of adjacent equal names, in list order, works out every
   // list's new bytes and hands each list that changes to the commit.
-  void PrepareAll(const StringList& downloads, RunCommit& commit);
+  void PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit);
   // Writes the lines of every run of names, in list order, once the commit applied its journal.
   void ReportAll(const RunCommit& commit) const;
 
