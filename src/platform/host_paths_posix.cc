@@ -32,6 +32,18 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string InCapitals(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return name;
+}
+
 // The entry of dir whose name equals component ignoring case; the first in byte
 // order when there are several. Empty when there is none.
 std::string FindCaseVariant(const std::string& dir, const std::string& component) {
@@ -53,13 +65,13 @@ std::string FindCaseVariant(const std::string& dir, const std::string& component
 std::string HostSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
   if (DirectoryListing* listing = KnownListing(dir)) return listing->Resolve(component);
   if (Exists(joined)) return component;
+  // Capitals sort before small letters, so the spelling in capitals comes first in
+  // byte order among all case variants: where it exists (as on a DOS-era BBS) no
+  // directory needs to be read.
+  std::string capitals = InCapitals(component);
+  if (capitals != component && Exists(Joined(dir, capitals))) return capitals;
   if (DirectoryListing* listing = IndexedListing(dir)) return listing->Resolve(component);
   return FindCaseVariant(dir, component);
-}
-
-std::string Joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 std::string WinePrefix() {
