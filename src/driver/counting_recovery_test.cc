@@ -239,12 +239,17 @@ TEST(CountingRunFailure, TemporaryFilesOfAKilledRunAreRemovedByTheNextRun) {
                                            "c:\\.taly.tlj" + ended + "y"};
   const std::string position = "c:\\logs\\.bbs.tly" + ended + "x";
   const std::string notOurs = "c:\\files\\util\\.FILES.BBS.a8Zk3q";
+  // The list directories hold a killed initialisation run's files: its mark is
+  // still there. Each run removes the mark of an initialisation run only when
+  // it is one itself and has ended.
   struct Case {
     std::vector<std::string> arguments;
     bool positionGoes;
-  } cases[] = {{{}, true}, {{"/i", "*"}, false}};
+    bool markStays;
+  } cases[] = {{{}, true, true}, {{"/i", "*"}, false, false}};
   for (const Case& c : cases) {
     CountingTree tree;
+    tree.Write("c:\\taly.tli", "TALY initialisation run at work\r\n");
     for (const std::string& path : beside) tree.Write(path, "left by a killed run");
     tree.Write(position, "left by a killed run");
     tree.Write(notOurs, "not ours");
@@ -253,7 +258,23 @@ TEST(CountingRunFailure, TemporaryFilesOfAKilledRunAreRemovedByTheNextRun) {
     for (const std::string& path : beside) EXPECT_FALSE(tree.Read(path).has_value()) << path;
     EXPECT_EQ(tree.Read(position).has_value(), !c.positionGoes);
     EXPECT_TRUE(tree.Read(notOurs).has_value());
+    EXPECT_EQ(tree.Read("c:\\taly.tli").has_value(), c.markStays);
   }
+}
+
+// Without a journal or an initialisation mark no killed run can have left a
+// temporary list, so a counting run does not read the list directories for
+// them; what the small directories hold goes as always.
+TEST(CountingRunFailure, ListDirectoriesAreSearchedOnlyWhenAKilledRunMayHaveLeftSomethingThere) {
+  CountingTree tree;
+  const std::string list = "c:\\files\\util\\.FILES.BBS.taly-999999996-a8Zk3q";
+  const std::string stat = "c:\\.taly.sta.taly-999999996-17";
+  tree.Write(list, "left by a run of an older kind");
+  tree.Write(stat, "left by a killed run");
+  RunResult run = tree.Run({});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(tree.Read(list).has_value());
+  EXPECT_FALSE(tree.Read(stat).has_value());
 }
 
 }  // namespace

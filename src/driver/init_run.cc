@@ -40,7 +40,13 @@ int InitialisationRun(RunContext& run) {
   run.LogLine("TALY Initializing all counters...", ActivityLog::kProgress);
   if (run.settings.Statistics) commit.RemoveLeftoversBeside(*run.settings.Statistics);
   StatTable stats;
-  if (!ReadStatistics(run, stats, AreasEnd(run)) || !InitialiseAreas(run, stats)) return 1;
+  if (!ReadStatistics(run, stats, AreasEnd(run))) return 1;
+  // A run that cannot make the mark goes on: should it be killed, its temporary
+  // lists wait for the next initialisation run.
+  bool marked = commit.MarkInitialisationAtWork();
+  bool initialised = InitialiseAreas(run, stats);
+  if (marked) commit.ClearInitialisationMark();
+  if (!initialised) return 1;
   WriteStatistics(run, stats);
   commit.ReportPending();
   run.Close(AreasEnd(run));

@@ -12,6 +12,7 @@
 #include "logscan/position_memory.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/replacement_file.h"
 #include "platform/replacement_leftovers.h"
 
 namespace taly {
@@ -123,7 +124,15 @@ bool RunCommit::Apply(const PendingWrites& scan) {
   bool ownWork = !lists_.empty() || journal.positions.size() > carried_.positions.size() ||
                  (journal.upload && (!carried_.upload || journal.upload->bytes != carried_.upload->bytes));
   if (!ownWork) return true;
-  RemoveLeftoversOf(journal);
+  // A list's directory may hold thousands of files, and a counting run makes a
+  // list's temporary file only once its journal is in place: such leftovers go
+  // when the journal is found. So the list directories are looked at only when a
+  // killed initialisation run may have left something there.
+  if (platform::FileExists(InitialisationMarkPath(run_.controlFile))) {
+    RemoveLeftoversOf(journal);
+  } else {
+    RemoveLeftoversBesideStatsAndPositions(journal);
+  }
   if (!WriteJournal(disk_, journalPath_, journal)) {
     int error = disk_.LastErrorNumber();
     Print(Format("  Couldn't write the run journal %s (%s) - nothing changed, the next run counts these "
@@ -244,6 +253,10 @@ void RunCommit::ReportPending() {
 
 void RunCommit::RemoveLeftoversOf(const RunJournal& journal) {
   for (const JournalList& list : journal.lists) RemoveLeftoversBeside(list.path);
+  RemoveLeftoversBesideStatsAndPositions(journal);
+}
+
+void RunCommit::RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal) {
   if (journal.stats) RemoveLeftoversBeside(journal.stats->path);
   for (const JournalPosition& position : journal.positions) RemoveLeftoversBeside(position.path);
 }
@@ -257,6 +270,17 @@ void RunCommit::RemoveLeftoversBeside(const std::string& path) {
                         path.c_str()),
                  ActivityLog::kProgress);
   }
+}
+
+bool RunCommit::MarkInitialisationAtWork() {
+  platform::ReplacementFile mark;
+  return mark.Begin(InitialisationMarkPath(run_.controlFile)) && mark.Write("TALY initialisation run at work\r\n") &&
+         mark.Commit();
+}
+
+void RunCommit::ClearInitialisationMark() {
+  const std::string path = InitialisationMarkPath(run_.controlFile);
+  if (platform::FileExists(path)) platform::RemoveFile(path);
 }
 
 }  // namespace taly

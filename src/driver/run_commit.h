@@ -65,12 +65,20 @@ class RunCommit {
   // Removes the leftovers of killed runs beside the file, once a directory.
   void RemoveLeftoversBeside(const std::string& path);
 
+  // Marks an initialisation run at work (a small file beside the control file),
+  // so that, should it be killed, later counting runs look for its temporary
+  // files in the list directories they touch. False when the mark cannot be made.
+  bool MarkInitialisationAtWork();
+  // Removes the mark once the initialisation run has ended: it left nothing behind.
+  void ClearInitialisationMark();
+
  private:
   RunJournal BuildJournal(const PendingWrites& scan);
   std::vector<JournalPosition> ChangedPositions(const PendingWrites& scan);
   std::optional<JournalUpload> Upload(const PendingWrites& scan);
   std::optional<JournalStats> Stats(const std::vector<JournalList>& lists);
   void RemoveLeftoversOf(const RunJournal& journal);
+  void RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal);
   void Show(const RecoveryLine& line);
 
   RunContext& run_;

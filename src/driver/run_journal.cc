@@ -266,13 +266,25 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
   return JournalParse::Ok;
 }
 
-std::string JournalPathFor(const std::string& controlFile) {
+namespace {
+
+// The control file's path with its extension replaced by own, or by other when
+// the control file already has own (so that the two never name one file).
+std::string BesideControlFile(const std::string& controlFile, const std::string& own, const std::string& other) {
   std::size_t nameStart = controlFile.find_last_of("\\/:");
   nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
   std::size_t dot = controlFile.rfind('.');
   std::size_t stemEnd = (dot != std::string::npos && dot >= nameStart) ? dot : controlFile.size();
   std::string extension = controlFile.substr(stemEnd);
-  return controlFile.substr(0, stemEnd) + (ToLowerAscii(extension) == ".tlj" ? ".tlk" : ".tlj");
+  return controlFile.substr(0, stemEnd) + (ToLowerAscii(extension) == own ? other : own);
+}
+
+}  // namespace
+
+std::string JournalPathFor(const std::string& controlFile) { return BesideControlFile(controlFile, ".tlj", ".tlk"); }
+
+std::string InitialisationMarkPath(const std::string& controlFile) {
+  return BesideControlFile(controlFile, ".tli", ".tlm");
 }
 
 }  // namespace taly

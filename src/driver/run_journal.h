@@ -182,6 +182,10 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
 // (".tlk" for a control file that is itself named *.tlj).
 std::string JournalPathFor(const std::string& controlFile);
 
+// The mark of an initialisation run at work, beside the control file: its stem
+// with ".tli" (".tlm" when the control file is itself a ".tli").
+std::string InitialisationMarkPath(const std::string& controlFile);
+
 // Where the tail hash of an upload log of the given size begins.
 inline std::uint64_t UploadTailStart(std::uint64_t size) {
   return size > kUploadTailBytes ? size - kUploadTailBytes : 0;
