@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/replacement_leftovers.h"
 
 namespace taly {
 namespace {
@@ -78,6 +79,9 @@ InitListResult ReadList(const std::string& listPath, std::string& bytes) {
 InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
   std::string bytes;
   if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
+  // The run holds the run lock: what a killed run left beside the list goes first.
+  int leftovers = 0;
+  platform::RemoveReplacementLeftovers(listPath, leftovers);
   DosListWriter out;
   if (!out.Begin(listPath)) return kInitListNotCreated;
   std::vector<StatSeed> seeds;

@@ -40,9 +40,7 @@ std::optional<std::string> HostSpelling(const std::string& listPath) {
   platform::PathParts parts = platform::SplitPath(listPath);
   std::string name = parts.base + parts.extension;
   if (name.empty() || name.find_first_of("*?") != std::string::npos) return std::nullopt;
-  std::optional<platform::DirEntry> found = platform::FindFirstMatch(listPath);
-  if (!found) return std::nullopt;
-  return found->name;
+  return platform::SpelledName(listPath);
 }
 
 }  // namespace

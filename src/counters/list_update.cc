@@ -9,6 +9,7 @@
 #include "counters/list_text.h"
 #include "lists/text_case.h"
 #include "lists/wild_match.h"
+#include "platform/replacement_file.h"
 
 namespace taly {
 namespace {
@@ -74,6 +75,7 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
     std::string bytes;
     CounterUpdateResult read = ReadListForUpdate(update.listPath, bytes);
     if (read != kCounterUpdated) return FailAll(update, read);
+    update.read = FingerprintOf(bytes);
     update.backupPath = BackupPathOf(update.listPath);
     update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);
     update.readyToCommit = true;
@@ -98,10 +100,20 @@ bool CommitListUpdate(ListUpdate& update) {
 
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
   auto [known, fresh] = listOfKey_.emplace(ListKey(listPath), lists_.size());
-  if (fresh) lists_.push_back(ListUpdate{listPath, std::string(), {}, std::string(), {}, false});
+  if (fresh) known->second = ListOfTarget(listPath);
   ListUpdate& update = lists_[known->second];
   update.jobs.push_back(job);
   return Slot{known->second, update.jobs.size() - 1};
+}
+
+std::size_t RunListUpdates::ListOfTarget(const std::string& listPath) {
+  std::string target = platform::ReplacementTargetKey(listPath);
+  if (!target.empty()) {
+    auto [known, fresh] = listOfTarget_.emplace(target, lists_.size());
+    if (!fresh) return known->second;
+  }
+  lists_.push_back(ListUpdate{listPath, std::string(), {}, std::string(), Fingerprint{}, {}, false});
+  return lists_.size() - 1;
 }
 
 }  // namespace taly

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "counters/counter_edit.h"
 #include "counters/counter_update.h"
+#include "lists/fingerprint.h"
 
 namespace taly {
 
@@ -24,6 +25,7 @@ struct ListUpdate {
   std::string backupPath;              // set by ComputeListUpdate
   std::vector<CounterJob> jobs;        // in run order
   std::string newBytes;                // set by ComputeListUpdate when the list was read
+  Fingerprint read;                    // the list as ComputeListUpdate read it
   std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate and CommitListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete
 };
@@ -53,16 +55,23 @@ class RunListUpdates {
     std::size_t job = 0;
   };
 
-  // Adds a job to the list at listPath (spellings that differ only in case or in
-  // the kind of slash name one list).
+  // Adds a job to the list at listPath. Paths that replace the same file
+  // (platform::ReplacementTargetKey: spellings, symbolic and hard links) name
+  // one list, and so do spellings that differ only in case or in the kind of
+  // slash.
   Slot Add(const std::string& listPath, const CounterJob& job);
   std::vector<ListUpdate>& Lists() { return lists_; }
+  const std::vector<ListUpdate>& Lists() const { return lists_; }
   // The outcome of a job, once its list was computed (and committed).
   const JobOutcome& Outcome(Slot slot) const { return lists_[slot.list].outcomes[slot.job]; }
 
  private:
+  // The list of a spelling not met before: the list of the same file, or a new one.
+  std::size_t ListOfTarget(const std::string& listPath);
+
   std::vector<ListUpdate> lists_;
-  std::unordered_map<std::string, std::size_t> listOfKey_;
+  std::unordered_map<std::string, std::size_t> listOfKey_;     // by spelling
+  std::unordered_map<std::string, std::size_t> listOfTarget_;  // by ReplacementTargetKey
 };
 
 }  // namespace taly

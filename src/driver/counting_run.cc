@@ -1,6 +1,7 @@
-// The counting run: logs scanned, the area configuration loaded, the download
-// list cleaned, sorted and tallied, each file's counter raised in its FILES.BBS,
-// the totals added to the statistics and written back.
+// The counting run: an interrupted run finished first, logs scanned, the area
+// configuration loaded, the download list cleaned, sorted and tallied, and then,
+// through the run's journal, each list rewritten with its raises, the totals of
+// the lists done added to the statistics, the positions and upload lines written.
 #include <map>
 
 #include "areas/area_database.h"
@@ -8,9 +9,11 @@
 #include "counters/path_origin.h"
 #include "driver/area_load_messages.h"
 #include "driver/download_phase.h"
+#include "driver/run_commit.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
 #include "driver/tic_pairs.h"
+#include "lists/name_runs.h"
 #include "lists/text_format.h"
 #include "logscan/scan_log.h"
 #include "platform/clock.h"
@@ -56,24 +59,38 @@ long ReportScan(RunContext& run, const std::string& path, int count, int error, 
   return count;
 }
 
-// Scans every log of LogList, noting where each log's names end; two logs sharing
-// one position file would overwrite each other's memory, so only the first of
-// them is read.
-void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending) {
+// Whether a log is left out of this scan, with its lines: two logs sharing one
+// position file would overwrite each other's memory, so only the first of them
+// is read; a log whose position file still waits for an earlier run's bytes
+// would be counted again from the old position.
+bool LeftOut(RunContext& run, const std::string& path, std::map<std::string, std::string>& logOfPositionFile,
+             const RunCommit& commit) {
+  auto [slot, fresh] = logOfPositionFile.emplace(PositionFileName(path), path);
+  if (!fresh) {
+    Print(Format("skipped, shares its position file %s with %s\n", slot->first.c_str(), slot->second.c_str()));
+    run.LogLine(Format("TALY %s shares its position file %s with %s, skipped", path.c_str(), slot->first.c_str(),
+                       slot->second.c_str()),
+                ActivityLog::kError);
+    return true;
+  }
+  if (!commit.PositionPending(slot->first)) return false;
+  Print(Format("skipped, its position file %s is still pending\n", slot->first.c_str()));
+  run.LogLine(Format("TALY Position file %s is still pending - %s skipped", slot->first.c_str(), path.c_str()),
+              ActivityLog::kWarning);
+  return true;
+}
+
+// Scans every log of LogList, noting where each log's names end, once the
+// temporary files of killed runs are gone from beside its position file.
+void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending, RunCommit& commit) {
   ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
   std::map<std::string, std::string> logOfPositionFile;
   for (const ListItem& item : run.settings.LogList) {
     std::string path(item.text);
     Print(Format("\xfe Parsing %s ", path.c_str()));
     run.LogLine(Format("TALY Parsing log: %s", path.c_str()), ActivityLog::kProgress);
-    auto [slot, fresh] = logOfPositionFile.emplace(PositionFileName(path), path);
-    if (!fresh) {
-      Print(Format("skipped, shares its position file %s with %s\n", slot->first.c_str(), slot->second.c_str()));
-      run.LogLine(Format("TALY %s shares its position file %s with %s, skipped", path.c_str(), slot->first.c_str(),
-                         slot->second.c_str()),
-                  ActivityLog::kError);
-      continue;
-    }
+    if (LeftOut(run, path, logOfPositionFile, commit)) continue;
+    commit.RemoveLeftoversBeside(PositionFileName(path));
     int count = ScanLog(path, downloads, context, pending);
     logEnds.push_back(downloads.size());
     run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber(), platform::LastErrorText());
@@ -107,31 +124,43 @@ bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
   return true;
 }
 
-// Ends the run when there was nothing to count; the stat file is left alone.
-int NothingToDo(RunContext& run, const PendingWrites& pending) {
+// Ends the run when there was nothing to count; the positions and upload lines
+// are written through the journal, the stat file is left alone.
+int NothingToDo(RunContext& run, const PendingWrites& pending, RunCommit& commit) {
+  bool applied = commit.Apply(pending);
+  commit.ReportPending();
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
   Print("\xfe Nothing to do!\n\n");
-  CommitPendingWrites(pending, run.uploadLog.IsOpen() ? &run.uploadLog : nullptr);
-  run.uploadLog.Close();
   DebugElementCount(run);
   run.Close(ProcessedEnd(run));
-  return 0;
+  return applied ? 0 : 1;
+}
+
+// Ends a run whose journal could not be written: nothing was changed.
+int EndUnchanged(RunContext& run) {
+  run.Close(ProcessedEnd(run));
+  return 1;
 }
 
 StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds) {
   if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds);
   DropTicNames(downloads);
-  if (!run.flags.NoSort) {
-    run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
-    downloads.Sort(SortKey::kText, SortDirection::kAscending);
-  }
   return downloads;
 }
 
+// The runs of equal names to count, in byte order (the distinct names sorted, not
+// every download), or as they stand on the list with "ns".
+std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads) {
+  if (run.flags.NoSort) return AdjacentRuns(downloads);
+  run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
+  return SortedRuns(downloads);
+}
+
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
-               std::time_t phaseStart) {
+               std::time_t phaseStart, RunCommit& commit) {
   if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) DumpStatBuckets(stats, run.log);
-  WriteStatistics(run, stats);
+  commit.ReportStatistics();
+  commit.ReportPending();
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
   Print("\xfe Cleaning up, done!\n\n");
   run.DebugLine("TALY [Debug] Deallocating used memory");
@@ -151,27 +180,29 @@ void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesI
 }  // namespace
 
 int CountingRun(RunContext& run) {
+  run.uploadLog.Close();  // opened to prove it can be; its lines go in through the journal
+  RunCommit commit(run);
+  if (!commit.FinishInterruptedRun(ProcessedEnd(run))) return 1;
   StatTable stats;
-  if (!ReadStatistics(run, stats, ProcessedEnd(run))) return 1;
+  if (!ReadStatistics(run, stats, ProcessedEnd(run)) || !commit.PendingWorkFits(ProcessedEnd(run))) return 1;
   StringList downloads;
   LogEnds logEnds;
   PendingWrites pending;
-  ScanLogs(run, downloads, logEnds, pending);
-  if (run.filesProcessed == 0) return NothingToDo(run, pending);
+  ScanLogs(run, downloads, logEnds, pending, commit);
+  if (run.filesProcessed == 0) return NothingToDo(run, pending, commit);
   AreaDatabase areas;
   MaxFilesIndex maxFiles;
   if (!LoadAreaConfiguration(run, areas) || !LoadMaxFiles(run, maxFiles)) return 1;
-  // Past the last fatal check: the logs' new positions and uploads can be kept.
-  CommitPendingWrites(pending, run.uploadLog.IsOpen() ? &run.uploadLog : nullptr);
-  run.uploadLog.Close();
   Print("\xfe Scanning FILES.BBS\n");
   std::time_t phaseStart = platform::Now();
   run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
   StringList prepared = PrepareDownloads(run, std::move(downloads), logEnds);
-  DownloadPhase phase{run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr,
-                      run.settings.Statistics ? &stats : nullptr};
-  phase.ProcessAll(prepared);
-  FinishRun(run, stats, areas, maxFiles, phaseStart);
+  DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
+  phase.PrepareAll(RunsToCount(run, prepared), commit);
+  // Past the last fatal check: the journal holds every change before any is made.
+  if (!commit.Apply(pending)) return EndUnchanged(run);
+  phase.ReportAll(commit);
+  FinishRun(run, stats, areas, maxFiles, phaseStart, commit);
   return 0;
 }
 

@@ -1,5 +1,5 @@
 // Locating the downloaded files, raising their counters list by list, and
-// reporting and counting each one.
+// reporting each one.
 #include "driver/download_phase.h"
 
 #include <algorithm>
@@ -37,35 +37,55 @@ void ReportFallback(RunContext& run, int located, const std::string& name) {
   }
 }
 
-// Works out every list's new bytes first, then puts each in place.
-void UpdateLists(RunListUpdates& lists, const Settings& settings) {
-  for (ListUpdate& update : lists.Lists()) ComputeListUpdate(update, settings);
-  for (ListUpdate& update : lists.Lists()) CommitListUpdate(update);
+bool Counts(const JobOutcome& outcome) {
+  return outcome.result == kCounterUpdated || outcome.result == kCounterCreated;
 }
 
 }  // namespace
 
-void DownloadPhase::ProcessAll(const StringList& downloads) {
-  std::vector<Tally> tallies;
-  RunListUpdates lists;
-  for (std::size_t i = 0; i < downloads.size();) {
-    std::size_t end = i + 1;
-    while (end < downloads.size() && downloads.Text(end) == downloads.Text(i)) ++end;
-    std::string name(downloads.Text(i));
-    for (std::size_t left = end - i; left > 0;) {
+void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit) {
+  AddPendingRaises(commit.PendingLists());
+  for (const NameRun& run : runs) {
+    std::string name(run.name);
+    for (std::size_t left = run.count; left > 0;) {
       std::size_t tally = std::min(left, kLargestTally);
-      tallies.push_back(Locate(name, static_cast<std::uint16_t>(tally), lists));
+      tallies_.push_back(Locate(name, static_cast<std::uint16_t>(tally)));
       left -= tally;
     }
-    i = end;
   }
-  UpdateLists(lists, run.settings);
-  for (const Tally& tally : tallies) {
-    Report(tally, tally.located == kNoArea ? JobOutcome{} : lists.Outcome(tally.slot));
+  for (ListUpdate& update : lists_.Lists()) ComputeListUpdate(update, run_.settings);
+  for (std::size_t i = 0; i < lists_.Lists().size(); ++i) HandOver(i, commit);
+}
+
+void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
+  for (std::size_t part = 0; part < pending.size(); ++part) {
+    for (const JournalTally& tally : pending[part].tallies) {
+      bool datelist = IsDatelistType(tally.listType);
+      for (std::uint32_t left = tally.count; left > 0;) {
+        std::uint32_t count = std::min<std::uint32_t>(left, kLargestTally);
+        JournalTally step = tally;
+        step.count = count;
+        CounterJob job{tally.entryName, datelist, static_cast<std::uint16_t>(count)};
+        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
+        std::vector<std::size_t>& merged = pendingParts_[slot.list];
+        if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
+        left -= count;
+      }
+    }
   }
 }
 
-DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_t count, RunListUpdates& lists) {
+RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally) {
+  RunListUpdates::Slot slot = lists_.Add(listPath, job);
+  if (slot.list == raises_.size()) {
+    raises_.emplace_back();
+    pendingParts_.emplace_back();
+  }
+  raises_[slot.list].push_back(std::move(tally));
+  return slot;
+}
+
+DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_t count) {
   Tally tally;
   tally.name = name;
   tally.count = count;
@@ -75,42 +95,70 @@ DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_
   tally.location.Extension = tally.parts.extension;
   tally.location.ListType = "A";
   // An empty name would match the continuation lines of every description.
-  tally.located = name.empty() ? kNoArea : LocateFilesBbs(tally.location, areas, maxFiles, run.settings);
+  tally.located = name.empty() ? kNoArea : LocateFilesBbs(tally.location, areas_, maxFiles_, run_.settings);
   if (tally.located == kNoArea) return tally;
-  CounterJob job{tally.parts.base + tally.location.Extension, IsDatelistType(tally.location.ListType), count};
-  tally.slot = lists.Add(tally.location.FilesBbsPath, job);
+  std::string entry = tally.parts.base + tally.location.Extension;
+  CounterJob job{entry, IsDatelistType(tally.location.ListType), count};
+  std::string statName = keepsStatistics_ ? ToLowerAscii(tally.location.StatName) : std::string();
+  JournalTally raise{entry, tally.location.ListType, count, statName};
+  tally.slot = AddRaise(tally.location.FilesBbsPath, job, std::move(raise));
   return tally;
 }
 
-void DownloadPhase::Report(const Tally& tally, const JobOutcome& outcome) {
-  if (tally.located == kNoArea) return ReportNoArea(run, tally.parts, tally.name);
-  ReportFallback(run, tally.located, tally.name);
+// Only the raises that change the list go into the journal; a list that none
+// changes is left as it is.
+void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
+  ListUpdate& update = lists_.Lists()[index];
+  if (!update.readyToCommit) return;
+  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {}};
+  for (std::size_t job = 0; job < update.jobs.size(); ++job) {
+    if (Counts(update.outcomes[job])) list.tallies.push_back(raises_[index][job]);
+  }
+  update.readyToCommit = false;
+  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
+  update.newBytes = std::string();
+}
+
+void DownloadPhase::ReportAll(const RunCommit& commit) const {
+  for (const Tally& tally : tallies_) Report(tally, commit);
+}
+
+void DownloadPhase::Report(const Tally& tally, const RunCommit& commit) const {
+  if (tally.located == kNoArea) return ReportNoArea(run_, tally.parts, tally.name);
+  ReportFallback(run_, tally.located, tally.name);
   const FileLocation& location = tally.location;
+  const JobOutcome& outcome = lists_.Outcome(tally.slot);
   std::string entry = tally.parts.base + location.Extension;
   const char* path = location.FilesBbsPath.c_str();
   unsigned count = tally.count;
+  const PartReport* pending = Counts(outcome) ? commit.ListPending(lists_.Lists()[tally.slot.list].listPath) : nullptr;
+  if (pending != nullptr) {
+    Print(Format("  Couldn't write %s (%s), skipped until the next run!\n", path, pending->reason.c_str()));
+    run_.LogLine(Format("TALY Couldn't write %s, rc=%d (%s), file %s skipped until the next run", path,
+                        pending->error, pending->reason.c_str(), entry.c_str()),
+                 ActivityLog::kError);
+    return;
+  }
   switch (outcome.result) {
     case kListNotMoved:
     case kBackupNotOpened:
     case kListNotCreated:
       Print(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(location.FilesBbsPath).c_str()));
-      run.LogLine(Format("TALY Couldn't open %s, file %s skipped", path, entry.c_str()), ActivityLog::kBeginEnd);
+      run_.LogLine(Format("TALY Couldn't open %s, file %s skipped", path, entry.c_str()), ActivityLog::kBeginEnd);
       return;
     case kFileNotListed:
       Print(Format("  %s not found in %s, skipped!\n", entry.c_str(), path));
-      run.LogLine(Format("TALY File %s not found in %s skipped", entry.c_str(), path), ActivityLog::kBeginEnd);
+      run_.LogLine(Format("TALY File %s not found in %s skipped", entry.c_str(), path), ActivityLog::kBeginEnd);
       return;
     case kCounterCreated:
       Print(Format("  No existing DLC for %s, created new one!\n", entry.c_str()));
-      if (stats) stats->AddDownloads(ToLowerAscii(location.StatName), tally.count);
-      run.LogLine(Format("TALY No existing DLC for %s in %s (created new one)", entry.c_str(), path),
-                  ActivityLog::kWarning);
+      run_.LogLine(Format("TALY No existing DLC for %s in %s (created new one)", entry.c_str(), path),
+                   ActivityLog::kWarning);
       return;
     default:
       Print(Format("  Incremented DLC for %s by %u to %u\n", entry.c_str(), count, unsigned{outcome.newCount}));
-      if (stats) stats->AddDownloads(ToLowerAscii(location.StatName), tally.count);
-      run.LogLine(Format("TALY Incremented DLC for %s by %u to %u", entry.c_str(), count, unsigned{outcome.newCount}),
-                  ActivityLog::kRoutine);
+      run_.LogLine(Format("TALY Incremented DLC for %s by %u to %u", entry.c_str(), count, unsigned{outcome.newCount}),
+                   ActivityLog::kRoutine);
   }
 }
 

@@ -1,7 +1,9 @@
 // The FILES.BBS phase of the counting run: each run of equal names on the
-// prepared download list is located, its counter raised by the run's length, and
-// its total added to the statistics. Every list is rewritten once, with all the
-// downloads that land in it; the messages come in the order of the names.
+// prepared download list is located and becomes a raise of its list's counter,
+// behind the raises that an earlier run left pending for that list. Every
+// list's new bytes are worked out in one pass with all its raises and handed
+// to the run's journal (driver/run_commit.h), which rewrites each list once;
+// then the lines come, in the order of the names, as each list fared.
 #pragma once
 
 #include <cstdint>
@@ -12,20 +14,24 @@
 #include "areas/file_location.h"
 #include "areas/maxfiles_index.h"
 #include "counters/list_update.h"
+#include "driver/run_commit.h"
 #include "driver/run_context.h"
+#include "lists/name_runs.h"
 #include "platform/path_parts.h"
-#include "stats/stat_table.h"
 
 namespace taly {
 
-struct DownloadPhase {
-  RunContext& run;
-  const AreaDatabase& areas;
-  const MaxFilesIndex* maxFiles;  // null without MaxFilesIdx
-  StatTable* stats;               // null without Statistics
+class DownloadPhase {
+ public:
+  // maxFiles is null without MaxFilesIdx; keepsStatistics tells that the raises bring totals.
+  DownloadPhase(RunContext& run, const AreaDatabase& areas, const MaxFilesIndex* maxFiles, bool keepsStatistics)
+      : run_(run), areas_(areas), maxFiles_(maxFiles), keepsStatistics_(keepsStatistics) {}
 
-  // Handles every run of adjacent equal names, in list order.
-  void ProcessAll(const StringList& downloads);
+  // Locates every run of adjacent equal names, in list order, works out every
+  // list's new bytes and hands each list that changes to the commit.
+  void PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit);
+  // Writes the lines of every run of names, in list order, once the commit applied its journal.
+  void ReportAll(const RunCommit& commit) const;
 
  private:
   // One run of equal names (or one step of a run longer than a tally holds).
@@ -38,10 +44,26 @@ struct DownloadPhase {
     RunListUpdates::Slot slot;  // with a list located
   };
 
+  // Adds the raises still pending for lists first, each list's before this run's.
+  void AddPendingRaises(const std::vector<JournalList>& pending);
+  // Adds a raise to its list's jobs, with what the journal keeps of it.
+  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally);
   // Locates a name downloaded count times and adds it to its list's jobs.
-  Tally Locate(const std::string& name, std::uint16_t count, RunListUpdates& lists);
-  // Writes the messages of a tally and adds it to the statistics.
-  void Report(const Tally& tally, const JobOutcome& outcome);
+  Tally Locate(const std::string& name, std::uint16_t count);
+  // Hands the list of that index to the commit with the raises that change it,
+  // when it was read; the pending parts merged in it then go with it.
+  void HandOver(std::size_t index, RunCommit& commit);
+  // Writes the lines of a tally.
+  void Report(const Tally& tally, const RunCommit& commit) const;
+
+  RunContext& run_;
+  const AreaDatabase& areas_;
+  const MaxFilesIndex* maxFiles_;
+  bool keepsStatistics_;
+  RunListUpdates lists_;
+  std::vector<std::vector<JournalTally>> raises_;       // of each list, one a job
+  std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
+  std::vector<Tally> tallies_;
 };
 
 }  // namespace taly

@@ -4,6 +4,7 @@
 
 #include "counters/initdlc.h"
 #include "driver/area_load_messages.h"
+#include "driver/run_commit.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
 #include "lists/text_format.h"
@@ -30,12 +31,24 @@ bool InitialiseAreas(RunContext& run, StatTable& stats) {
 
 }  // namespace
 
+// An interrupted counting run is finished first; what it leaves pending waits
+// for the next counting run.
 int InitialisationRun(RunContext& run) {
+  RunCommit commit(run);
+  if (!commit.FinishInterruptedRun(AreasEnd(run))) return 1;
   Print("\xfe Initializing all counters\n");
   run.LogLine("TALY Initializing all counters...", ActivityLog::kProgress);
+  if (run.settings.Statistics) commit.RemoveLeftoversBeside(*run.settings.Statistics);
   StatTable stats;
-  if (!ReadStatistics(run, stats, AreasEnd(run)) || !InitialiseAreas(run, stats)) return 1;
+  if (!ReadStatistics(run, stats, AreasEnd(run))) return 1;
+  // A run that cannot make the mark goes on: should it be killed, its temporary
+  // lists wait for the next initialisation run.
+  bool marked = commit.MarkInitialisationAtWork();
+  bool initialised = InitialiseAreas(run, stats);
+  if (marked) commit.ClearInitialisationMark();
+  if (!initialised) return 1;
   WriteStatistics(run, stats);
+  commit.ReportPending();
   run.Close(AreasEnd(run));
   Print("\xfe Cleaning up, done!\n\n");
   return 0;

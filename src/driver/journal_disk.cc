@@ -2,7 +2,9 @@
 #include "driver/journal_disk.h"
 
 #include "platform/errors.h"
+#include "platform/step_point.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_group.h"
 
 namespace taly {
 namespace {
@@ -42,17 +44,37 @@ bool PlatformJournalDisk::Replace(const std::string& path, std::string_view byte
   return file.Begin(path) && file.Write(bytes) && file.Commit(backupPath);
 }
 
+std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<GroupMember>& members) {
+  platform::ReplacementGroup group;
+  for (GroupMember& member : members) {
+    platform::ReplacementFile file;
+    if (file.Begin(member.path)) file.Write(member.bytes);
+    std::string().swap(member.bytes);
+    group.Add(std::move(file), member.backupPath);
+  }
+  group.Commit();
+  std::vector<MemberResult> results;
+  for (std::size_t i = 0; i < group.Size(); ++i) {
+    const platform::ReplacementFailure& failure = group.Failure(i);
+    results.push_back({failure.stage == platform::ReplacementStage::None, failure.number, failure.reason});
+  }
+  return results;
+}
+
 bool PlatformJournalDisk::Append(const std::string& path, std::string_view bytes) {
   platform::SetLastError(0, std::string());
   platform::AppendFile file;
   if (!file.Open(path, false)) return false;
   file.Write(bytes);
   file.Close();
+  platform::FileStepPoint();
   return true;
 }
 
 bool PlatformJournalDisk::Remove(const std::string& path) {
-  return !platform::FileExists(path) || platform::RemoveFile(path);
+  if (platform::FileExists(path) && !platform::RemoveFile(path)) return false;
+  platform::FileStepPoint();
+  return true;
 }
 
 int PlatformJournalDisk::LastErrorNumber() const { return platform::LastErrorNumber(); }

@@ -6,10 +6,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace taly {
+
+// One file of a ReplaceTogether: the path, its new bytes and where its old
+// content is kept (empty: nowhere).
+struct GroupMember {
+  std::string path;
+  std::string bytes;
+  std::string backupPath;
+};
+
+// How one member of a ReplaceTogether fared: replaced, or why not.
+struct MemberResult {
+  bool replaced = false;
+  int error = 0;
+  std::string reason;
+};
 
 class JournalDisk {
  public:
@@ -23,6 +39,11 @@ class JournalDisk {
   // the old file (when there is one) under backupPath unless that is empty; on
   // false the file is as it was.
   virtual bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) = 0;
+  // Replaces every member as Replace does, together: each new file is complete
+  // and durable before the first rename, so the cost of durability is paid once
+  // for the lot; each file ends new or as it was. The members' bytes may be
+  // released on the way. One result a member, in order.
+  virtual std::vector<MemberResult> ReplaceTogether(std::vector<GroupMember>& members) = 0;
   // Appends bytes to the file, untranslated, creating it when missing. True means
   // only that they were handed to the system; whether they arrived whole is
   // told by reading the file again, and the last error, cleared first, then
@@ -39,12 +60,16 @@ class JournalDisk {
 // Reads a whole file through the disk.
 platform::OpenResult ReadWhole(JournalDisk& disk, const std::string& path, std::string& bytes);
 
-// The files of the running platform, each replaced through platform::ReplacementFile.
+// The files of the running platform, each replaced through platform::ReplacementFile
+// (a group through one platform::ReplacementGroup). An append and a removal each
+// count as a step of the platform's fault injection, as every stage of a
+// replacement does, so that a test can end a run after any change it makes.
 class PlatformJournalDisk : public JournalDisk {
  public:
   platform::OpenResult ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
                                 std::uint64_t& size) override;
   bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) override;
+  std::vector<MemberResult> ReplaceTogether(std::vector<GroupMember>& members) override;
   bool Append(const std::string& path, std::string_view bytes) override;
   bool Remove(const std::string& path) override;
   int LastErrorNumber() const override;

@@ -6,16 +6,21 @@
 namespace taly {
 namespace {
 
-// Erases, in order, every part for which finish gives true (the part is done).
-template <typename Part, typename Finish>
-void EraseFinished(std::vector<Part>& parts, Finish finish) {
-  for (std::size_t i = 0; i < parts.size();) {
-    if (finish(parts[i])) {
-      parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
+// What a list part needs once its file has been looked at.
+enum class ListState { Done, Write, Pending };
+
+// The lists of a journal on their way to being replaced together: one part,
+// state and settled flag a list, and the members to write with their lists.
+struct ListBatch {
+  std::vector<PartReport> parts;
+  std::vector<ListState> states;
+  std::vector<bool> settled;  // its fingerprints changed to the file's
+  std::vector<GroupMember> members;
+  std::vector<std::size_t> listOfMember;
+};
+
+PartReport PendingPart(PartKind kind, const std::string& path, int error, std::string reason) {
+  return PartReport{kind, path, PartOutcome::Pending, error, std::move(reason)};
 }
 
 class Finisher {
@@ -25,21 +30,26 @@ class Finisher {
       : path_(journalPath), remaining_(journal), disk_(disk), lists_(lists), stats_(stats) {}
 
   RecoveryReport Run() {
-    EraseFinished(remaining_.lists, [this](JournalList& list) { return FinishList(list); });
-    if (remaining_.stats && FinishStats(*remaining_.stats)) remaining_.stats.reset();
-    EraseFinished(remaining_.positions, [this](JournalPosition& position) { return FinishPosition(position); });
+    FinishLists();
+    FinishStatsPart();
+    FinishPositions();
     if (remaining_.upload && FinishUpload(*remaining_.upload)) remaining_.upload.reset();
     Close();
     return std::move(report_);
   }
 
  private:
-  bool FinishList(JournalList& list);
+  void FinishLists();
+  void AddToBatch(JournalList& list, ListBatch& batch);
+  void SettleChangedLists(ListBatch& batch);
+  ListState PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled);
+  void CreditDoneLists(std::vector<JournalStatUpdate>* later);
+  bool ListsCarryTotals() const;
+  void FinishStatsPart();
   bool FinishStats(JournalStats& stats);
-  bool FinishPosition(const JournalPosition& position);
+  void FinishPositions();
   bool FinishUpload(const JournalUpload& upload);
   bool ReadUploadCheck(const JournalUpload& upload, UploadCheck& check);
-  bool Settle(Fingerprint& before, Fingerprint& after, const Fingerprint& current, const std::string& newBytes);
   void Close();
 
   // Records a part that is done; gives true.
@@ -62,24 +72,129 @@ class Finisher {
   ListEditor& lists_;
   StatEditor& stats_;
   RecoveryReport report_;
+  std::vector<bool> listDone_;  // one a list of remaining_: its file is as the run leaves it
 };
 
-bool Finisher::FinishList(JournalList& list) {
+// Every list is looked at and its new bytes worked out first; the journal then
+// learns, in one write, the new fingerprints of the lists changed since; then
+// all the lists to write are replaced together.
+void Finisher::FinishLists() {
+  ListBatch batch;
+  for (JournalList& list : remaining_.lists) AddToBatch(list, batch);
+  SettleChangedLists(batch);
+  std::vector<MemberResult> results =
+      batch.members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(batch.members);
+  for (std::size_t m = 0; m < results.size(); ++m) {
+    std::size_t i = batch.listOfMember[m];
+    if (results[m].replaced) {
+      batch.states[i] = ListState::Done;
+    } else {
+      batch.parts[i] = PendingPart(PartKind::List, remaining_.lists[i].path, results[m].error, results[m].reason);
+    }
+  }
+  listDone_.clear();
+  for (std::size_t i = 0; i < batch.states.size(); ++i) {
+    listDone_.push_back(batch.states[i] == ListState::Done);
+    report_.parts.push_back(std::move(batch.parts[i]));
+  }
+}
+
+void Finisher::AddToBatch(JournalList& list, ListBatch& batch) {
+  std::string newBytes;
+  bool settled = false;
+  batch.parts.emplace_back();
+  batch.states.push_back(PrepareList(list, batch.parts.back(), newBytes, settled));
+  batch.settled.push_back(settled);
+  if (batch.states.back() != ListState::Write) return;
+  batch.members.push_back({list.path, std::move(newBytes), list.backupPath});
+  batch.listOfMember.push_back(batch.states.size() - 1);
+}
+
+// A list changed since may only be written once the journal knows its new
+// fingerprints; when the journal cannot be written, such lists wait.
+void Finisher::SettleChangedLists(ListBatch& batch) {
+  bool any = false;
+  for (std::size_t i : batch.listOfMember) any = any || batch.settled[i];
+  if (!any || WriteJournal(disk_, path_, remaining_)) return;
+  for (std::size_t m = batch.members.size(); m-- > 0;) {
+    std::size_t i = batch.listOfMember[m];
+    if (!batch.settled[i]) continue;
+    const std::string& path = remaining_.lists[i].path;
+    batch.parts[i] = PendingPart(PartKind::List, path, disk_.LastErrorNumber(), disk_.LastErrorText());
+    batch.states[i] = ListState::Pending;
+    batch.members.erase(batch.members.begin() + static_cast<std::ptrdiff_t>(m));
+    batch.listOfMember.erase(batch.listOfMember.begin() + static_cast<std::ptrdiff_t>(m));
+  }
+}
+
+// Looks at one list: done, pending (part says why), or to be written with
+// newBytes; settled tells that its fingerprints were changed to the file's.
+ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled) {
   std::string bytes;
   platform::OpenResult read = ReadWhole(disk_, list.path, bytes);
-  if (read == platform::OpenResult::Failed) return Pend(PartKind::List, list.path);
+  if (read == platform::OpenResult::Failed) {
+    part = PendingPart(PartKind::List, list.path, disk_.LastErrorNumber(), disk_.LastErrorText());
+    return ListState::Pending;
+  }
   Fingerprint current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(list.before, list.after, current);
-  if (decision == FileDecision::Done) return Done(PartKind::List, list.path, PartOutcome::AlreadyDone);
+  if (decision == FileDecision::Done) {
+    part = PartReport{PartKind::List, list.path, PartOutcome::AlreadyDone, 0, std::string()};
+    return ListState::Done;
+  }
   // A list that is gone may only be out of reach (a drive not mapped yet): its
   // raises wait for it rather than being dropped.
-  if (!current.exists) return PendFor(PartKind::List, list.path, 0, "the list is missing");
-  std::string newBytes, reason;
-  if (!lists_.ApplyTallies(list, bytes, newBytes, reason)) return PendFor(PartKind::List, list.path, 0, reason);
-  if (!Settle(list.before, list.after, current, newBytes) || !disk_.Replace(list.path, newBytes, list.backupPath))
-    return Pend(PartKind::List, list.path);
-  return Done(PartKind::List, list.path,
-              decision == FileDecision::ApplyToBefore ? PartOutcome::Applied : PartOutcome::AppliedToChanged);
+  if (!current.exists) {
+    part = PendingPart(PartKind::List, list.path, 0, "the list is missing");
+    return ListState::Pending;
+  }
+  Fingerprint journalBefore = std::exchange(list.before, current);
+  std::string reason;
+  if (!lists_.ApplyTallies(list, bytes, newBytes, reason)) {
+    list.before = journalBefore;
+    part = PendingPart(PartKind::List, list.path, 0, reason);
+    return ListState::Pending;
+  }
+  Fingerprint result = FingerprintOf(newBytes);
+  settled = !(journalBefore == current && list.after == result);
+  list.after = result;
+  PartOutcome outcome = decision == FileDecision::ApplyToBefore ? PartOutcome::Applied : PartOutcome::AppliedToChanged;
+  part = PartReport{PartKind::List, list.path, outcome, 0, std::string()};
+  return ListState::Write;
+}
+
+// Moves the totals of the lists now done to the stat part's later ones, in
+// list order, and drops those lists; both reach the disk in one journal write.
+void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
+  std::vector<JournalList> left;
+  for (std::size_t i = 0; i < remaining_.lists.size(); ++i) {
+    if (!listDone_[i]) {
+      left.push_back(std::move(remaining_.lists[i]));
+      continue;
+    }
+    for (const JournalTally& tally : remaining_.lists[i].tallies) {
+      if (later != nullptr && !tally.statName.empty()) later->push_back({tally.statName, tally.count});
+    }
+  }
+  remaining_.lists = std::move(left);
+  listDone_.assign(remaining_.lists.size(), false);
+}
+
+bool Finisher::ListsCarryTotals() const {
+  for (const JournalList& list : remaining_.lists) {
+    for (const JournalTally& tally : list.tallies) {
+      if (!tally.statName.empty()) return true;
+    }
+  }
+  return false;
+}
+
+// Without a stat part the totals have no file to go to. A stat part that is
+// done stays, with nothing to add, while lists wait whose totals belong in it.
+void Finisher::FinishStatsPart() {
+  if (!remaining_.stats) return CreditDoneLists(nullptr);
+  CreditDoneLists(&remaining_.stats->later);
+  if (FinishStats(*remaining_.stats) && !ListsCarryTotals()) remaining_.stats.reset();
 }
 
 bool Finisher::FinishStats(JournalStats& stats) {
@@ -89,35 +204,58 @@ bool Finisher::FinishStats(JournalStats& stats) {
   bool exists = read == platform::OpenResult::Ok;
   Fingerprint current = exists ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(stats.before, stats.after, current);
-  if (decision == FileDecision::Done) return Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
+  std::vector<JournalStatUpdate> updates;
+  if (decision != FileDecision::Done) updates = stats.updates;
+  updates.insert(updates.end(), stats.later.begin(), stats.later.end());
+  if (updates.empty()) {
+    stats = JournalStats{stats.path, current, current, {}, {}};
+    return Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
+  }
+  JournalStats next{stats.path, current, Fingerprint{}, updates, {}};
   std::string newBytes, reason;
-  if (!stats_.ApplyUpdates(stats, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason))
+  if (!stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason))
     return PendFor(PartKind::Stats, stats.path, 0, reason);
-  if (!Settle(stats.before, stats.after, current, newBytes) || !disk_.Replace(stats.path, newBytes, std::string()))
-    return Pend(PartKind::Stats, stats.path);
-  return Done(PartKind::Stats, stats.path,
-              decision == FileDecision::ApplyToBefore ? PartOutcome::Applied : PartOutcome::AppliedToChanged);
-}
-
-// Before a file is written with other bytes than the journal's "after", the
-// journal on disk learns the file's true before and after; else finishing it
-// again would take the written file for one changed since and apply the
-// changes a second time.
-bool Finisher::Settle(Fingerprint& before, Fingerprint& after, const Fingerprint& current,
-                      const std::string& newBytes) {
   Fingerprint result = FingerprintOf(newBytes);
-  if (before == current && after == result) return true;
-  before = current;
-  after = result;
-  return WriteJournal(disk_, path_, remaining_);
+  // Before the file changes, the journal on disk must say what the change is.
+  bool journalKnows = stats.later.empty() && stats.before == current && stats.after == result;
+  stats = JournalStats{stats.path, current, result, std::move(updates), {}};
+  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) return Pend(PartKind::Stats, stats.path);
+  if (!disk_.Replace(stats.path, newBytes, std::string())) return Pend(PartKind::Stats, stats.path);
+  stats = JournalStats{stats.path, result, result, {}, {}};
+  return Done(PartKind::Stats, stats.path,
+              decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
 }
 
-bool Finisher::FinishPosition(const JournalPosition& position) {
-  std::string bytes;
-  if (ReadWhole(disk_, position.path, bytes) == platform::OpenResult::Ok && bytes == position.bytes)
-    return Done(PartKind::Position, position.path, PartOutcome::AlreadyDone);
-  if (!disk_.Replace(position.path, position.bytes, std::string())) return Pend(PartKind::Position, position.path);
-  return Done(PartKind::Position, position.path, PartOutcome::Applied);
+// The position files that do not hold their bytes yet are replaced together.
+void Finisher::FinishPositions() {
+  std::vector<JournalPosition>& positions = remaining_.positions;
+  std::vector<PartReport> parts(positions.size());
+  std::vector<bool> done(positions.size(), false);
+  std::vector<GroupMember> members;
+  std::vector<std::size_t> positionOfMember;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    std::string bytes;
+    if (ReadWhole(disk_, positions[i].path, bytes) == platform::OpenResult::Ok && bytes == positions[i].bytes) {
+      parts[i] = PartReport{PartKind::Position, positions[i].path, PartOutcome::AlreadyDone, 0, std::string()};
+      done[i] = true;
+      continue;
+    }
+    members.push_back({positions[i].path, positions[i].bytes, std::string()});
+    positionOfMember.push_back(i);
+  }
+  std::vector<MemberResult> results = members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(members);
+  for (std::size_t m = 0; m < results.size(); ++m) {
+    std::size_t i = positionOfMember[m];
+    done[i] = results[m].replaced;
+    parts[i] = done[i] ? PartReport{PartKind::Position, positions[i].path, PartOutcome::Applied, 0, std::string()}
+                       : PendingPart(PartKind::Position, positions[i].path, results[m].error, results[m].reason);
+  }
+  std::vector<JournalPosition> left;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    report_.parts.push_back(std::move(parts[i]));
+    if (!done[i]) left.push_back(std::move(positions[i]));
+  }
+  positions = std::move(left);
 }
 
 bool Finisher::FinishUpload(const JournalUpload& upload) {

@@ -21,8 +21,8 @@ class ListEditor {
  public:
   virtual ~ListEditor() = default;
   // Gives the list's new bytes: list.tallies applied, in order, to bytes, the
-  // list as it stands now. False, with reason set, when they cannot be applied
-  // now; the list then stays pending.
+  // list as it stands now, whose fingerprint list.before is. False, with reason
+  // set, when they cannot be applied now; the list then stays pending.
   virtual bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                             std::string& reason) = 0;
 };
@@ -94,8 +94,9 @@ struct RecoveryReport {
   std::string reason;
 };
 
-// Applies every part of journal, the one stored at journalPath: the lists in
-// order, then the stat file, the position files and the upload lines; then
+// Applies every part of journal, the one stored at journalPath: the lists, all
+// replaced together (ReplaceTogether), then the stat file with the totals of
+// the lists done, the position files (together) and the upload lines; then
 // removes the journal, or rewrites it with the parts that could not be applied.
 // A file changed by somebody else is written only after the journal on disk has
 // been rewritten with that file's new fingerprints, so a journal on disk can be

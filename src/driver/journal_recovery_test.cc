@@ -83,8 +83,9 @@ class FakeStats : public StatEditor {
 };
 
 // The disk and the journal of a run that was killed right after writing its
-// journal: two lists, a stat file not made yet, two position files and two
-// upload lines; and the disk as the run would have left it.
+// journal: two lists whose tallies bring their totals, a stat file not made
+// yet, two position files and two upload lines; and the disk as the run would
+// have left it.
 struct Scene {
   Files start;
   RunJournal journal;
@@ -99,10 +100,7 @@ struct Scene {
     AddList(kUtil, "c:\\util\\files.bak",
             {{"foo.zip", "A", 2, "c:\\util\\foo.zip"}, {"bar.zip", "A", 1, "c:\\util\\bar.zip"}});
     AddList(kGames, "c:\\games\\files.bak", {{"chess.arj", "A", 1, "c:\\games\\chess.arj"}});
-    std::vector<JournalStatUpdate> updates{
-        {"c:\\util\\foo.zip", 2}, {"c:\\util\\bar.zip", 1}, {"c:\\games\\chess.arj", 1}};
-    journal.stats = JournalStats{kStats, kNoFile, FingerprintOf(FakeStats::Apply(nullptr, updates, journal.runTime)),
-                                 updates};
+    journal.stats = JournalStats{kStats, kNoFile, kNoFile, {}, {}};
     journal.positions = {{kBbsPosition, "bbs-new"}, {kMailerPosition, "mailer-new"}};
     const std::string& upload = start[kUpload];
     journal.upload = JournalUpload{kUpload, upload.size(), Fnv1a64(upload),
@@ -117,6 +115,15 @@ struct Scene {
         {path, backup, FingerprintOf(bytes), FingerprintOf(FakeLists::Apply(bytes, tallies)), std::move(tallies)});
   }
 
+  // The totals of every tally, in list order.
+  std::vector<JournalStatUpdate> Totals() const {
+    std::vector<JournalStatUpdate> totals;
+    for (const JournalList& list : journal.lists) {
+      for (const JournalTally& tally : list.tallies) totals.push_back({tally.statName, tally.count});
+    }
+    return totals;
+  }
+
   // What the journal makes of the files on a disk; the journal itself is gone.
   Files Finish(Files files) const {
     for (const JournalList& list : journal.lists) {
@@ -124,8 +131,7 @@ struct Scene {
       files[list.path] = FakeLists::Apply(files[list.path], list.tallies);
     }
     auto stat = files.find(kStats);
-    files[kStats] = FakeStats::Apply(stat == files.end() ? nullptr : &stat->second, journal.stats->updates,
-                                     journal.runTime);
+    files[kStats] = FakeStats::Apply(stat == files.end() ? nullptr : &stat->second, Totals(), journal.runTime);
     for (const JournalPosition& position : journal.positions) files[position.path] = position.bytes;
     files[kUpload] += journal.upload->bytes;
     files.erase(kJournal);
@@ -219,9 +225,11 @@ TEST(JournalRecovery, ListsThenStatisticsThenPositionsThenUploadsThenTheJournalG
   MemoryJournalDisk disk(scene.start);
   RecoveryReport report = FinishFound(disk);
   EXPECT_EQ(disk.files, scene.finished);
-  EXPECT_EQ(disk.changes, (std::vector<std::string>{"replace " + kUtil, "replace " + kGames, "replace " + kStats,
-                                                    "replace " + kBbsPosition, "replace " + kMailerPosition,
-                                                    "append " + kUpload, "remove " + kJournal}));
+  // The journal takes the lists' totals in before the stat file changes.
+  EXPECT_EQ(disk.changes, (std::vector<std::string>{"replace " + kUtil, "replace " + kGames, "replace " + kJournal,
+                                                    "replace " + kStats, "replace " + kBbsPosition,
+                                                    "replace " + kMailerPosition, "append " + kUpload,
+                                                    "remove " + kJournal}));
   std::vector<PartKind> kinds;
   for (const PartReport& part : report.parts) {
     kinds.push_back(part.kind);
@@ -233,8 +241,9 @@ TEST(JournalRecovery, ListsThenStatisticsThenPositionsThenUploadsThenTheJournalG
   EXPECT_TRUE(report.pending.Empty());
 
   // A journal found again after all of it was done changes nothing but itself.
-  Files again = scene.finished;
-  again[kJournal] = scene.start.at(kJournal);
+  ASSERT_GE(disk.afterChange.size(), 2u);
+  Files again = disk.afterChange[disk.afterChange.size() - 2];
+  ASSERT_EQ(again.count(kJournal), 1u);
   MemoryJournalDisk done(again);
   report = FinishFound(done);
   EXPECT_EQ(done.files, scene.finished);
@@ -338,20 +347,77 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
       Files others = disk.files;
       others.erase(kJournal);
       Files expectedOthers = scene.finished;
-      if (c.path == kUtil) expectedOthers.erase("c:\\util\\files.bak");
+      if (c.path == kUtil) {
+        expectedOthers.erase("c:\\util\\files.bak");
+        expectedOthers[kStats] = FakeStats::Apply(nullptr, {{"c:\\games\\chess.arj", 1}}, scene.journal.runTime);
+      }
       others[c.path] = expectedOthers[c.path] = "";
       EXPECT_EQ(others, expectedOthers) << c.path << " run " << run;
       RunJournal onDisk;
       std::string why;
       ASSERT_EQ(ReadJournal(disk, kJournal, onDisk, why), JournalRead::Read);
       EXPECT_EQ(onDisk, report.pending);
-      EXPECT_EQ(onDisk.lists.size() + onDisk.positions.size() + (onDisk.stats ? 1 : 0) + (onDisk.upload ? 1 : 0), 1u);
+      // A list that waits keeps its totals waiting with it, in a stat part with nothing to add yet.
+      bool list = c.kind == PartKind::List;
+      EXPECT_EQ(onDisk.lists.size() + onDisk.positions.size() + (onDisk.stats ? 1 : 0) + (onDisk.upload ? 1 : 0),
+                list ? 2u : 1u);
+      if (list) {
+        ASSERT_TRUE(onDisk.stats.has_value());
+        EXPECT_TRUE(onDisk.stats->updates.empty() && onDisk.stats->later.empty());
+      }
     }
     disk.readOnly.clear();
     RecoveryReport last = FinishFound(disk);
     EXPECT_EQ(last.fate, JournalFate::Removed) << c.path;
     EXPECT_EQ(disk.files, scene.finished) << c.path;
   }
+}
+
+// A list that cannot be written keeps its totals waiting with it; they reach
+// the stat file once, with the list, and a crash at any change on the way
+// changes nothing of that.
+TEST(JournalRecovery, TotalsWaitWithTheirListAndAreAddedOnceWhenItIsDone) {
+  Scene scene;
+  MemoryJournalDisk disk(scene.start);
+  disk.readOnly.insert(kGames);
+  FinishFound(disk);
+  EXPECT_EQ(disk.files[kStats], FakeStats::Apply(nullptr, {{"c:\\util\\foo.zip", 2}, {"c:\\util\\bar.zip", 1}},
+                                                 scene.journal.runTime));
+  RunJournal waiting;
+  std::string why;
+  ASSERT_EQ(ReadJournal(disk, kJournal, waiting, why), JournalRead::Read);
+  ASSERT_EQ(waiting.lists.size(), 1u);
+  EXPECT_EQ(waiting.lists[0].path, kGames);
+  ASSERT_TRUE(waiting.stats.has_value());
+  EXPECT_TRUE(waiting.stats->updates.empty() && waiting.stats->later.empty());
+
+  disk.readOnly.clear();
+  Files pending = disk.files;
+  int states = 0;
+  ExpectEveryCrashEndsAs(pending, scene.finished, 2, states);
+  EXPECT_GE(states, 10);
+}
+
+// Once a list is done it leaves the journal, even while the stat file that its
+// totals wait for cannot be written: an edit of the list is never raised again.
+TEST(JournalRecovery, ListDoneWhileTheStatFileWaitsIsNeverRaisedAgain) {
+  Scene scene;
+  MemoryJournalDisk disk(scene.start);
+  disk.readOnly.insert(kStats);
+  FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], scene.finished[kUtil]);
+  disk.files[kUtil] += "new.zip 0\n";
+  RecoveryReport report = FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], scene.finished[kUtil] + "new.zip 0\n");
+  EXPECT_TRUE(report.pending.lists.empty());
+  ASSERT_TRUE(report.pending.stats.has_value());
+  EXPECT_EQ(report.pending.stats->updates.size() + report.pending.stats->later.size(), 3u);
+
+  disk.readOnly.clear();
+  FinishFound(disk);
+  Files expected = scene.finished;
+  expected[kUtil] += "new.zip 0\n";
+  EXPECT_EQ(disk.files, expected);
 }
 
 TEST(JournalRecovery, RefusedUnreadableAndMissingFilesWaitForALaterRun) {

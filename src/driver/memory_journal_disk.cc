@@ -41,6 +41,15 @@ bool MemoryJournalDisk::Replace(const std::string& path, std::string_view bytes,
   return true;
 }
 
+std::vector<MemberResult> MemoryJournalDisk::ReplaceTogether(std::vector<GroupMember>& members) {
+  std::vector<MemberResult> results;
+  for (const GroupMember& member : members) {
+    bool replaced = Replace(member.path, member.bytes, member.backupPath);
+    results.push_back({replaced, replaced ? 0 : error_, replaced ? std::string() : reason_});
+  }
+  return results;
+}
+
 bool MemoryJournalDisk::Append(const std::string& path, std::string_view bytes) {
   error_ = 0;
   reason_.clear();

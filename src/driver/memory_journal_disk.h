@@ -21,6 +21,8 @@ class MemoryJournalDisk : public JournalDisk {
   platform::OpenResult ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
                                 std::uint64_t& size) override;
   bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) override;
+  // The members one after the other, each a change of its own.
+  std::vector<MemberResult> ReplaceTogether(std::vector<GroupMember>& members) override;
   // A failing append, like a write that meets a full disk, leaves the first half of the bytes.
   bool Append(const std::string& path, std::string_view bytes) override;
   bool Remove(const std::string& path) override;

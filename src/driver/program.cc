@@ -85,6 +85,7 @@ int RunProgram(const std::string& programPath, const std::vector<std::string>& a
   if (!TakeInstanceMarker(platform::InstanceLockScope::PerControlFile, line.controlFile)) return 1;
   RunContext run;
   run.flags = line.flags;
+  run.controlFile = line.controlFile;
   run.runArguments = line.runArguments;
   if (!ReadSettings(run, line.controlFile)) return 1;
   if (platform::HasPriorityControl()) platform::SetProcessPriority(run.settings.Priority);

@@ -18,7 +18,7 @@ namespace taly {
 struct RecoveryLine {
   std::string console;
   std::string log;
-  int level = ActivityLog::kProgress;
+  RunLog::Level level = ActivityLog::kProgress;
 
   bool operator==(const RecoveryLine&) const = default;
 };

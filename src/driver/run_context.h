@@ -15,6 +15,7 @@ namespace taly {
 struct RunContext {
   Settings settings;
   RunFlags flags;
+  std::string controlFile;                // the control file's path as the command line gave it
   std::vector<std::string> runArguments;  // the arguments after the program name
   ActivityLog log;
   platform::AppendFile uploadLog;

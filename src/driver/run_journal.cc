@@ -130,17 +130,22 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
   }
 }
 
+void WriteStatUpdates(JournalWriter& out, const std::vector<JournalStatUpdate>& updates) {
+  out.U32(static_cast<std::uint32_t>(updates.size()));
+  for (const JournalStatUpdate& update : updates) {
+    out.Text(update.name);
+    out.U32(update.count);
+  }
+}
+
 void WriteStats(JournalWriter& out, const std::optional<JournalStats>& stats) {
   out.U8(stats ? 1 : 0);
   if (!stats) return;
   out.Text(stats->path);
   out.FileState(stats->before);
   out.FileState(stats->after);
-  out.U32(static_cast<std::uint32_t>(stats->updates.size()));
-  for (const JournalStatUpdate& update : stats->updates) {
-    out.Text(update.name);
-    out.U32(update.count);
-  }
+  WriteStatUpdates(out, stats->updates);
+  WriteStatUpdates(out, stats->later);
 }
 
 bool ReadPositions(JournalReader& in, std::vector<JournalPosition>& positions) {
@@ -181,18 +186,23 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
   return true;
 }
 
+bool ReadStatUpdates(JournalReader& in, std::vector<JournalStatUpdate>& updates) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    JournalStatUpdate& update = updates.emplace_back();
+    if (!in.Text(update.name) || !in.U32(update.count)) return false;
+  }
+  return true;
+}
+
 bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
   bool present = false;
   if (!in.Flag(present)) return false;
   if (!present) return true;
   JournalStats& s = stats.emplace();
-  std::uint32_t count = 0;
-  if (!in.Text(s.path) || !in.FileState(s.before) || !in.FileState(s.after) || !in.U32(count)) return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    JournalStatUpdate& update = s.updates.emplace_back();
-    if (!in.Text(update.name) || !in.U32(update.count)) return false;
-  }
-  return true;
+  return in.Text(s.path) && in.FileState(s.before) && in.FileState(s.after) && ReadStatUpdates(in, s.updates) &&
+         ReadStatUpdates(in, s.later);
 }
 
 bool ReadBody(std::string_view body, RunJournal& journal, std::string& damage) {
@@ -256,13 +266,25 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
   return JournalParse::Ok;
 }
 
-std::string JournalPathFor(const std::string& controlFile) {
+namespace {
+
+// The control file's path with its extension replaced by own, or by other when
+// the control file already has own (so that the two never name one file).
+std::string BesideControlFile(const std::string& controlFile, const std::string& own, const std::string& other) {
   std::size_t nameStart = controlFile.find_last_of("\\/:");
   nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
   std::size_t dot = controlFile.rfind('.');
   std::size_t stemEnd = (dot != std::string::npos && dot >= nameStart) ? dot : controlFile.size();
   std::string extension = controlFile.substr(stemEnd);
-  return controlFile.substr(0, stemEnd) + (ToLowerAscii(extension) == ".tlj" ? ".tlk" : ".tlj");
+  return controlFile.substr(0, stemEnd) + (ToLowerAscii(extension) == own ? other : own);
+}
+
+}  // namespace
+
+std::string JournalPathFor(const std::string& controlFile) { return BesideControlFile(controlFile, ".tlj", ".tlk"); }
+
+std::string InitialisationMarkPath(const std::string& controlFile) {
+  return BesideControlFile(controlFile, ".tli", ".tlm");
 }
 
 }  // namespace taly

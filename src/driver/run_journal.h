@@ -10,22 +10,37 @@
 // upload log, in that order, and it removes the journal when all of them are
 // done. A journal that cannot be written means that nothing is changed: the
 // logs keep their old positions and a later run counts the same downloads.
+// The counting run applies its own journal with the same engine that finishes
+// an interrupted one (FinishJournal in driver/journal_recovery.h).
 //
-// Recovery: a run that finds a journal finishes it before it scans any log
-// (FinishJournal in driver/journal_recovery.h), part by part in the same order.
-// A list or the stat file whose fingerprint is the journal's "after" one is
-// done; one still at "before" gets its changes; one that somebody else changed
-// since gets them applied to what is there now (the journal is first rewritten
-// with that file's new before and after, so that a second interruption never
-// applies them twice). A position file is rewritten unless it already holds the
-// journal's bytes. The upload lines are appended unless the upload log already
-// holds them behind the place it ended at (a part of them only: the rest). A
-// part that cannot be applied now (a file that cannot be read or replaced, a
-// list that is missing) stays in the journal, which is rewritten with the parts
-// still pending, and is applied by a later run; it is never dropped. Every step
-// can be repeated: a journal on disk may always be finished again. A journal
-// that cannot be read, or is damaged or of another version, is left alone and
-// the run ends, since what it holds can be neither finished nor dropped safely.
+// Recovery: a run that finds a journal finishes it before it scans any log,
+// part by part in the same order. A list or the stat file whose fingerprint is
+// the journal's "after" one is done; one still at "before" gets its changes;
+// one that somebody else changed since gets them applied to what is there now
+// (the journal is first rewritten with that file's new before and after, so
+// that a second interruption never applies them twice). A position file is
+// rewritten unless it already holds the journal's bytes. The upload lines are
+// appended unless the upload log already holds them behind the place it ended
+// at (a part of them only: the rest). A part that cannot be applied now (a
+// file that cannot be read or replaced, a list that is missing) stays in the
+// journal, which is rewritten with the parts still pending, and is applied by
+// a later run; it is never dropped. Every step can be repeated: a journal on
+// disk may always be finished again. A journal that cannot be read, or is
+// damaged or of another version, is left alone and the run ends, since what it
+// holds can be neither finished nor dropped safely.
+//
+// Totals follow their lists. A tally's stat name is the total its raise adds
+// to once its list is done. A list that is done leaves the journal, and its
+// totals join the stat part's "later" ones in the same rewrite of the journal,
+// so a list that waits keeps its totals waiting with it, and no total is ever
+// added twice or lost. The stat part's updates are the totals that lead from
+// its "before" to its "after"; "later" ones are in neither. A stat file at
+// "after" gets the later totals, one at "before" the updates and the later
+// totals, one changed since both of them on what is there now; before it is
+// written, the journal learns the file's new before, after and updates. The
+// stat part stays, with nothing to add, while lists wait whose totals belong
+// in it. A fresh journal's stat part has nothing to add and the stat file's
+// fingerprint as before and after.
 //
 // Lines (driver/recovery_messages.h): "Finishing the run of <time> that was
 // interrupted" on the console and at level 2 before a found journal is
@@ -53,7 +68,8 @@
 //                before, fingerprint after, u32 tally count, each tally: text
 //                entry name, text list type, u32 count, text stat name
 //   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
-//                fingerprint after, u32 update count, each: text name, u32 count
+//                fingerprint after, u32 update count, each: text name, u32
+//                count; then u32 later count, each: text name, u32 count
 //
 // A journal is taken only whole: every length and count is checked against the
 // bytes read, the body must end exactly at its length, and the file must be
@@ -95,12 +111,13 @@ struct JournalUpload {
   bool operator==(const JournalUpload&) const = default;
 };
 
-// One counter raise, as the counting run hands it to the list's editor.
+// One counter raise, as the counting run hands it to the list's editor: only
+// raises that change the list (a counter raised or made) are kept.
 struct JournalTally {
   std::string entryName;  // base name and extension, lower case
   std::string listType;   // "A" or "D"
   std::uint32_t count = 0;
-  std::string statName;   // the name whose statistics total the raise belongs to
+  std::string statName;   // the total the raise adds to once its list is done; empty: none
 
   bool operator==(const JournalTally&) const = default;
 };
@@ -128,8 +145,9 @@ struct JournalStatUpdate {
 struct JournalStats {
   std::string path;
   Fingerprint before;
-  Fingerprint after;
+  Fingerprint after;                       // the file once updates are added to before
   std::vector<JournalStatUpdate> updates;
+  std::vector<JournalStatUpdate> later;    // totals of lists done since, in neither before nor after
 
   bool operator==(const JournalStats&) const = default;
 };
@@ -163,6 +181,10 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
 // The journal of a control file: its path with the extension replaced by ".tlj"
 // (".tlk" for a control file that is itself named *.tlj).
 std::string JournalPathFor(const std::string& controlFile);
+
+// The mark of an initialisation run at work, beside the control file: its stem
+// with ".tli" (".tlm" when the control file is itself a ".tli").
+std::string InitialisationMarkPath(const std::string& controlFile);
 
 // Where the tail hash of an upload log of the given size begins.
 inline std::uint64_t UploadTailStart(std::uint64_t size) {

@@ -24,7 +24,8 @@ RunJournal FullJournal() {
        {{"foo.zip", "A", 3, "c:\\files\\util\\foo.zip"}, {"bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip"}}},
       {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}},
   };
-  journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}}};
+  journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}},
+                               {{"c:\\files\\util\\bar.zip", 7}}};
   return journal;
 }
 
@@ -34,13 +35,15 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.positions = {{"a.tly", "xy"}};
   journal.upload = JournalUpload{"up.log", 7, 9, "L\n"};
   journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {{"a.zip", "D", 2, "c:\\a.zip"}}}};
-  journal.stats = JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}};
+  journal.stats =
+      JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
   std::string expected = testing::RawJournal(-2)
                              .U32(1).Text("a.tly").Text("xy")
                              .U8(1).Text("up.log").U64(7).U64(9).Text("L\n")
                              .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(0, 0, 0)
                              .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip")
                              .U8(1).Text("t.sta").File(1, 5, 6).File(1, 8, 10).U32(1).Text("c:\\a.zip").U32(2)
+                             .U32(1).Text("c:\\b.zip").U32(5)
                              .Journal();
   EXPECT_EQ(EncodeJournal(journal), expected);
   EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal().U32(0).U8(0).U32(0).U8(0).Journal());

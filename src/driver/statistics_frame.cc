@@ -5,13 +5,10 @@
 #include "platform/errors.h"
 
 namespace taly {
-namespace {
 
-// Names the copy kept of a damaged stat file, or says why there is none.
-void ReportDamagedCopy(RunContext& run, const StatTable& stats) {
-  if (stats.DamageDescription().empty()) return;
+void ReportDamagedCopy(RunContext& run, const std::string& damage, const std::string& copy, bool copyIsNew) {
+  if (damage.empty()) return;
   const std::string& path = *run.settings.Statistics;
-  const std::string& copy = stats.DamagedCopyPath();
   if (copy.empty()) {
     Print(Format("  No copy of the damaged stat file could be kept (%s)\n", platform::LastErrorText().c_str()));
     run.LogLine(Format("TALY No copy of damaged stat file %s could be kept, rc=%d", path.c_str(),
@@ -19,12 +16,10 @@ void ReportDamagedCopy(RunContext& run, const StatTable& stats) {
                 ActivityLog::kError);
     return;
   }
-  const char* how = stats.DamagedCopyIsNew() ? "kept as" : "already kept as";
+  const char* how = copyIsNew ? "kept as" : "already kept as";
   Print(Format("  Damaged stat file %s %s\n", how, copy.c_str()));
   run.LogLine(Format("TALY Damaged stat file %s %s %s", path.c_str(), how, copy.c_str()), ActivityLog::kWarning);
 }
-
-}  // namespace
 
 bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMessage) {
   if (!run.settings.Statistics) return true;
@@ -74,7 +69,7 @@ void WriteStatistics(RunContext& run, StatTable& stats) {
   Print("\xfe Writing statistics...\n");
   run.LogLine("TALY Writing statistics back to disk", ActivityLog::kProgress);
   bool written = stats.WriteStatFile(true) == kStatWritten;
-  ReportDamagedCopy(run, stats);
+  ReportDamagedCopy(run, stats.DamageDescription(), stats.DamagedCopyPath(), stats.DamagedCopyIsNew());
   if (!written) {
     Print("  Error writing statistics!\n");
     run.LogLine("TALY Error writing statistics - stat file was not updated and may be damaged.", ActivityLog::kError);

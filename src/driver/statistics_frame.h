@@ -14,6 +14,10 @@ namespace taly {
 // messages are written, and the activity log is closed with endMessage.
 bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMessage);
 
+// Names the copy kept of a damaged stat file (damage empty: none was damaged),
+// or says why there is none (copy empty; the last error says why).
+void ReportDamagedCopy(RunContext& run, const std::string& damage, const std::string& copy, bool copyIsNew);
+
 // Writes the stat file back when Statistics is set, reporting a failure (which
 // does not end the run).
 void WriteStatistics(RunContext& run, StatTable& stats);

@@ -1,4 +1,5 @@
-// FNV-1a over bytes taken as unsigned values.
+// FNV-1a over bytes taken as unsigned values, and a word-wise hash for whole
+// files.
 #include "lists/fingerprint.h"
 
 namespace taly {
@@ -9,6 +10,32 @@ std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t state) {
   return state;
 }
 
-Fingerprint FingerprintOf(std::string_view bytes) { return Fingerprint{true, bytes.size(), Fnv1a64(bytes)}; }
+namespace {
+
+constexpr std::uint64_t kWordMultiplier = 0x9e3779b97f4a7c15ull;
+
+// The bytes from p on (at most eight) as one little-endian number.
+std::uint64_t LittleEndianWord(const char* p, std::size_t count) {
+  std::uint64_t word = 0;
+  for (std::size_t i = count; i > 0; --i) word = (word << 8) | static_cast<unsigned char>(p[i - 1]);
+  return word;
+}
+
+std::uint64_t MixWord(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * kWordMultiplier;
+  return state ^ (state >> 29);
+}
+
+}  // namespace
+
+std::uint64_t WordHash64(std::string_view bytes) {
+  std::uint64_t state = kFnvOffsetBasis;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) state = MixWord(state, LittleEndianWord(bytes.data() + i, 8));
+  state = MixWord(state, LittleEndianWord(bytes.data() + i, bytes.size() - i));
+  return MixWord(state, bytes.size());
+}
+
+Fingerprint FingerprintOf(std::string_view bytes) { return Fingerprint{true, bytes.size(), WordHash64(bytes)}; }
 
 }  // namespace taly

@@ -1,5 +1,5 @@
 // Fingerprints of file contents: whether a file existed, its size and a 64-bit
-// FNV-1a hash of its bytes. They tell a file that is still as it was from one
+// hash of its bytes. They tell a file that is still as it was from one
 // that has been rewritten since, without keeping a copy of it.
 #pragma once
 
@@ -24,7 +24,12 @@ struct Fingerprint {
   bool operator==(const Fingerprint&) const = default;
 };
 
-// The fingerprint of a file that holds bytes.
+// A 64-bit hash of bytes taken eight at a time, little-endian, so that a list of
+// megabytes costs a fraction of what the byte-wise FNV-1a does; the same on
+// every platform.
+std::uint64_t WordHash64(std::string_view bytes);
+
+// The fingerprint of a file that holds bytes (its hash is WordHash64).
 Fingerprint FingerprintOf(std::string_view bytes);
 
 // The fingerprint of no file.

@@ -29,5 +29,19 @@ TEST(Fingerprint, ToldApartByExistenceSizeAndContent) {
   EXPECT_EQ(FingerprintOf("abc").size, 3u);
 }
 
+// Every byte of every word counts, whatever its place, the tail included, and
+// trailing zero bytes are not lost.
+TEST(Fingerprint, WordHashSeesEveryByte) {
+  std::string base(37, 'x');
+  for (std::size_t at = 0; at < base.size(); ++at) {
+    std::string changed = base;
+    changed[at] = '\xff';
+    EXPECT_NE(WordHash64(changed), WordHash64(base)) << at;
+  }
+  EXPECT_NE(WordHash64(std::string("ab\0", 3)), WordHash64("ab"));
+  EXPECT_NE(WordHash64(std::string(8, '\0')), WordHash64(std::string(16, '\0')));
+  EXPECT_EQ(WordHash64("the same bytes"), WordHash64(std::string("the same bytes")));
+}
+
 }  // namespace
 }  // namespace taly

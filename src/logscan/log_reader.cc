@@ -14,8 +14,9 @@ bool LogChunkReader::Start(std::uint64_t offset) {
   used_ = 0;
   handedOut_ = 0;
   bufferOffset_ = offset;
-  atEnd_ = !file_.Seek(offset);
-  return !atEnd_;
+  failed_ = !file_.Seek(offset);
+  atEnd_ = failed_;
+  return !failed_;
 }
 
 bool LogChunkReader::Next(LogChunk& chunk) {
@@ -32,10 +33,12 @@ bool LogChunkReader::Next(LogChunk& chunk) {
   return false;
 }
 
-// Reads one block behind what the buffer holds; false at the end or on an error.
+// Reads one block behind what the buffer holds; false at the end or on an error,
+// which failed_ then tells apart.
 bool LogChunkReader::Fill() {
   std::size_t room = std::min(blockSize_, blockSize_ + kLogPiece - used_);
   long long got = file_.Read(buffer_.get() + used_, room);
+  failed_ = got < 0;
   if (got <= 0) return false;
   used_ += static_cast<std::size_t>(got);
   return true;

@@ -32,9 +32,12 @@ class LogChunkReader {
 
   // Moves to offset, which must be where a piece begins; false when the seek fails.
   bool Start(std::uint64_t offset);
-  // The next chunk, valid until the next call; false at the end of the file or on a
-  // read error, with only the last piece without a line end left unread.
+  // The next chunk, valid until the next call; false at the end of the file, with
+  // only the last piece without a line end left unread, or on a read error.
   bool Next(LogChunk& chunk);
+  // Whether the last Start or Next stopped at a failed seek or read (the last
+  // error says why) rather than at the end of the file.
+  bool Failed() const { return failed_; }
 
  private:
   bool Fill();
@@ -47,6 +50,7 @@ class LogChunkReader {
   std::size_t handedOut_ = 0;
   std::uint64_t bufferOffset_ = 0;
   bool atEnd_ = true;
+  bool failed_ = false;
 };
 
 // Reads the piece that begins at offset: at most 511 bytes, ending after the first

@@ -20,15 +20,18 @@ class LogPass {
 
   // Processes the new lines of a log of the given size; memory comes in as read
   // from the position file (when fromFile) and leaves as it must be written back.
-  void Run(std::uint64_t size, bool fromFile, LogPosition& memory) {
-    ProcessFrom(StartOffset(size, fromFile, memory), memory);
+  // False when a seek or read of the log failed (the last error says why): what
+  // the handler took by then is only part of the log, and memory is not to be kept.
+  bool Run(std::uint64_t size, bool fromFile, LogPosition& memory) {
+    std::optional<std::uint64_t> start = StartOffset(size, fromFile, memory);
+    return start && ProcessFrom(*start, memory);
   }
 
  private:
-  std::uint64_t StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory);
-  std::optional<std::uint64_t> ExactMatchEnd(const LogPosition& memory);
-  std::optional<FoundPiece> SearchLast(std::string_view line);
-  void ProcessFrom(std::uint64_t start, LogPosition& memory);
+  std::optional<std::uint64_t> StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory);
+  bool ExactMatchEnd(const LogPosition& memory, std::optional<std::uint64_t>& end);
+  bool SearchLast(std::string_view line, std::optional<FoundPiece>& last);
+  bool ProcessFrom(std::uint64_t start, LogPosition& memory);
   void Message(const char* text);
 
   platform::InputFile& log_;
@@ -38,37 +41,43 @@ class LogPass {
   LogChunkReader reader_;
 };
 
-// The offset of the first piece to process. Without a position file the whole
-// log is read; so it is when the remembered line is not found, or is the empty
-// memory (which no search must find). A remembered line found by the search means
-// the pieces behind it, just as after an exact match.
-std::uint64_t LogPass::StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory) {
+// The offset of the first piece to process, or nothing when the log could not be
+// read. Without a position file the whole log is read; so it is when the
+// remembered line is not found, or is the empty memory (which no search must
+// find). A remembered line found by the search means the pieces behind it, just
+// as after an exact match.
+std::optional<std::uint64_t> LogPass::StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory) {
   if (fromFile && memory.offset <= size) {
-    if (std::optional<std::uint64_t> end = ExactMatchEnd(memory)) {
+    std::optional<std::uint64_t> end;
+    if (!ExactMatchEnd(memory, end)) return std::nullopt;
+    if (end) {
       Message("TALY Exact match - no log scan necessary");
-      return *end;
+      return end;
     }
     Message("TALY Log position mismatch - scanning from start");
   }
   memory.offset = 0;
   if (memory.line == kEmptyMemory) return 0;
-  std::optional<FoundPiece> found = SearchLast(memory.line);
+  std::optional<FoundPiece> found;
+  if (!SearchLast(memory.line, found)) return std::nullopt;
   if (!found || found->offset == 0) return 0;
   memory.offset = found->offset;
   return found->end;
 }
 
-// Where the remembered piece ends, when it still stands at its offset.
-std::optional<std::uint64_t> LogPass::ExactMatchEnd(const LogPosition& memory) {
+// Sets end to where the remembered piece ends, when it still stands at its
+// offset; false when it could not be read.
+bool LogPass::ExactMatchEnd(const LogPosition& memory, std::optional<std::uint64_t>& end) {
   std::string piece;
-  if (!ReadPieceAt(log_, memory.offset, piece) || StripLineEndView(piece) != memory.line) return std::nullopt;
-  return memory.offset + piece.size();
+  if (!ReadPieceAt(log_, memory.offset, piece)) return false;
+  if (StripLineEndView(piece) == memory.line) end = memory.offset + piece.size();
+  return true;
 }
 
-// The last complete piece of the whole log that equals the line.
-std::optional<FoundPiece> LogPass::SearchLast(std::string_view line) {
-  std::optional<FoundPiece> last;
-  if (!reader_.Start(0)) return last;
+// Sets last to the last complete piece of the whole log that equals the line;
+// false when the log could not be read to its end.
+bool LogPass::SearchLast(std::string_view line, std::optional<FoundPiece>& last) {
+  if (!reader_.Start(0)) return false;
   NeedleSet textNeedle({std::string(line)});
   LogChunk chunk;
   while (reader_.Next(chunk)) {
@@ -76,11 +85,13 @@ std::optional<FoundPiece> LogPass::SearchLast(std::string_view line) {
         tuning_.lineByLine ? LastEqualPieceByLines(chunk, line) : LastEqualPieceByHits(chunk, textNeedle, line);
     if (found) last = found;
   }
-  return last;
+  return !reader_.Failed();
 }
 
-void LogPass::ProcessFrom(std::uint64_t start, LogPosition& memory) {
-  if (!reader_.Start(start)) return;
+// Hands the pieces from start on to the handler; false when the log could not be
+// read to its end.
+bool LogPass::ProcessFrom(std::uint64_t start, LogPosition& memory) {
+  if (!reader_.Start(start)) return false;
   NeedleSet needles(handler_.needles());
   LogChunk chunk;
   while (reader_.Next(chunk)) {
@@ -90,6 +101,7 @@ void LogPass::ProcessFrom(std::uint64_t start, LogPosition& memory) {
       ProcessChunkByHits(chunk, needles, handler_, memory);
     }
   }
+  return !reader_.Failed();
 }
 
 void LogPass::Message(const char* text) {
@@ -113,6 +125,11 @@ MemorySource LoadMemory(const std::string& positionPath, const ScanContext& cont
   }
 }
 
+// Drops the names appended from index first on; the last error stays as it was.
+void TakeBackNamesFrom(std::size_t first, StringList& downloads) {
+  downloads.KeepIf([first](std::size_t index) { return index < first; });
+}
+
 }  // namespace
 
 int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending) {
@@ -130,8 +147,12 @@ int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext
   MemorySource source = LoadMemory(positionPath, context, memory);
   if (source == MemorySource::Unusable) return kScanPositionUnreadable;
   if (!CanWritePositionFile(positionPath)) return kScanPositionUnwritable;
+  std::size_t before = downloads.size();
   LogLineHandler handler(context, downloads);
-  LogPass(log, context, handler, tuning).Run(size, source == MemorySource::PositionFile, memory);
+  if (!LogPass(log, context, handler, tuning).Run(size, source == MemorySource::PositionFile, memory)) {
+    TakeBackNamesFrom(before, downloads);
+    return kScanLogUnopenable;
+  }
   pending.positions.push_back({positionPath, static_cast<std::uint32_t>(memory.offset), memory.line});
   pending.uploadLines += handler.uploadLines();
   return handler.count();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "logscan/scan_test_support.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "support/read_faults.h"
 
 namespace taly {
 namespace {
@@ -354,6 +357,68 @@ TEST_F(UploadScanTest, RunOverEveryLogOfLogList) {
   EXPECT_NE(h.Read("bbs.tly"), "<missing>");
   EXPECT_NE(h.Read("mailer.tly"), "<missing>");
   EXPECT_EQ(h.Read("missing.tly"), "<missing>");
+}
+
+// Each read fails in turn, with reads of a few bytes: at the check of the
+// remembered position, in the search for the remembered line and in the scan
+// proper. A log that cannot be read to its end is unreadable for this run with
+// the read's error; nothing of it is counted and nothing is left to write, so the
+// next run that can read it counts its downloads once. The round without a
+// failure gives exactly the scan without faults.
+TEST(ScanLogReadFaults, FailingReadLeavesTheLogWholeForALaterRun) {
+  const std::string old = User("John Doe") + Dl("A.ZIP") + Dl("B.ZIP");
+  const std::string log = old + Ul("02 Feb 18:50:00", "UP.ZIP") + Dl("C.ZIP") + Dl("D.ZIP");
+  const std::string lastOld = PositionOf(old, Dl("B.ZIP")).substr(kPositionHeader);
+  struct Case {
+    const char* what;
+    std::optional<std::string> position;
+    std::size_t bytesPassed;  // how much of the log the scan reads at least
+  };
+  const Case cases[] = {
+      {"no position file", std::nullopt, log.size()},
+      {"an exact match", PositionOf(log, Dl("B.ZIP")), log.size() - old.size()},
+      {"the remembered line moved", EncodePositionFile(LogPosition{0, lastOld}), 2 * log.size() - old.size()},
+      {"the remembered line is gone", EncodePositionFile(LogPosition{0, "no such line"}), 2 * log.size()},
+  };
+  constexpr std::size_t kReadsOf = 5;
+  for (const Case& c : cases) {
+    testing::ScanHarness run;
+    run.settings.UploadLog = "c:\\upload.log";
+    run.Write("bbs.log", log);
+    if (c.position) run.Write("bbs.tly", *c.position);
+    for (bool lineByLine : {false, true}) {
+      std::string what = std::string(c.what) + (lineByLine ? ", line by line" : ", block search");
+      ScanTuning tuning{ScanTuning{}.blockSize, lineByLine};
+      testing::ScanOutcome clean = run.ScanOnly("c:\\bbs.log", tuning);
+      ASSERT_GT(clean.result, 0) << what;
+      run.downloads.Clear();
+      run.downloads.Append("earlier.zip");
+      int logFailures = 0;
+      for (int n = 1;; ++n) {
+        testing::FailingRead fault(n, kReadsOf);
+        testing::ScanOutcome outcome = run.ScanOnly("c:\\bbs.log", tuning);
+        if (!fault.Hit()) {
+          EXPECT_EQ(outcome.result, clean.result) << what;
+          EXPECT_EQ(outcome.names, clean.names) << what;
+          ASSERT_EQ(outcome.pending.positions.size(), 1u) << what;
+          EXPECT_EQ(outcome.pending.positions[0].offset, clean.pending.positions[0].offset) << what;
+          EXPECT_EQ(outcome.pending.positions[0].line, clean.pending.positions[0].line) << what;
+          EXPECT_EQ(outcome.pending.uploadLines, clean.pending.uploadLines) << what;
+          break;
+        }
+        // The position file is read before the log, and fails as unreadable.
+        if (outcome.result == kScanPositionUnreadable && logFailures == 0) continue;
+        ASSERT_EQ(outcome.result, kScanLogUnopenable) << what << ", read " << n;
+        ++logFailures;
+        EXPECT_EQ(platform::LastErrorNumber(), EIO) << what << ", read " << n;
+        EXPECT_EQ(run.downloads.size(), 1u) << what << ", read " << n;
+        EXPECT_TRUE(outcome.pending.positions.empty()) << what << ", read " << n;
+        EXPECT_EQ(outcome.pending.uploadLines, "") << what << ", read " << n;
+      }
+      EXPECT_GT(logFailures, static_cast<int>(c.bytesPassed / kReadsOf)) << what;
+      run.downloads.Clear();
+    }
+  }
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ struct DirEntry {
 // are taken in name order, so "first" is the same on every run.
 std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern);
 
+// The last component of the path as the file system spells it (FILES.BBS for
+// "c:\\files\\files.bbs" on a tree kept in capitals), when a file of that name
+// exists; no wildcards. Cheaper than FindFirstMatch: no directory is listed where
+// the spelling can be found by name.
+std::optional<std::string> SpelledName(const std::string& path);
+
 // DOS packed date and time of a local time stamp.
 DirEntry DosStamp(std::time_t when);
 

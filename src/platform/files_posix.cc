@@ -196,4 +196,12 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   return found;
 }
 
+std::optional<std::string> SpelledName(const std::string& path) {
+  std::string host;
+  if (!ToHostPath(path, host)) return std::nullopt;
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return std::nullopt;
+  return host.substr(host.find_last_of('/') + 1);
+}
+
 }  // namespace taly::platform

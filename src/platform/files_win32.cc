@@ -196,4 +196,14 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   return FirstByName(found);
 }
 
+std::optional<std::string> SpelledName(const std::string& path) {
+  std::string native = ToNativePath(path);
+  if (native.find_first_of("*?") != std::string::npos) return std::nullopt;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = ::FindFirstFileA(native.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  ::FindClose(search);
+  return std::string(entry.cFileName);
+}
+
 }  // namespace taly::platform

@@ -67,6 +67,19 @@ DirectoryListing* IndexedListing(const std::string& hostDir);
 // The listing of a host directory when the index already holds it under that path.
 DirectoryListing* KnownListing(const std::string& hostDir);
 
+// The host directory found earlier in this run for a program directory path (up
+// to its last separator), or null. The program never makes, renames or removes a
+// directory, so what was found stays true for the run.
+const std::string* KnownHostDirectory(const std::string& programDir);
+// Keeps the host directory that a program directory path resolved to.
+void NoteHostDirectory(const std::string& programDir, const std::string& hostDir);
+
+// The spelling found earlier in this run for a name in a host directory, or null;
+// forgotten whenever the program makes, renames or removes an entry anywhere.
+const std::string* KnownSpelling(const std::string& hostDir, const std::string& name);
+// Keeps the spelling found for a name in a host directory.
+void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling);
+
 // Tells the index that the entry at hostPath was made or replaced, or removed.
 void NoteHostEntryAdded(const std::string& hostPath);
 void NoteHostEntryRemoved(const std::string& hostPath);

@@ -70,10 +70,14 @@ struct DirectoryIndex {
   int bypasses = 0;
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
+  std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
+  std::unordered_map<std::string, std::string> spellings;        // host directory, NUL, name -> spelling
 
   void Clear() {
     byPath.clear();
     byIdentity.clear();
+    hostDirectories.clear();
+    spellings.clear();
   }
 };
 
@@ -234,6 +238,16 @@ DirectoryIndexBypass::~DirectoryIndexBypass() { --Index().bypasses; }
 
 bool DirectoryIndexInUse() { return Index().scopes > 0 && Index().bypasses == 0; }
 
+const std::string* KnownHostDirectory(const std::string& programDir) {
+  if (!DirectoryIndexInUse()) return nullptr;
+  auto found = Index().hostDirectories.find(programDir);
+  return found == Index().hostDirectories.end() ? nullptr : &found->second;
+}
+
+void NoteHostDirectory(const std::string& programDir, const std::string& hostDir) {
+  if (DirectoryIndexInUse()) Index().hostDirectories[programDir] = hostDir;
+}
+
 DirectoryListing* KnownListing(const std::string& hostDir) {
   if (!DirectoryIndexInUse()) return nullptr;
   auto found = Index().byPath.find(DirectoryKey(hostDir));
@@ -252,11 +266,23 @@ DirectoryListing* IndexedListing(const std::string& hostDir) {
   return listing.get();
 }
 
+const std::string* KnownSpelling(const std::string& hostDir, const std::string& name) {
+  if (!DirectoryIndexInUse()) return nullptr;
+  auto found = Index().spellings.find(hostDir + '\0' + name);
+  return found == Index().spellings.end() ? nullptr : &found->second;
+}
+
+void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling) {
+  if (DirectoryIndexInUse()) Index().spellings[hostDir + '\0' + name] = spelling;
+}
+
 void NoteHostEntryAdded(const std::string& hostPath) {
+  Index().spellings.clear();
   Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Added(name); });
 }
 
 void NoteHostEntryRemoved(const std::string& hostPath) {
+  Index().spellings.clear();
   Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Removed(name); });
 }
 

@@ -32,6 +32,18 @@ bool EqualIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string InCapitals(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return name;
+}
+
 // The entry of dir whose name equals component ignoring case; the first in byte
 // order when there are several. Empty when there is none.
 std::string FindCaseVariant(const std::string& dir, const std::string& component) {
@@ -50,16 +62,24 @@ std::string FindCaseVariant(const std::string& dir, const std::string& component
 // else the case variant first in byte order; empty when there is neither. In a
 // directory index scope a directory is read at most once, and only when the
 // exact spelling is missing.
-std::string HostSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
+std::string FindSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
   if (DirectoryListing* listing = KnownListing(dir)) return listing->Resolve(component);
   if (Exists(joined)) return component;
+  // Capitals sort before small letters, so the spelling in capitals comes first in
+  // byte order among all case variants: where it exists (as on a DOS-era BBS) no
+  // directory needs to be read.
+  std::string capitals = InCapitals(component);
+  if (capitals != component && Exists(Joined(dir, capitals))) return capitals;
   if (DirectoryListing* listing = IndexedListing(dir)) return listing->Resolve(component);
   return FindCaseVariant(dir, component);
 }
 
-std::string Joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
+// FindSpelling, remembered for the run once found.
+std::string HostSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
+  if (const std::string* known = KnownSpelling(dir, component)) return *known;
+  std::string spelling = FindSpelling(dir, component, joined);
+  if (!spelling.empty()) NoteSpelling(dir, component, spelling);
+  return spelling;
 }
 
 std::string WinePrefix() {
@@ -92,7 +112,30 @@ bool HostDriveRoot(char letter, std::string& root) {
   return false;
 }
 
+namespace {
+
+// The host path of a name in a host directory that exists.
+void ResolveIn(const std::string& hostDir, const std::string& name, std::string& hostPath) {
+  hostPath = Joined(hostDir, name);
+  if (name == "." || name == "..") return;
+  std::string spelling = HostSpelling(hostDir, name, hostPath);
+  if (!spelling.empty() && spelling != name) hostPath = Joined(hostDir, spelling);
+}
+
+}  // namespace
+
 bool ToHostPath(const std::string& programPath, std::string& hostPath) {
+  // Within a run every file of a directory is reached without resolving the
+  // directory's own components again.
+  std::size_t cut = programPath.find_last_of("\\/");
+  bool fileInDirectory = cut != std::string::npos && cut + 1 < programPath.size();
+  std::string programDir = fileInDirectory ? programPath.substr(0, cut + 1) : std::string();
+  if (fileInDirectory) {
+    if (const std::string* hostDir = KnownHostDirectory(programDir)) {
+      ResolveIn(*hostDir, programPath.substr(cut + 1), hostPath);
+      return true;
+    }
+  }
   std::string rest = programPath;
   std::string resolved;
   bool absolute = false;
@@ -116,7 +159,9 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath) {
     start = slash + 1;
   }
   bool stillExisting = true;
-  for (const std::string& component : components) {
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string& component = components[i];
+    if (fileInDirectory && stillExisting && i + 1 == components.size()) NoteHostDirectory(programDir, resolved);
     std::string joined = Joined(resolved, component);
     if (stillExisting && component != "." && component != "..") {
       std::string spelling = HostSpelling(resolved, component, joined);

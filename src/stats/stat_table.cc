@@ -32,6 +32,8 @@ std::size_t OldestIndex(const std::vector<StatEntry>& bucket, std::uint32_t now)
   return oldest;
 }
 
+std::uint32_t ClockNow() { return static_cast<std::uint32_t>(platform::Now()); }
+
 }  // namespace
 
 StatReadResult StatTable::ReadStatFile(const std::string& path) {
@@ -59,16 +61,27 @@ StatReadResult StatTable::Load(const std::string& path) {
 // Loads the complete entries. A damaged file is only remembered here: its copy is
 // kept when it is replaced, so runs that never write it back leave no copies.
 StatReadResult StatTable::LoadDamaged(std::string bytes) {
-  StatDecodeOutcome outcome = DecodeStatFile(
-      bytes, [this](int bucket, StatEntry&& entry) { buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry)); });
-  if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
-  if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
-  damage_ = outcome.damage;
+  StatReadResult result = LoadStatBytes(bytes);
+  if (result != kStatDamaged) return result;
   std::string place;
   if (FindDamagedCopyPlace(path_, bytes, place) == DamagedCopyPlace::kNoNameLeft) return Refuse(kStatDamagedNoCopy);
   damagedBytes_ = std::move(bytes);
   return kStatDamaged;
 }
+
+StatReadResult StatTable::LoadStatBytes(std::string_view bytes) {
+  Release();
+  damage_.clear();
+  StatDecodeOutcome outcome = DecodeStatFile(bytes, [this](int bucket, StatEntry&& entry) {
+    buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry));
+  });
+  if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
+  if (outcome.result == StatDecodeResult::kOtherVersion) return kStatOldVersion;
+  damage_ = outcome.damage;
+  return kStatDamaged;
+}
+
+std::string StatTable::EncodedBytes() const { return EncodeStatFile(buckets_); }
 
 StatReadResult StatTable::Refuse(StatReadResult result) {
   Release();
@@ -76,21 +89,22 @@ StatReadResult StatTable::Refuse(StatReadResult result) {
   return result;
 }
 
-void StatTable::AddDownloads(std::string_view name, std::uint16_t count) {
-  if (StatEntry* entry = EntryDatedNow(name)) entry->Total = static_cast<std::uint16_t>(entry->Total + count);
+void StatTable::AddDownloads(std::string_view name, std::uint16_t count) { AddToTotal(name, count, ClockNow()); }
+
+void StatTable::AddToTotal(std::string_view name, std::uint16_t count, std::uint32_t when) {
+  if (StatEntry* entry = EntryDated(name, when)) entry->Total = static_cast<std::uint16_t>(entry->Total + count);
 }
 
 void StatTable::SetTotal(std::string_view name, std::uint16_t total) {
-  if (StatEntry* entry = EntryDatedNow(name)) entry->Total = total;
+  if (StatEntry* entry = EntryDated(name, ClockNow())) entry->Total = total;
 }
 
 // The name's entry with its time set to now: the one in the table, else a new one
 // with a total of 0 (in place of the oldest entry of a full bucket). Null when the
 // name is too long for the file or there is no memory for it; the table is intact.
-StatEntry* StatTable::EntryDatedNow(std::string_view name) {
+StatEntry* StatTable::EntryDated(std::string_view name, std::uint32_t now) {
   if (name.size() >= kStatNameLimit) return nullptr;
   std::vector<StatEntry>& bucket = buckets_[static_cast<std::size_t>(NameHash(name))];
-  const std::uint32_t now = static_cast<std::uint32_t>(platform::Now());
   if (StatEntry* entry = Find(bucket, name)) {
     entry->LastTime = now;
     return entry;

@@ -53,6 +53,15 @@ class StatTable {
   void AddDownloads(std::string_view name, std::uint16_t count);
   // Sets the file's total to total and dates it now, like AddDownloads otherwise.
   void SetTotal(std::string_view name, std::uint16_t total);
+  // Loads the table from a stat file's bytes, without any file: gives kStatRead,
+  // kStatOldVersion (an empty table) or kStatDamaged (the entries before the
+  // damage, which DamageDescription names).
+  StatReadResult LoadStatBytes(std::string_view bytes);
+  // Adds count to the total of name as AddDownloads does, dated when instead of
+  // the clock's time.
+  void AddToTotal(std::string_view name, std::uint16_t count, std::uint32_t when);
+  // The table as the bytes of a whole stat file.
+  std::string EncodedBytes() const;
   // With the write flag, writes the table to the stat file through a complete
   // temporary file, after making sure a copy of a damaged file exists; then
   // releases the table (kept when the copy or the write failed).
@@ -73,7 +82,7 @@ class StatTable {
   StatReadResult Load(const std::string& path);
   StatReadResult LoadDamaged(std::string bytes);
   StatReadResult Refuse(StatReadResult result);
-  StatEntry* EntryDatedNow(std::string_view name);
+  StatEntry* EntryDated(std::string_view name, std::uint32_t when);
   bool WriteReplacement();
   bool KeepCopyOfDamagedFile();
   void Release();

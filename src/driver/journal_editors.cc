@@ -1,0 +1,90 @@
+// The counter editor and the statistics store behind the journal's editors.
+#include "driver/journal_editors.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "counters/counter_field.h"
+#include "counters/list_update.h"
+#include "platform/errors.h"
+#include "stats/damaged_copy.h"
+#include "stats/stat_table.h"
+
+namespace taly {
+namespace {
+
+constexpr std::uint32_t kLargestJob = 65535;
+
+// The jobs of a list's tallies, in order; a count larger than a job holds is
+// raised in several jobs.
+std::vector<CounterJob> JobsOf(const std::vector<JournalTally>& tallies) {
+  std::vector<CounterJob> jobs;
+  for (const JournalTally& tally : tallies) {
+    bool datelist = IsDatelistType(tally.listType);
+    for (std::uint32_t left = tally.count; left > 0;) {
+      std::uint32_t count = std::min(left, kLargestJob);
+      jobs.push_back(CounterJob{tally.entryName, datelist, static_cast<std::uint16_t>(count)});
+      left -= count;
+    }
+  }
+  return jobs;
+}
+
+}  // namespace
+
+void CounterListEditor::Remember(const std::string& path, const Fingerprint& from, std::string newBytes) {
+  known_[path] = {from, std::move(newBytes)};
+}
+
+bool CounterListEditor::ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
+                                     std::string& reason) {
+  auto known = known_.find(list.path);
+  if (known != known_.end() && known->second.first == list.before) {
+    newBytes = std::move(known->second.second);
+    known_.erase(known);
+    return true;
+  }
+  try {
+    std::vector<JobOutcome> outcomes;
+    newBytes = ApplyJobs(bytes, JobsOf(list.tallies), settings_, outcomes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
+}
+
+bool StatFileEditor::ApplyUpdates(const JournalStats& stats, const std::string* bytes, std::int64_t runTime,
+                                  std::string& newBytes, std::string& reason) {
+  try {
+    StatTable table;
+    if (bytes != nullptr && table.LoadStatBytes(*bytes) == kStatDamaged) {
+      damage_ = table.DamageDescription();
+      if (!KeepCopy(stats.path, *bytes, reason)) return false;
+    }
+    // A total is 16 bits wide: a count is added modulo 65536, as in steps of at most 65535.
+    for (const JournalStatUpdate& update : stats.updates)
+      table.AddToTotal(update.name, static_cast<std::uint16_t>(update.count), static_cast<std::uint32_t>(runTime));
+    newBytes = table.EncodedBytes();
+    return true;
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
+}
+
+bool StatFileEditor::KeepCopy(const std::string& statPath, const std::string& bytes, std::string& reason) {
+  std::string copy;
+  DamagedCopyResult kept = KeepDamagedCopy(statPath, bytes, copy);
+  if (kept == DamagedCopyResult::kNotKept) {
+    copyPath_.clear();
+    reason = "no copy of the damaged stat file could be kept (" + platform::LastErrorText() + ")";
+    return false;
+  }
+  copyPath_ = copy;
+  copyIsNew_ = copyIsNew_ || kept == DamagedCopyResult::kWritten;
+  return true;
+}
+
+}  // namespace taly

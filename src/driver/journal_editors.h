@@ -1,0 +1,58 @@
+// The editors that finishing a run journal works with in the program: the
+// counter editor raises a list's counters, the statistics store adds totals to
+// the stat file's table, both on bytes, at the journal's run time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "config/settings.h"
+#include "driver/journal_recovery.h"
+#include "lists/fingerprint.h"
+
+namespace taly {
+
+// Raises a list's counters with ApplyJobs, the counting run's own editor.
+class CounterListEditor : public ListEditor {
+ public:
+  explicit CounterListEditor(const Settings& settings) : settings_(settings) {}
+
+  // Keeps the new bytes already worked out for the list at path from the
+  // content with fingerprint from: asked for that list on that content, the
+  // editor gives them back (once) instead of working them out again.
+  void Remember(const std::string& path, const Fingerprint& from, std::string newBytes);
+  bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
+                    std::string& reason) override;
+
+ private:
+  const Settings& settings_;
+  std::map<std::string, std::pair<Fingerprint, std::string>> known_;
+};
+
+// Adds totals to the table a stat file holds, as the statistics store does:
+// no file or one of another version gives an empty table, a damaged one the
+// entries before the damage, once a copy of it is kept beside it.
+class StatFileEditor : public StatEditor {
+ public:
+  bool ApplyUpdates(const JournalStats& stats, const std::string* bytes, std::int64_t runTime, std::string& newBytes,
+                    std::string& reason) override;
+
+  // After a damaged file: what was wrong with it (empty when none was met).
+  const std::string& Damage() const { return damage_; }
+  // Where its copy is kept (empty when none could be kept).
+  const std::string& CopyPath() const { return copyPath_; }
+  // Whether this editor wrote that copy; false when an earlier copy stands for it.
+  bool CopyIsNew() const { return copyIsNew_; }
+
+ private:
+  bool KeepCopy(const std::string& statPath, const std::string& bytes, std::string& reason);
+
+  std::string damage_;
+  std::string copyPath_;
+  bool copyIsNew_ = false;
+};
+
+}  // namespace taly

@@ -1,0 +1,122 @@
+// The program's editors behind the journal: raises too large for one job, new
+// bytes worked out once and given back only for the content they came from,
+// and totals added at the run's time to whatever a stat file holds.
+#include "driver/journal_editors.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "fixtures/stat_file.h"
+#include "support/test_files.h"
+
+namespace taly {
+namespace {
+
+using testing::RawStatFile;
+using testing::ReadStatFixture;
+using testing::StatFileBytes;
+using testing::StatFixtureEntry;
+
+const std::string kList = "FOO.ZIP        [  3] Foo\r\nBAR.ZIP        Bar\r\n";
+
+Settings CounterSettings() {
+  Settings settings;
+  settings.CounterStyle = 1;
+  settings.CounterLength = 5;
+  return settings;
+}
+
+JournalList ListWith(std::vector<JournalTally> tallies) {
+  return JournalList{"c:\\files.bbs", "c:\\files.bak", FingerprintOf(kList), kNoFile, std::move(tallies)};
+}
+
+std::string Apply(CounterListEditor& editor, const JournalList& list, const std::string& bytes) {
+  std::string newBytes, reason;
+  EXPECT_TRUE(editor.ApplyTallies(list, bytes, newBytes, reason)) << reason;
+  return newBytes;
+}
+
+TEST(CounterListEditor, RaiseLargerThanOneJobIsAddedWhole) {
+  Settings settings = CounterSettings();
+  CounterListEditor editor(settings);
+  std::string whole = Apply(editor, ListWith({{"foo.zip", "A", 70000, ""}}), kList);
+  std::string steps = Apply(editor, ListWith({{"foo.zip", "A", 65535, ""}, {"foo.zip", "A", 4465, ""}}), kList);
+  EXPECT_EQ(whole, steps);
+  EXPECT_NE(whole, kList);
+}
+
+TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirContentAndOnlyOnce) {
+  Settings settings = CounterSettings();
+  CounterListEditor editor(settings);
+  const JournalList list = ListWith({{"foo.zip", "A", 2, ""}});
+  const std::string raised = Apply(editor, list, kList);
+  editor.Remember(list.path, FingerprintOf(kList), "remembered");
+  const std::string edited = kList + "NEW.ZIP        New\r\n";
+  JournalList changed = list;
+  changed.before = FingerprintOf(edited);
+  EXPECT_EQ(Apply(editor, changed, edited), "FOO.ZIP        [    5] Foo\r\nBAR.ZIP        Bar\r\nNEW.ZIP        New\r\n")
+      << "a list changed since is worked out anew";
+  EXPECT_EQ(Apply(editor, list, kList), "remembered");
+  EXPECT_EQ(Apply(editor, list, kList), raised) << "given back once";
+}
+
+TEST(StatFileEditor, TotalsAreAddedAtTheRunsTimeToWhatTheFileHolds) {
+  testing::TempDir dir;
+  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  const std::uint32_t runTime = 1700000000;
+  const std::string sound = StatFileBytes({{"c:\\a.zip", 10, 5}, {"c:\\b.zip", 4, 5}});
+  const std::string damaged = sound.substr(0, sound.size() - 3);
+  struct Case {
+    const char* what;
+    std::optional<std::string> bytes;
+    std::vector<StatFixtureEntry> after;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, {{"c:\\a.zip", 65539 % 65536, runTime}}, false},
+      {"another version", RawStatFile(6).bytes(), {{"c:\\a.zip", 3, runTime}}, false},
+      {"whole", sound, {}, false},
+      {"damaged", damaged, {}, true},
+  };
+  for (const Case& c : cases) {
+    testing::WriteHostFile(dir / "taly.sta", c.bytes.value_or(""));
+    StatFileEditor editor;
+    JournalStats stats{"c:\\taly.sta", kNoFile, kNoFile, {{"c:\\a.zip", 65539}}, {}};
+    std::string newBytes, reason;
+    ASSERT_TRUE(editor.ApplyUpdates(stats, c.bytes ? &*c.bytes : nullptr, runTime, newBytes, reason)) << c.what;
+    std::optional<std::vector<StatFixtureEntry>> entries = ReadStatFixture(newBytes);
+    ASSERT_TRUE(entries.has_value()) << c.what;
+    std::map<std::string, StatFixtureEntry> byName;
+    for (const StatFixtureEntry& entry : *entries) byName[entry.name] = entry;
+    EXPECT_EQ(byName["c:\\a.zip"].total, c.bytes == sound || c.copied ? 13 : 3) << c.what;
+    EXPECT_EQ(byName["c:\\a.zip"].lastTime, runTime) << c.what;
+    if (c.bytes == sound) {
+      EXPECT_EQ(byName["c:\\b.zip"], (StatFixtureEntry{"c:\\b.zip", 4, 5})) << c.what;
+    }
+    EXPECT_EQ(editor.Damage().empty(), !c.copied) << c.what;
+    EXPECT_EQ(editor.CopyPath(), c.copied ? "c:\\taly.bad" : "") << c.what;
+    EXPECT_EQ(testing::ReadHostFile(dir / "taly.bad"), c.copied ? std::optional<std::string>(damaged) : std::nullopt)
+        << c.what;
+  }
+}
+
+TEST(StatFileEditor, DamagedFileWithoutRoomForACopyIsRefusedWithTheReason) {
+  testing::TempDir dir;
+  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  const std::string damaged = StatFileBytes({{"c:\\a.zip", 10, 5}}).substr(0, 20);
+  testing::WriteHostFile(dir / "taly.bad", "other damage");
+  for (int i = 1; i <= 99; ++i) {
+    testing::WriteHostFile(dir / ((i < 10 ? "taly.b0" : "taly.b") + std::to_string(i)), "x");
+  }
+  StatFileEditor editor;
+  JournalStats stats{"c:\\taly.sta", kNoFile, kNoFile, {{"c:\\a.zip", 1}}, {}};
+  std::string newBytes, reason;
+  EXPECT_FALSE(editor.ApplyUpdates(stats, &damaged, 1, newBytes, reason));
+  EXPECT_EQ(reason.rfind("no copy of the damaged stat file could be kept (", 0), 0u) << reason;
+  EXPECT_GT(reason.size(), std::string("no copy of the damaged stat file could be kept ()").size());
+}
+
+}  // namespace
+}  // namespace taly

@@ -1,0 +1,286 @@
+// The journal steps of the counting run: finishing an interrupted run, building
+// and applying this run's journal, and their lines.
+#include "driver/run_commit.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "driver/recovery_messages.h"
+#include "driver/statistics_frame.h"
+#include "lists/text_case.h"
+#include "lists/text_format.h"
+#include "logscan/position_memory.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/replacement_file.h"
+#include "platform/replacement_leftovers.h"
+
+namespace taly {
+namespace {
+
+// Spellings of one file in the control file: case and the kind of slash ignored.
+std::string SpellingKey(const std::string& path) {
+  std::string key = ToLowerAscii(path);
+  std::replace(key.begin(), key.end(), '/', '\\');
+  return key;
+}
+
+bool SameFile(const std::string& a, const std::string& b) { return SpellingKey(a) == SpellingKey(b); }
+
+// The directory part of a path, as a key: where a replacement of it makes its temporary files.
+std::string FolderKey(const std::string& path) {
+  std::string key = SpellingKey(path);
+  std::size_t slash = key.find_last_of("\\:");
+  return slash == std::string::npos ? std::string() : key.substr(0, slash + 1);
+}
+
+const PartReport* FindPart(const RecoveryReport& report, PartKind kind, const std::string& path) {
+  for (const PartReport& part : report.parts) {
+    if (part.kind == kind && (path.empty() || part.path == path)) return &part;
+  }
+  return nullptr;
+}
+
+bool CarriesTotals(const JournalList& list) {
+  return std::any_of(list.tallies.begin(), list.tallies.end(),
+                     [](const JournalTally& tally) { return !tally.statName.empty(); });
+}
+
+}  // namespace
+
+RunCommit::RunCommit(RunContext& run)
+    : run_(run),
+      journalPath_(JournalPathFor(run.controlFile)),
+      runTime_(platform::Now()),
+      listEditor_(run.settings) {}
+
+void RunCommit::Show(const RecoveryLine& line) {
+  Print(line.console);
+  run_.LogLine(line.log, line.level);
+}
+
+bool RunCommit::FinishInterruptedRun(const std::string& endMessage) {
+  RemoveLeftoversBeside(journalPath_);
+  RunJournal found;
+  std::string why;
+  JournalRead read = ReadJournal(disk_, journalPath_, found, why);
+  if (read == JournalRead::None) return true;
+  if (read != JournalRead::Read) {
+    Show(UnusableJournalLine(read, journalPath_, why, disk_.LastErrorNumber()));
+    run_.Close(endMessage);
+    return false;
+  }
+  std::string when = RunTimeText(platform::ToLocalTime(found.runTime));
+  Show(FinishingLine(when));
+  RemoveLeftoversOf(found);
+  CounterListEditor lists(run_.settings);
+  StatFileEditor stats;
+  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats);
+  if (!stats.CopyPath().empty() && run_.settings.Statistics)
+    ReportDamagedCopy(run_, stats.Damage(), stats.CopyPath(), stats.CopyIsNew());
+  for (const RecoveryLine& line : RecoveryLines(report, when, journalPath_)) Show(line);
+  carried_ = std::move(report.pending);
+  return true;
+}
+
+bool RunCommit::PendingWorkFits(const std::string& endMessage) {
+  const Settings& s = run_.settings;
+  const char* what = nullptr;
+  std::string waiting, named;
+  if (carried_.stats && s.Statistics && !SameFile(carried_.stats->path, *s.Statistics)) {
+    what = "totals";
+    waiting = carried_.stats->path;
+    named = *s.Statistics;
+  } else if (carried_.upload && s.UploadLog && !SameFile(carried_.upload->path, *s.UploadLog)) {
+    what = "upload lines";
+    waiting = carried_.upload->path;
+    named = *s.UploadLog;
+  }
+  if (what == nullptr) return true;
+  Print(Format("  Pending %s wait for %s, not for %s - aborting!\n", what, waiting.c_str(), named.c_str()));
+  run_.LogLine(Format("TALY Pending %s of %s wait for %s, not for %s - run ended", what, journalPath_.c_str(),
+                      waiting.c_str(), named.c_str()),
+               ActivityLog::kError);
+  run_.Close(endMessage);
+  return false;
+}
+
+bool RunCommit::PositionPending(const std::string& positionPath) const {
+  return std::any_of(carried_.positions.begin(), carried_.positions.end(),
+                     [&](const JournalPosition& position) { return SameFile(position.path, positionPath); });
+}
+
+void RunCommit::AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged) {
+  merged_.resize(carried_.lists.size(), false);
+  for (std::size_t part : merged) merged_[part] = true;
+  listEditor_.Remember(list.path, list.before, std::move(newBytes));
+  lists_.push_back(std::move(list));
+}
+
+// A run that adds nothing of its own leaves the pending work in the journal as
+// the finishing of the interrupted run left it.
+bool RunCommit::Apply(const PendingWrites& scan) {
+  RunJournal journal = BuildJournal(scan);
+  bool ownWork = !lists_.empty() || journal.positions.size() > carried_.positions.size() ||
+                 (journal.upload && (!carried_.upload || journal.upload->bytes != carried_.upload->bytes));
+  if (!ownWork) return true;
+  // A list's directory may hold thousands of files, and a counting run makes a
+  // list's temporary file only once its journal is in place: such leftovers go
+  // when the journal is found. So the list directories are looked at only when a
+  // killed initialisation run may have left something there.
+  if (platform::FileExists(InitialisationMarkPath(run_.controlFile))) {
+    RemoveLeftoversOf(journal);
+  } else {
+    RemoveLeftoversBesideStatsAndPositions(journal);
+  }
+  if (!WriteJournal(disk_, journalPath_, journal)) {
+    int error = disk_.LastErrorNumber();
+    Print(Format("  Couldn't write the run journal %s (%s) - nothing changed, the next run counts these "
+                 "downloads!\n",
+                 journalPath_.c_str(), disk_.LastErrorText().c_str()));
+    run_.LogLine(Format("TALY Couldn't write run journal %s, rc=%d - nothing changed", journalPath_.c_str(), error),
+                 ActivityLog::kError);
+    return false;
+  }
+  report_ = FinishJournal(journalPath_, journal, disk_, listEditor_, statEditor_);
+  applied_ = true;
+  return true;
+}
+
+// The work carried comes first in each part; the stat part is carried as it
+// stands, since the totals of this run's lists join it as the lists are done.
+RunJournal RunCommit::BuildJournal(const PendingWrites& scan) {
+  RunJournal journal;
+  journal.runTime = runTime_;
+  journal.positions = carried_.positions;
+  std::vector<JournalPosition> changed = ChangedPositions(scan);
+  journal.positions.insert(journal.positions.end(), changed.begin(), changed.end());
+  journal.upload = Upload(scan);
+  merged_.resize(carried_.lists.size(), false);
+  for (std::size_t i = 0; i < carried_.lists.size(); ++i) {
+    if (!merged_[i]) journal.lists.push_back(carried_.lists[i]);
+  }
+  journal.lists.insert(journal.lists.end(), lists_.begin(), lists_.end());
+  journal.stats = Stats(journal.lists);
+  return journal;
+}
+
+// A position file that holds its new bytes already is left as it is.
+std::vector<JournalPosition> RunCommit::ChangedPositions(const PendingWrites& scan) {
+  std::vector<JournalPosition> changed;
+  for (const PendingWrites::Position& position : scan.positions) {
+    std::string bytes = EncodePositionFile(LogPosition{position.offset, position.line});
+    std::string current;
+    if (ReadWhole(disk_, position.path, current) == platform::OpenResult::Ok && current == bytes) continue;
+    changed.push_back({position.path, std::move(bytes)});
+  }
+  return changed;
+}
+
+// The upload lines as they stand in the file, behind the lines still pending;
+// without those, with the upload log's size and the hash of its end as they are.
+std::optional<JournalUpload> RunCommit::Upload(const PendingWrites& scan) {
+  std::string lines = platform::TextFileBytes(scan.uploadLines);
+  if (carried_.upload) {
+    JournalUpload upload = *carried_.upload;
+    if (run_.settings.UploadLog) upload.bytes += lines;
+    return upload;
+  }
+  if (!run_.settings.UploadLog || lines.empty()) return std::nullopt;
+  JournalUpload upload;
+  upload.path = *run_.settings.UploadLog;
+  std::string tail;
+  std::uint64_t size = 0;
+  if (disk_.ReadFrom(upload.path, std::numeric_limits<std::uint64_t>::max(), tail, size) == platform::OpenResult::Ok &&
+      disk_.ReadFrom(upload.path, UploadTailStart(size), tail, size) == platform::OpenResult::Ok) {
+    upload.sizeBefore = size;
+    upload.tailHash = Fnv1a64(tail);
+  }
+  upload.bytes = std::move(lines);
+  return upload;
+}
+
+// A fresh stat part, when a list brings totals: the stat file as it is, nothing
+// to add yet.
+std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lists) {
+  if (carried_.stats) return carried_.stats;
+  if (!run_.settings.Statistics || std::none_of(lists.begin(), lists.end(), CarriesTotals)) return std::nullopt;
+  const std::string& path = *run_.settings.Statistics;
+  std::string bytes;
+  Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+  return JournalStats{path, now, now, {}, {}};
+}
+
+const PartReport* RunCommit::ListPending(const std::string& listPath) const {
+  const PartReport* part = FindPart(report_, PartKind::List, listPath);
+  return part != nullptr && part->outcome == PartOutcome::Pending ? part : nullptr;
+}
+
+void RunCommit::ReportStatistics() {
+  if (!run_.settings.Statistics) return;
+  Print("\xfe Writing statistics...\n");
+  run_.LogLine("TALY Writing statistics back to disk", ActivityLog::kProgress);
+  if (!statEditor_.CopyPath().empty())
+    ReportDamagedCopy(run_, statEditor_.Damage(), statEditor_.CopyPath(), statEditor_.CopyIsNew());
+  const PartReport* stats = FindPart(report_, PartKind::Stats, std::string());
+  if (stats == nullptr || stats->outcome != PartOutcome::Pending) return;
+  Print(Format("  Error writing statistics (%s), the totals stay pending!\n", stats->reason.c_str()));
+  run_.LogLine(Format("TALY Error writing statistics %s, rc=%d (%s) - the totals stay pending", stats->path.c_str(),
+                      stats->error, stats->reason.c_str()),
+               ActivityLog::kError);
+}
+
+// The lists of this run and the stat file have their own lines; a pending part
+// carried unchanged was named when the interrupted run was finished.
+void RunCommit::ReportPending() {
+  RecoveryReport shown;
+  std::string when = RunTimeText(platform::ToLocalTime(applied_ ? runTime_ : carried_.runTime));
+  if (applied_) {
+    for (const PartReport& part : report_.parts) {
+      bool ownLine = part.kind == PartKind::Stats ||
+                     (part.kind == PartKind::List && part.outcome == PartOutcome::Pending);
+      bool worthALine = part.outcome == PartOutcome::Pending || part.outcome == PartOutcome::AppliedToChanged;
+      if (worthALine && !ownLine) shown.parts.push_back(part);
+    }
+    shown.fate = report_.fate;
+    shown.error = report_.error;
+    shown.reason = report_.reason;
+  } else if (!carried_.Empty()) {
+    shown.fate = JournalFate::Rewritten;
+  }
+  for (const RecoveryLine& line : RecoveryLines(shown, when, journalPath_)) Show(line);
+}
+
+void RunCommit::RemoveLeftoversOf(const RunJournal& journal) {
+  for (const JournalList& list : journal.lists) RemoveLeftoversBeside(list.path);
+  RemoveLeftoversBesideStatsAndPositions(journal);
+}
+
+void RunCommit::RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal) {
+  if (journal.stats) RemoveLeftoversBeside(journal.stats->path);
+  for (const JournalPosition& position : journal.positions) RemoveLeftoversBeside(position.path);
+}
+
+void RunCommit::RemoveLeftoversBeside(const std::string& path) {
+  if (!cleaned_.insert(FolderKey(path)).second) return;
+  int removed = 0;
+  platform::RemoveReplacementLeftovers(path, removed);
+  if (removed > 0) {
+    run_.LogLine(Format("TALY Removed %d temporary files that an interrupted run left beside %s", removed,
+                        path.c_str()),
+                 ActivityLog::kProgress);
+  }
+}
+
+bool RunCommit::MarkInitialisationAtWork() {
+  platform::ReplacementFile mark;
+  return mark.Begin(InitialisationMarkPath(run_.controlFile)) && mark.Write("TALY initialisation run at work\r\n") &&
+         mark.Commit();
+}
+
+void RunCommit::ClearInitialisationMark() {
+  const std::string path = InitialisationMarkPath(run_.controlFile);
+  if (platform::FileExists(path)) platform::RemoveFile(path);
+}
+
+}  // namespace taly

@@ -1,0 +1,98 @@
+// The counting run's changes made through its run journal (driver/run_journal.h):
+// the journal of an interrupted run finished before anything is read, the work
+// it leaves pending carried into this run's journal, this run's journal written
+// once the run knows every change, and then applied with the same engine; the
+// lines of all of it, and the removal of the temporary files of killed runs.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/journal_disk.h"
+#include "driver/journal_editors.h"
+#include "driver/journal_recovery.h"
+#include "driver/recovery_messages.h"
+#include "driver/run_context.h"
+#include "driver/run_journal.h"
+#include "logscan/scan_log.h"
+
+namespace taly {
+
+class RunCommit {
+ public:
+  explicit RunCommit(RunContext& run);
+
+  // Removes the leftovers beside the journal and finishes the journal of an
+  // interrupted run, when there is one, with its lines; what it leaves pending
+  // is carried into this run. False when the journal cannot be used: it is left
+  // alone, the lines are written and the activity log is closed with endMessage.
+  bool FinishInterruptedRun(const std::string& endMessage);
+  // False when pending work waits for a stat file or an upload log that the
+  // control file no longer names: the run must end (lines written, the log
+  // closed with endMessage), since this run's totals or lines have nowhere to go.
+  bool PendingWorkFits(const std::string& endMessage);
+  // Whether the position file still waits for an earlier run's bytes; its log
+  // must not be scanned before they are written.
+  bool PositionPending(const std::string& positionPath) const;
+  // The lists still waiting for an earlier run's raises.
+  const std::vector<JournalList>& PendingLists() const { return carried_.lists; }
+
+  // Adds a list that this run rewrites: its bytes as read, their new form, and
+  // the raises that change it, the raises of the pending list parts merged
+  // (indexes into PendingLists) first. Every pending list part that no list
+  // added takes in stays in the journal as it stands.
+  void AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged);
+  // Writes the run's journal (the work carried, the scan's positions and upload
+  // lines, the lists added) and applies it: the lists, the statistics with the
+  // totals of the lists done, the positions and upload lines. False, with the
+  // lines written, when the journal cannot be written: then nothing changed.
+  bool Apply(const PendingWrites& scan);
+
+  // How the list added with that path fared: null when it was replaced, else
+  // the report of its part, which stays pending.
+  const PartReport* ListPending(const std::string& listPath) const;
+  // The statistics lines of the end of the run: "Writing statistics...", the
+  // copy kept of a damaged file, and the totals that stay pending.
+  void ReportStatistics();
+  // The lines of the parts of this run that stay pending or met files changed
+  // since, and, when work stays pending, the closing line that says so.
+  void ReportPending();
+
+  // Removes the leftovers of killed runs beside the file, once a directory.
+  void RemoveLeftoversBeside(const std::string& path);
+
+  // Marks an initialisation run at work (a small file beside the control file),
+  // so that, should it be killed, later counting runs look for its temporary
+  // files in the list directories they touch. False when the mark cannot be made.
+  bool MarkInitialisationAtWork();
+  // Removes the mark once the initialisation run has ended: it left nothing behind.
+  void ClearInitialisationMark();
+
+ private:
+  RunJournal BuildJournal(const PendingWrites& scan);
+  std::vector<JournalPosition> ChangedPositions(const PendingWrites& scan);
+  std::optional<JournalUpload> Upload(const PendingWrites& scan);
+  std::optional<JournalStats> Stats(const std::vector<JournalList>& lists);
+  void RemoveLeftoversOf(const RunJournal& journal);
+  void RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal);
+  void Show(const RecoveryLine& line);
+
+  RunContext& run_;
+  std::string journalPath_;
+  std::time_t runTime_;
+  PlatformJournalDisk disk_;
+  CounterListEditor listEditor_;
+  StatFileEditor statEditor_;
+  RunJournal carried_;                 // what the interrupted run left pending
+  std::vector<bool> merged_;           // of each pending list part: taken into a list of this run
+  std::vector<JournalList> lists_;     // the lists this run rewrites
+  std::set<std::string> cleaned_;      // the directories whose leftovers are gone
+  bool applied_ = false;
+  RecoveryReport report_;              // of this run's journal, once applied
+};
+
+}  // namespace taly

@@ -1,0 +1,207 @@
+// The run journal end to end on a POSIX host: counting runs killed at random
+// instants over a tree of many lists, each followed by one more run, end as one
+// uninterrupted run ends; lists and stat files that are symbolic links are
+// replaced behind the links, and a replaced list keeps its owner.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "e2e/bbs_tree.h"
+#include "e2e/stat_reader.h"
+
+namespace taly::testing {
+namespace {
+
+constexpr int kAreas = 40;
+constexpr int kFilesPerArea = 50;
+
+std::string Dl(const std::string& name) { return ": 21 Dec 20:03:10 MAX  DL-Z " + name + "\r\n"; }
+
+std::string AreaDir(int area) {
+  char name[32];
+  std::snprintf(name, sizeof name, "c:\\files\\a%02d", area);
+  return name;
+}
+
+std::string FileName(int file) {
+  char name[32];
+  std::snprintf(name, sizeof name, "F%04d.ZIP", file);
+  return name;
+}
+
+// Many areas, each with a list of its own, and a log with many downloads
+// spread over all of them (the same every time), a few uploads among them.
+struct ManyListsTree : BbsTree {
+  ManyListsTree() {
+    Write("c:\\taly.ctl",
+          "CounterStyle 1\r\nCounterLength 5\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\logs\\bbs.log\r\n"
+          "LogFile c:\\taly.log\r\nStatistics c:\\taly.sta\r\nUploadLog c:\\up.log\r\n");
+    std::string areas;
+    for (int a = 0; a < kAreas; ++a) {
+      areas += "A" + std::to_string(a) + " " + AreaDir(a) + "\r\n";
+      std::string list;
+      for (int f = 0; f < kFilesPerArea; ++f) list += FileName(a * kFilesPerArea + f) + "      [    1] A file\r\n";
+      Write(AreaDir(a) + "\\FILES.BBS", list);
+    }
+    Write("c:\\areas.txt", areas);
+    std::mt19937 pick(42);
+    std::string log;
+    for (int i = 0; i < 20000; ++i) {
+      int file = static_cast<int>(pick() % (kAreas * kFilesPerArea));
+      log += Dl(AreaDir(file / kFilesPerArea) + "\\" + FileName(file));
+      if (i % 5000 == 0) {
+        log += ": 02 Feb 18:40:00 MAX  Bob Box calling (U#=7)\r\n: 02 Feb 18:46:26 MAX  UL-Z UP" + std::to_string(i) +
+               ".ZIP\"\r\n";
+      }
+    }
+    Write("c:\\logs\\bbs.log", log);
+    Write("c:\\up.log", "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n");
+  }
+
+  // Every file a counting run changes, the totals, and what is left lying about.
+  std::map<std::string, std::string> State() const {
+    std::map<std::string, std::string> state;
+    for (int a = 0; a < kAreas; ++a) {
+      for (const char* name : {"\\FILES.BBS", "\\FILES.BAK"}) {
+        state[AreaDir(a) + name] = Read(AreaDir(a) + name).value_or("<none>");
+      }
+    }
+    for (const char* path : {"c:\\logs\\bbs.tly", "c:\\up.log"}) state[path] = Read(path).value_or("<none>");
+    std::map<std::string, std::uint16_t> totals =
+        StatTotals(Read("c:\\taly.sta").value_or("")).value_or(std::map<std::string, std::uint16_t>{});
+    for (const auto& [name, total] : totals) state["total " + name] = std::to_string(total);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Host("c:\\"))) {
+      std::string name = entry.path().filename().string();
+      if (name.find(".taly-") != std::string::npos || name == "taly.tlj") state["stray " + name] = "";
+    }
+    return state;
+  }
+
+  ProgramRun Counting() const {
+    ProgramRun run;
+    run.program = BuiltProgram("taly");
+    run.arguments = {"/cc:\\taly.ctl"};
+    run.workingDirectory = Host("c:\\");
+    run.environment = environment;
+    return run;
+  }
+};
+
+// The differences of two states, by name.
+std::string Differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+  std::string text;
+  for (const auto& [name, bytes] : a) {
+    auto other = b.find(name);
+    if (other == b.end() || other->second != bytes) text += name + "\n";
+  }
+  for (const auto& [name, bytes] : b) {
+    if (a.count(name) == 0) text += name + "\n";
+  }
+  return text;
+}
+
+TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
+  std::map<std::string, std::string> uninterrupted;
+  double runSeconds = 0;
+  {
+    ManyListsTree tree;
+    auto start = std::chrono::steady_clock::now();
+    ProgramResult run = tree.RunWithControl();
+    runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    uninterrupted = tree.State();
+  }
+  std::random_device seed;
+  std::uint32_t seedValue = seed();
+  std::mt19937 instants(seedValue);
+  std::uniform_real_distribution<double> at(0, runSeconds);
+  int killed = 0, differing = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    ManyListsTree tree;
+    double instant = at(instants);
+    {
+      BackgroundProgram run(tree.Counting());
+      ASSERT_TRUE(run.Started());
+      std::this_thread::sleep_for(std::chrono::duration<double>(instant));
+      run.Kill();
+      killed += run.Wait().exitCode == -1;
+    }
+    ProgramResult next = tree.RunWithControl();
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    std::string differences = Differences(tree.State(), uninterrupted);
+    differing += !differences.empty();
+    EXPECT_EQ(differences, "") << "killed after " << instant << " s (seed " << seedValue << ")\n" << next.err;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(killed, 10) << "a run takes " << runSeconds << " s";
+}
+
+std::string LinkText(const std::string& hostPath) {
+  std::error_code ec;
+  return std::filesystem::read_symlink(hostPath, ec).string();
+}
+
+// Two areas whose lists are links to one file, and a stat file that is a link:
+// the file behind the links gets every download once, in one rewrite, with its
+// backup beside it; the links stay links.
+TEST(RunJournal, ListsAndStatFileThatAreLinksAreReplacedBehindTheLinks) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\logs\\bbs.log\r\n"
+             "Statistics c:\\taly.sta\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nMirror c:\\files\\mirror\r\n");
+  tree.Write("c:\\store\\util.lst", "FOO.ZIP        [  3] Foo\r\n");
+  MakeHostDirs(tree.Host("c:\\files\\util"));
+  MakeHostDirs(tree.Host("c:\\files\\mirror"));
+  MakeHostDirs(tree.Host("c:\\stats"));
+  ASSERT_EQ(::symlink("../../store/util.lst", tree.Host("c:\\files\\util\\FILES.BBS").c_str()), 0);
+  ASSERT_EQ(::symlink(tree.Host("c:\\store\\util.lst").c_str(), tree.Host("c:\\files\\mirror\\FILES.BBS").c_str()), 0);
+  ASSERT_EQ(::symlink("stats/taly.sta", tree.Host("c:\\taly.sta").c_str()), 0);
+  tree.Write("c:\\logs\\bbs.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\FILES\\MIRROR\\FOO.ZIP"));
+
+  ProgramResult run = tree.RunWithControl();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(tree.Read("c:\\store\\util.lst"), "FOO.ZIP        [  5] Foo\r\n") << run.err;
+  // The backup takes the real file's name with the extension its link's spelling gives.
+  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\store")), (std::vector<std::string>{"util.BAK", "util.lst"}));
+  EXPECT_EQ(ReadHostFile(tree.Host("c:\\store") + "/util.BAK"), "FOO.ZIP        [  3] Foo\r\n");
+  EXPECT_EQ(LinkText(tree.Host("c:\\files\\util\\FILES.BBS")), "../../store/util.lst");
+  EXPECT_EQ(LinkText(tree.Host("c:\\files\\mirror\\FILES.BBS")), tree.Host("c:\\store\\util.lst"));
+  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\files\\util")), std::vector<std::string>{"FILES.BBS"});
+  EXPECT_EQ(LinkText(tree.Host("c:\\taly.sta")), "stats/taly.sta");
+  EXPECT_EQ(StatTotals(tree.Read("c:\\stats\\taly.sta").value_or("")),
+            (std::map<std::string, std::uint16_t>{{"c:\\files\\mirror\\foo.zip", 1}, {"c:\\files\\util\\foo.zip", 1}}));
+}
+
+// Run as root, a rewritten list keeps its owner and group; elsewhere the
+// system does not let a run give a file away, and the test has nothing to show.
+TEST(RunJournal, ReplacedListKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a list to another user";
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\logs\\bbs.log\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+  tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP        [  3] Foo\r\n");
+  tree.Write("c:\\logs\\bbs.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP"));
+  const std::string list = tree.Host("c:\\files\\util\\FILES.BBS");
+  ASSERT_EQ(::chown(list.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(list.c_str(), 0640), 0);
+  ProgramResult run = tree.RunWithControl();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BBS"), "FOO.ZIP        [  4] Foo\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat(list.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
+}  // namespace taly::testing
