@@ -1,6 +1,7 @@
 // Encoding and strict reading of the run journal's bytes, and its file name.
 #include "driver/run_journal.h"
 
+#include "lists/byte_cursor.h"
 #include "lists/text_case.h"
 
 namespace taly {
@@ -10,9 +11,9 @@ constexpr std::string_view kMagic = "TALYJRNL";
 
 class JournalWriter {
  public:
-  void U8(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
-  void U32(std::uint32_t value) { Little(value, 4); }
-  void U64(std::uint64_t value) { Little(value, 8); }
+  void U8(std::uint8_t value) { AppendLittleEndian(bytes_, value, 1); }
+  void U32(std::uint32_t value) { AppendLittleEndian(bytes_, value, 4); }
+  void U64(std::uint64_t value) { AppendLittleEndian(bytes_, value, 8); }
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
     bytes_.append(text);
@@ -25,9 +26,6 @@ class JournalWriter {
   std::string& bytes() { return bytes_; }
 
  private:
-  void Little(std::uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  }
   std::string bytes_;
 };
 
@@ -35,7 +33,7 @@ class JournalWriter {
 // fails too and the first failure is kept.
 class JournalReader {
  public:
-  explicit JournalReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit JournalReader(std::string_view bytes) : cursor_(bytes) {}
 
   bool U8(std::uint8_t& value) {
     std::uint64_t wide = 0;
@@ -53,9 +51,8 @@ class JournalReader {
   bool Text(std::string& text) {
     std::uint32_t length = 0;
     if (!U32(length)) return false;
-    if (length > bytes_.size() - at_) return Fail("a text runs past the end");
-    text.assign(bytes_.substr(at_, length));
-    at_ += length;
+    if (!cursor_.Has(length)) return Fail("a text runs past the end");
+    text.assign(cursor_.Take(length));
     return true;
   }
   // A 0 or 1 byte.
@@ -72,7 +69,7 @@ class JournalReader {
       return Fail("a missing file has a size");
     return true;
   }
-  bool AtEnd() const { return at_ == bytes_.size(); }
+  bool AtEnd() const { return cursor_.left() == 0; }
   bool Fail(const char* why) {
     if (failure_.empty()) failure_ = why;
     return false;
@@ -82,17 +79,12 @@ class JournalReader {
  private:
   bool Little(std::uint64_t& value, std::size_t size) {
     if (!failure_.empty()) return false;
-    if (size > bytes_.size() - at_) return Fail("the body ends within a field");
-    value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      value |= std::uint64_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
-    }
-    at_ += size;
+    if (!cursor_.Has(size)) return Fail("the body ends within a field");
+    value = cursor_.Little(size);
     return true;
   }
 
-  std::string_view bytes_;
-  std::size_t at_ = 0;
+  ByteCursor cursor_;
   std::string failure_;
 };
 
