@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/errors_win32.h"
+#include "platform/directory_index.h"
 #include "platform/file_name_match.h"
 #include "platform/files.h"
 

@@ -125,17 +125,4 @@ std::optional<std::string> SpelledName(const std::string& path);
 // DOS packed date and time of a local time stamp.
 DirEntry DosStamp(std::time_t when);
 
-// For the length of a run: while one lives, the lookups read each directory they
-// must search at most once, and keep what they read (names, and the stamps that a
-// wildcard lookup asked for) true across the program's own creates, renames and
-// deletes; what other programs change there meanwhile may go unseen. Scopes nest;
-// the index is dropped when the outermost one ends.
-class DirectoryIndexScope {
- public:
-  DirectoryIndexScope();
-  ~DirectoryIndexScope();
-  DirectoryIndexScope(const DirectoryIndexScope&) = delete;
-  DirectoryIndexScope& operator=(const DirectoryIndexScope&) = delete;
-};
-
 }  // namespace taly::platform

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "platform/directory_index.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/replacement_file.h"

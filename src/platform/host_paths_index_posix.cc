@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/directory_index.h"
 #include "platform/file_name_match.h"
 
 namespace taly::platform {

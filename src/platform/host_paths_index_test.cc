@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/directory_index.h"
 #include "platform/files.h"
 #include "platform/host_paths.h"
 #include "platform/replacement_file.h"
