@@ -11,7 +11,7 @@ using namespace taly::fuzzing;
 namespace {
 
 struct Outcome {
-  int result = 0;
+  ScanLogOutcome scan;
   std::vector<std::string> names;
   std::vector<std::pair<std::uint32_t, std::string>> positions;
   std::string uploadLines;
@@ -24,7 +24,7 @@ Outcome Scan(const Settings& settings, const RunFlags& flags, const ScanTuning& 
   ScanContext context{settings, flags, nullptr, platform::NameLimits()};
   platform::ShortenReads(readsOf);
   Outcome outcome;
-  outcome.result = ScanLog("c:\\logs\\bbs.log", downloads, context, pending, tuning);
+  outcome.scan = ScanLog("c:\\logs\\bbs.log", downloads, context, pending, tuning);
   platform::ClearFaults();
   for (ListItem item : downloads) outcome.names.emplace_back(item.text);
   for (const PendingWrites::Position& p : pending.positions) outcome.positions.emplace_back(p.offset, p.line);

@@ -30,33 +30,42 @@ void DebugElementCount(RunContext& run) {
   run.DebugLine(Format("TALY [Debug] There are currently %ld dynamic list elements", ListElementCount()));
 }
 
+// Reports a log that was skipped, with the last error's number and text.
+void ReportSkippedLog(RunContext& run, const std::string& path, ScanLogResult result, int error,
+                      const std::string& reason) {
+  std::string positions = PositionFileName(path);
+  switch (result) {
+    case ScanLogResult::LogUnopenable:
+      Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()));
+      run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
+      return;
+    case ScanLogResult::PositionUnreadable:
+      Print(Format("position file %s can't be read, skipped\n", positions.c_str()));
+      run.LogLine(Format("TALY Couldn't read position file %s, rc=%d - %s skipped", positions.c_str(), error,
+                         path.c_str()),
+                  ActivityLog::kError);
+      return;
+    case ScanLogResult::PositionUnwritable:
+      Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(), reason.c_str()));
+      run.LogLine(Format("TALY Couldn't write position file %s, rc=%d - %s skipped", positions.c_str(), error,
+                         path.c_str()),
+                  ActivityLog::kError);
+      return;
+    case ScanLogResult::Scanned:
+      return;
+  }
+}
+
 // Reports the outcome of one log and gives its count (0 for a skipped log).
-long ReportScan(RunContext& run, const std::string& path, int count, int error, const std::string& reason) {
-  if (count == kScanLogUnopenable) {
-    Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()));
-    run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
+long ReportScan(RunContext& run, const std::string& path, ScanLogOutcome scan, int error, const std::string& reason) {
+  if (scan.result != ScanLogResult::Scanned) {
+    ReportSkippedLog(run, path, scan.result, error, reason);
     return 0;
   }
-  if (count == kScanPositionUnreadable) {
-    std::string positions = PositionFileName(path);
-    Print(Format("position file %s can't be read, skipped\n", positions.c_str()));
-    run.LogLine(Format("TALY Couldn't read position file %s, rc=%d - %s skipped", positions.c_str(), error,
-                       path.c_str()),
-                ActivityLog::kError);
-    return 0;
-  }
-  if (count == kScanPositionUnwritable) {
-    std::string positions = PositionFileName(path);
-    Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(), reason.c_str()));
-    run.LogLine(Format("TALY Couldn't write position file %s, rc=%d - %s skipped", positions.c_str(), error,
-                       path.c_str()),
-                ActivityLog::kError);
-    return 0;
-  }
-  Print(Format("%d files\n", count));
-  run.LogLine(Format("TALY %d files processed", count), ActivityLog::kProgress);
+  Print(Format("%d files\n", scan.count));
+  run.LogLine(Format("TALY %d files processed", scan.count), ActivityLog::kProgress);
   DebugElementCount(run);
-  return count;
+  return scan.count;
 }
 
 // Whether a log is left out of this scan, with its lines: two logs sharing one
@@ -91,9 +100,9 @@ void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingW
     run.LogLine(Format("TALY Parsing log: %s", path.c_str()), ActivityLog::kProgress);
     if (LeftOut(run, path, logOfPositionFile, commit)) continue;
     commit.RemoveLeftoversBeside(PositionFileName(path));
-    int count = ScanLog(path, downloads, context, pending);
+    ScanLogOutcome scan = ScanLog(path, downloads, context, pending);
     logEnds.push_back(downloads.size());
-    run.filesProcessed += ReportScan(run, path, count, platform::LastErrorNumber(), platform::LastErrorText());
+    run.filesProcessed += ReportScan(run, path, scan, platform::LastErrorNumber(), platform::LastErrorText());
   }
 }
 

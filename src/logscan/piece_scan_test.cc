@@ -17,7 +17,7 @@ namespace taly {
 namespace {
 
 struct Result {
-  int count = 0;
+  ScanLogOutcome scan;
   std::vector<std::string> names;
   std::string uploads;
   std::uint32_t offset = 0;
@@ -26,7 +26,8 @@ struct Result {
 };
 
 std::ostream& operator<<(std::ostream& out, const Result& r) {
-  out << "count " << r.count << ", " << r.names.size() << " names, position " << r.offset << " \"" << r.line
+  out << "result " << static_cast<int>(r.scan.result) << ", count " << r.scan.count << ", " << r.names.size()
+      << " names, position " << r.offset << " \"" << r.line
       << "\", uploads:\n"
       << r.uploads;
   return out;
@@ -41,7 +42,7 @@ Result ScanWith(const std::string& log, const std::string& position, const ScanT
   h.Write("bbs.log", log);
   if (!position.empty()) h.Write("bbs.tly", position);
   testing::ScanOutcome outcome = h.ScanOnly("c:\\bbs.log", tuning);
-  Result r{outcome.result, outcome.names, outcome.pending.uploadLines, 0, ""};
+  Result r{outcome.scan, outcome.names, outcome.pending.uploadLines, 0, ""};
   if (!outcome.pending.positions.empty()) {
     r.offset = outcome.pending.positions[0].offset;
     r.line = outcome.pending.positions[0].line;
@@ -97,7 +98,8 @@ TEST(PieceScan, SearchForTheRememberedLineAgreesWithReadingEveryLine) {
 TEST(PieceScan, RandomLogsExerciseTheRules) {
   // Guards the agreement tests against logs that would give nothing to compare.
   Result r = ScanWith(testing::RandomTrickyLog(100, 20000), "", ScanTuning{});
-  EXPECT_GT(r.count, 20);
+  EXPECT_EQ(r.scan.result, ScanLogResult::Scanned);
+  EXPECT_GT(r.scan.count, 20);
   EXPECT_NE(r.uploads.find("(by Jane Roe)"), std::string::npos);
   EXPECT_NE(std::find(r.names.begin(), r.names.end(), "edge.zip"), r.names.end());
 }

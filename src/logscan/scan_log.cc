@@ -132,30 +132,31 @@ void TakeBackNamesFrom(std::size_t first, StringList& downloads) {
 
 }  // namespace
 
-int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending) {
+ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context,
+                      PendingWrites& pending) {
   return ScanLog(logPath, downloads, context, pending, ScanTuning{});
 }
 
-int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending,
-            const ScanTuning& tuning) {
+ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context,
+                      PendingWrites& pending, const ScanTuning& tuning) {
   platform::InputFile log;
   std::uint64_t size = 0;
   if (log.Open(logPath, platform::Share::DenyNone) != platform::OpenResult::Ok || !log.Size(size))
-    return kScanLogUnopenable;
+    return {ScanLogResult::LogUnopenable, 0};
   std::string positionPath = PositionFileName(logPath);
   LogPosition memory;
   MemorySource source = LoadMemory(positionPath, context, memory);
-  if (source == MemorySource::Unusable) return kScanPositionUnreadable;
-  if (!CanWritePositionFile(positionPath)) return kScanPositionUnwritable;
+  if (source == MemorySource::Unusable) return {ScanLogResult::PositionUnreadable, 0};
+  if (!CanWritePositionFile(positionPath)) return {ScanLogResult::PositionUnwritable, 0};
   std::size_t before = downloads.size();
   LogLineHandler handler(context, downloads);
   if (!LogPass(log, context, handler, tuning).Run(size, source == MemorySource::PositionFile, memory)) {
     TakeBackNamesFrom(before, downloads);
-    return kScanLogUnopenable;
+    return {ScanLogResult::LogUnopenable, 0};
   }
   pending.positions.push_back({positionPath, static_cast<std::uint32_t>(memory.offset), memory.line});
   pending.uploadLines += handler.uploadLines();
-  return handler.count();
+  return {ScanLogResult::Scanned, handler.count()};
 }
 
 void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog) {

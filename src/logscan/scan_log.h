@@ -34,19 +34,29 @@ struct ScanContext {
   platform::PathLimits limits = platform::NameLimits();
 };
 
-enum ScanLogFailure : int {
-  kScanLogUnopenable = -1,       // the log cannot be opened or sized; nothing appended
-  kScanPositionUnreadable = -2,  // the position file exists but cannot be read; log skipped
-  kScanPositionUnwritable = -3,  // the position file cannot be written (the last error says why); log skipped
+// How a scan of one log ended.
+enum class ScanLogResult {
+  Scanned,             // the log was read from its remembered position to its end
+  LogUnopenable,       // the log cannot be opened, sized or read to its end; nothing appended
+  PositionUnreadable,  // the position file exists but cannot be read; log skipped
+  PositionUnwritable,  // the position file cannot be written (the last error says why); log skipped
 };
 
-// Scans one log. Gives the number of names appended whose extension is not
-// ".tic", or a ScanLogFailure. The new position and the upload lines are added to
-// pending; nothing is written to disk. A log whose position file could not be
-// written afterwards is not read at all: its downloads wait for a run that can
-// remember them, instead of being counted again by every run. The count is a full int, not 16 bits: a
-// busy log must never wrap to a negative count that reads as a failure.
-int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending);
+// A scan's result and, for a scanned log, the number of names appended whose
+// extension is not ".tic" (0 for every other result). The count is a full int,
+// not 16 bits: a busy log must never wrap to a count that reads as something else.
+struct ScanLogOutcome {
+  ScanLogResult result = ScanLogResult::Scanned;
+  int count = 0;
+  bool operator==(const ScanLogOutcome&) const = default;
+};
+
+// Scans one log. The new position and the upload lines are added to pending;
+// nothing is written to disk. A log whose position file could not be written
+// afterwards is not read at all: its downloads wait for a run that can remember
+// them, instead of being counted again by every run.
+ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context,
+                      PendingWrites& pending);
 
 // How a scan reads its log. Tests vary it to show that every way of reading gives
 // the same outcome.
@@ -59,8 +69,8 @@ struct ScanTuning {
 };
 
 // ScanLog, reading the log as tuning says.
-int ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context, PendingWrites& pending,
-            const ScanTuning& tuning);
+ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const ScanContext& context,
+                      PendingWrites& pending, const ScanTuning& tuning);
 
 // The position file of a log: its path with the extension replaced by ".tly".
 std::string PositionFileName(const std::string& logPath);

@@ -21,7 +21,7 @@ double TimeScan(const std::string& log, taly::Settings& settings, bool force, in
   auto start = std::chrono::steady_clock::now();
   taly::ScanTuning tuning;
   if (const char* block = std::getenv("TALY_PERF_BLOCK")) tuning.blockSize = std::strtoul(block, nullptr, 10);
-  count = taly::ScanLog(log, downloads, context, pending, tuning);
+  count = taly::ScanLog(log, downloads, context, pending, tuning).count;
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   taly::CommitPendingWrites(pending, nullptr);
   return took.count();

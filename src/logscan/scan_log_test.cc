@@ -43,7 +43,7 @@ TEST_F(ScanLogTest, FirstRunReadsEveryLineAndLeavesThePositionToTheCaller) {
   std::string log = Dl("A.ZIP") + "  02 Feb 18:46:27 BINK Sent C:\\FILES\\B.ZIP\n" + Dl("C.TIC");
   h.Write("bbs.log", log);
   testing::ScanOutcome first = h.ScanOnly();
-  EXPECT_EQ(first.result, 2);
+  EXPECT_EQ(first.scan, testing::Counted(2));
   EXPECT_EQ(first.names, (Names{"a.zip", "c:\\files\\b.zip", "c.tic"}));
   EXPECT_EQ(h.Read("bbs.tly"), "<missing>");
   ASSERT_EQ(first.pending.positions.size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(ScanLogTest, LaterRunsReadOnlyWhatWasAppended) {
   std::string remembered = h.Read("bbs.tly");
 
   testing::ScanOutcome nothing = h.Scan();
-  EXPECT_EQ(nothing.result, 0);
+  EXPECT_EQ(nothing.scan, testing::Counted(0));
   EXPECT_TRUE(nothing.names.empty());
   EXPECT_EQ(h.Read("bbs.tly"), remembered);
   EXPECT_EQ(h.LogCount(kExact), 1);
@@ -147,7 +147,7 @@ TEST_F(ScanLogTest, EmptyAndBlankLinesAreNeverRemembered) {
 
 TEST_F(ScanLogTest, EmptyLogLeavesTheEmptyMemoryAndLaterLinesAreRead) {
   h.Write("bbs.log", "");
-  EXPECT_EQ(h.Scan().result, 0);
+  EXPECT_EQ(h.Scan().scan, testing::Counted(0));
   EXPECT_EQ(h.Read("bbs.tly"), std::string("\0\0\0\0\x10\0\0\0CaNnOtbEmAtChEd!", 24));
   h.Write("bbs.log", Dl("A.ZIP"));
   EXPECT_EQ(h.Scan().names, Names{"a.zip"});
@@ -216,7 +216,7 @@ TEST_F(ScanLogTest, UnusablePositionFileSkipsTheLogAndIsLeftAlone) {
   for (const std::string& bytes : damaged) {
     h.Write("bbs.tly", bytes);
     testing::ScanOutcome outcome = h.Scan();
-    EXPECT_EQ(outcome.result, kScanPositionUnreadable);
+    EXPECT_EQ(outcome.scan, testing::Failed(ScanLogResult::PositionUnreadable));
     EXPECT_TRUE(outcome.names.empty());
     EXPECT_TRUE(outcome.pending.positions.empty());
     EXPECT_EQ(h.Read("bbs.tly"), bytes);
@@ -224,7 +224,7 @@ TEST_F(ScanLogTest, UnusablePositionFileSkipsTheLogAndIsLeftAlone) {
   testing::ScanHarness locked;
   locked.Write("bbs.log", Dl("A.ZIP"));
   testing::MakeHostDirs(locked.Host("bbs.tly"));
-  EXPECT_EQ(locked.Scan().result, kScanPositionUnreadable);
+  EXPECT_EQ(locked.Scan().scan, testing::Failed(ScanLogResult::PositionUnreadable));
   EXPECT_TRUE(locked.downloads.empty());
 }
 
@@ -254,7 +254,7 @@ TEST_F(ScanLogTest, LogWhosePositionCannotBeWrittenWaitsForARunThatCan) {
     c.arrange(run);
     testing::ScanOutcome refused = run.Scan();
     platform::ClearFaults();
-    EXPECT_EQ(refused.result, kScanPositionUnwritable) << c.what;
+    EXPECT_EQ(refused.scan, testing::Failed(ScanLogResult::PositionUnwritable)) << c.what;
     EXPECT_NE(platform::LastErrorText(), "") << c.what;
     EXPECT_TRUE(refused.names.empty()) << c.what;
     EXPECT_TRUE(refused.pending.positions.empty()) << c.what;
@@ -270,18 +270,18 @@ TEST_F(ScanLogTest, CountOfABusyLogDoesNotWrapAt16Bits) {
   std::string log;
   for (int i = 0; i < 32770; ++i) log += Dl("F.ZIP");
   h.Write("bbs.log", log);
-  EXPECT_EQ(h.ScanOnly().result, 32770);
+  EXPECT_EQ(h.ScanOnly().scan, testing::Counted(32770));
 }
 
 TEST_F(ScanLogTest, UnopenableLogLeavesListAndPositionAlone) {
   h.downloads.Append("earlier.zip");
   testing::ScanOutcome outcome = h.Scan("c:\\missing.log");
-  EXPECT_EQ(outcome.result, kScanLogUnopenable);
+  EXPECT_EQ(outcome.scan, testing::Failed(ScanLogResult::LogUnopenable));
   EXPECT_EQ(h.downloads.size(), 1u);
   EXPECT_TRUE(outcome.pending.positions.empty());
   EXPECT_EQ(h.Read("missing.tly"), "<missing>");
   testing::MakeHostDirs(h.Host("dir.log"));
-  EXPECT_EQ(h.Scan("c:\\dir.log").result, kScanLogUnopenable);
+  EXPECT_EQ(h.Scan("c:\\dir.log").scan, testing::Failed(ScanLogResult::LogUnopenable));
 }
 
 class UploadScanTest : public ScanLogTest {
@@ -343,13 +343,13 @@ TEST_F(UploadScanTest, RunOverEveryLogOfLogList) {
   h.settings.LogList.Append("c:\\mailer.log");
   h.Write("bbs.log", User("John Doe") + Dl("A.ZIP") + Ul("02 Feb 18:46:26", "UP.ZIP") + Dl("B.TIC"));
   h.Write("mailer.log", "  02 Feb 19:00:00 BINK Sent C:\\PUB\\C.ZIP\n");
-  std::vector<int> results;
+  std::vector<ScanLogOutcome> results;
   std::vector<testing::ScanOutcome> outcomes;
   for (const ListItem& log : h.settings.LogList) {
     outcomes.push_back(h.ScanOnly(std::string(log.text)));
-    results.push_back(outcomes.back().result);
+    results.push_back(outcomes.back().scan);
   }
-  EXPECT_EQ(results, (std::vector<int>{1, kScanLogUnopenable, 1}));
+  EXPECT_EQ(results, (std::vector<ScanLogOutcome>{testing::Counted(1), testing::Failed(ScanLogResult::LogUnopenable), testing::Counted(1)}));
   std::vector<std::string> all;
   for (const ListItem& item : h.downloads) all.emplace_back(item.text);
   EXPECT_EQ(all, (Names{"a.zip", "b.tic", "c:\\pub\\c.zip"}));
@@ -390,7 +390,8 @@ TEST(ScanLogReadFaults, FailingReadLeavesTheLogWholeForALaterRun) {
       std::string what = std::string(c.what) + (lineByLine ? ", line by line" : ", block search");
       ScanTuning tuning{ScanTuning{}.blockSize, lineByLine};
       testing::ScanOutcome clean = run.ScanOnly("c:\\bbs.log", tuning);
-      ASSERT_GT(clean.result, 0) << what;
+      ASSERT_EQ(clean.scan.result, ScanLogResult::Scanned) << what;
+      ASSERT_GT(clean.scan.count, 0) << what;
       run.downloads.Clear();
       run.downloads.Append("earlier.zip");
       int logFailures = 0;
@@ -398,7 +399,7 @@ TEST(ScanLogReadFaults, FailingReadLeavesTheLogWholeForALaterRun) {
         testing::FailingRead fault(n, kReadsOf);
         testing::ScanOutcome outcome = run.ScanOnly("c:\\bbs.log", tuning);
         if (!fault.Hit()) {
-          EXPECT_EQ(outcome.result, clean.result) << what;
+          EXPECT_EQ(outcome.scan, clean.scan) << what;
           EXPECT_EQ(outcome.names, clean.names) << what;
           ASSERT_EQ(outcome.pending.positions.size(), 1u) << what;
           EXPECT_EQ(outcome.pending.positions[0].offset, clean.pending.positions[0].offset) << what;
@@ -407,8 +408,8 @@ TEST(ScanLogReadFaults, FailingReadLeavesTheLogWholeForALaterRun) {
           break;
         }
         // The position file is read before the log, and fails as unreadable.
-        if (outcome.result == kScanPositionUnreadable && logFailures == 0) continue;
-        ASSERT_EQ(outcome.result, kScanLogUnopenable) << what << ", read " << n;
+        if (outcome.scan.result == ScanLogResult::PositionUnreadable && logFailures == 0) continue;
+        ASSERT_EQ(outcome.scan, testing::Failed(ScanLogResult::LogUnopenable)) << what << ", read " << n;
         ++logFailures;
         EXPECT_EQ(platform::LastErrorNumber(), EIO) << what << ", read " << n;
         EXPECT_EQ(run.downloads.size(), 1u) << what << ", read " << n;

@@ -3,6 +3,7 @@
 // scan leaves behind, as a counting run does.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,27 @@
 #include "support/recording_run_log.h"
 #include "support/test_files.h"
 
+namespace taly {
+
+// Shows a scan's outcome in a failed expectation.
+inline void PrintTo(const ScanLogOutcome& outcome, std::ostream* out) {
+  *out << "result " << static_cast<int>(outcome.result) << ", count " << outcome.count;
+}
+
+}  // namespace taly
+
 namespace taly::testing {
 
 // What one scan gave.
 struct ScanOutcome {
-  int result = 0;
+  ScanLogOutcome scan;
   std::vector<std::string> names;  // the names this scan appended
   PendingWrites pending;
 };
+
+// The outcome of a scan that appended count names, and of one that ended in failure.
+inline ScanLogOutcome Counted(int count) { return {ScanLogResult::Scanned, count}; }
+inline ScanLogOutcome Failed(ScanLogResult failure) { return {failure, 0}; }
 
 class ScanHarness {
  public:
