@@ -81,8 +81,7 @@ TEST(ApplyJobs, GivesWhatApplyingTheJobsOneAtATimeGives) {
 }
 
 struct ListsOnDisk {
-  TempDir dir;
-  ScopedEnv drive{"TALY_DRIVE_C", dir.path()};
+  TempDriveC dir;
 };
 
 TEST(RunListUpdates, GroupsTheRunByListAndKeepsTheListAsItWasBeforeTheRun) {

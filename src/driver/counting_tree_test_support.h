@@ -20,8 +20,7 @@
 namespace taly::counting_testing {
 
 using taly::testing::ReadHostFile;
-using taly::testing::ScopedEnv;
-using taly::testing::TempDir;
+using taly::testing::TempDriveC;
 using taly::testing::WriteHostFile;
 
 inline const std::string kControl =
@@ -129,8 +128,7 @@ class CountingTree {
   }
 
  private:
-  TempDir dir_;
-  ScopedEnv drive_{"TALY_DRIVE_C", dir_.path()};
+  TempDriveC dir_;
 };
 
 // What one counting run that nothing interrupts leaves in a fresh tree.

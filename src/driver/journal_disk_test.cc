@@ -10,8 +10,7 @@ namespace taly {
 namespace {
 
 TEST(PlatformJournalDisk, ReadsReplacesAppendsAndRemovesThePlatformsFiles) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   PlatformJournalDisk disk;
   std::string bytes = "stale";
   std::uint64_t size = 0;
@@ -47,8 +46,7 @@ TEST(PlatformJournalDisk, ReadsReplacesAppendsAndRemovesThePlatformsFiles) {
 // The journal keeps upload lines as they stand in the file and appends them
 // untranslated: a text-mode append, which the upload log gets, must give the same bytes.
 TEST(PlatformJournalDisk, UploadLinesAreKeptAsATextModeAppendWritesThem) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   const std::string lines = "02 Feb 18:46:26 UL: A.ZIP (by Bob)\n02 Feb 18:50:00 UL: B.ZIP (by Bob)\n";
   platform::AppendFile text;
   ASSERT_TRUE(text.Open("c:\\text.log", true));

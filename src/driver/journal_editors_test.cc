@@ -63,8 +63,7 @@ TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirContentAndOn
 }
 
 TEST(StatFileEditor, TotalsAreAddedAtTheRunsTimeToWhatTheFileHolds) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   const std::uint32_t runTime = 1700000000;
   const std::string sound = StatFileBytes({{"c:\\a.zip", 10, 5}, {"c:\\b.zip", 4, 5}});
   const std::string damaged = sound.substr(0, sound.size() - 3);
@@ -103,8 +102,7 @@ TEST(StatFileEditor, TotalsAreAddedAtTheRunsTimeToWhatTheFileHolds) {
 }
 
 TEST(StatFileEditor, DamagedFileWithoutRoomForACopyIsRefusedWithTheReason) {
-  testing::TempDir dir;
-  testing::ScopedEnv drive("TALY_DRIVE_C", dir.path());
+  testing::TempDriveC dir;
   const std::string damaged = StatFileBytes({{"c:\\a.zip", 10, 5}}).substr(0, 20);
   testing::WriteHostFile(dir / "taly.bad", "other damage");
   for (int i = 1; i <= 99; ++i) {
