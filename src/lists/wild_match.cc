@@ -1,13 +1,11 @@
-// Wildcard matching over byte strings without recursion: the pattern is walked
-// against the name, and a mismatch goes back to the last "*" seen, which then
-// takes one more character. Every element but "*" takes exactly one character,
-// so trying the last star's every extension finds any match there is, in time
-// proportional to the product of the two lengths.
+// Wildcard matching over byte strings: the items "?", bracketed sets and plain
+// bytes, walked by the shared backtracking over "*".
 #include "lists/wild_match.h"
 
 #include <string>
 
 #include "lists/text_case.h"
+#include "platform/star_match.h"
 
 namespace taly {
 namespace {
@@ -62,26 +60,8 @@ bool ElementTakes(std::string_view pattern, std::size_t& p, char c) {
 }  // namespace
 
 bool WildMatch(std::string_view pattern, std::string_view name) {
-  constexpr std::size_t kNoStar = std::string_view::npos;
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t afterStar = kNoStar;  // the pattern behind the last "*" seen
-  std::size_t starTakesUpTo = 0;    // the name position where that star's take ends
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      afterStar = ++p;
-      starTakesUpTo = n;
-    } else if (p < pattern.size() && ElementTakes(pattern, p, name[n])) {
-      ++n;
-    } else if (afterStar == kNoStar) {
-      return false;
-    } else {
-      p = afterStar;
-      n = ++starTakesUpTo;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return platform::StarMatch(pattern, name,
+                             [pattern](std::size_t& p, char c) { return ElementTakes(pattern, p, c); });
 }
 
 bool MatchesAnyPattern(const StringList& patterns, std::string_view name) {

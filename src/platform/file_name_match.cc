@@ -1,6 +1,10 @@
-// Directory entry name matching without recursion: a mismatch goes back to the
-// last "*" seen, which then takes one more character of the name.
+// Directory entry name matching: "?" and bytes equal but for ASCII case, walked
+// by the shared backtracking over "*".
 #include "platform/file_name_match.h"
+
+#include <string_view>
+
+#include "platform/star_match.h"
 
 namespace taly::platform {
 namespace {
@@ -10,31 +14,15 @@ unsigned char FoldCase(char c) {
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
 }
 
-bool Takes(char patternChar, char nameChar) {
-  return patternChar != '\0' && (patternChar == '?' || FoldCase(patternChar) == FoldCase(nameChar));
-}
-
 }  // namespace
 
 bool FileNameMatches(const char* pattern, const char* name) {
-  const char* afterStar = nullptr;  // the pattern behind the last "*" seen
-  const char* starTakesUpTo = name;  // where that star's take of the name ends
-  while (*name != '\0') {
-    if (*pattern == '*') {
-      afterStar = ++pattern;
-      starTakesUpTo = name;
-    } else if (Takes(*pattern, *name)) {
-      ++pattern;
-      ++name;
-    } else if (afterStar == nullptr) {
-      return false;
-    } else {
-      pattern = afterStar;
-      name = ++starTakesUpTo;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
+  std::string_view items(pattern);
+  return StarMatch(items, name, [items](std::size_t& p, char c) {
+    if (items[p] != '?' && FoldCase(items[p]) != FoldCase(c)) return false;
+    ++p;
+    return true;
+  });
 }
 
 }  // namespace taly::platform
