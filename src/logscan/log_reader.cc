@@ -53,17 +53,22 @@ void LogChunkReader::DropHandedOut() {
   handedOut_ = 0;
 }
 
-bool ReadPieceAt(platform::InputFile& file, std::uint64_t offset, std::string& piece) {
-  piece.assign(kLogPiece, '\0');
-  if (!file.Seek(offset)) return false;
+bool ReadUpTo(platform::InputFile& file, std::size_t limit, std::string& bytes) {
+  bytes.assign(limit, '\0');
   std::size_t got = 0;
-  while (got < kLogPiece) {
-    long long n = file.Read(piece.data() + got, kLogPiece - got);
+  while (got < limit) {
+    long long n = file.Read(bytes.data() + got, limit - got);
     if (n < 0) return false;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  piece.resize(PieceEndFrom(std::string_view(piece.data(), got), 0));
+  bytes.resize(got);
+  return true;
+}
+
+bool ReadPieceAt(platform::InputFile& file, std::uint64_t offset, std::string& piece) {
+  if (!file.Seek(offset) || !ReadUpTo(file, kLogPiece, piece)) return false;
+  piece.resize(PieceEndFrom(piece, 0));
   return true;
 }
 

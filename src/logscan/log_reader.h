@@ -53,6 +53,10 @@ class LogChunkReader {
   bool failed_ = false;
 };
 
+// Reads at most limit bytes from where the file stands, into bytes (which ends up
+// holding what was read); false when a read fails.
+bool ReadUpTo(platform::InputFile& file, std::size_t limit, std::string& bytes);
+
 // Reads the piece that begins at offset: at most 511 bytes, ending after the first
 // line feed; false when the seek or the read fails.
 bool ReadPieceAt(platform::InputFile& file, std::uint64_t offset, std::string& piece);

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "lists/byte_cursor.h"
+#include "logscan/log_reader.h"
 #include "logscan/scan_log.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -14,30 +16,6 @@ namespace {
 // One byte more than the largest valid file, so that an oversized one shows.
 constexpr std::size_t kReadLimit = kPositionHeader + kMaxRememberedLine + 1;
 
-std::uint32_t ReadUint32(std::string_view bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-  return value;
-}
-
-void AppendUint32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// Reads at most kReadLimit bytes; false on a read error.
-bool ReadHead(platform::InputFile& file, std::string& bytes) {
-  bytes.assign(kReadLimit, '\0');
-  std::size_t got = 0;
-  while (got < kReadLimit) {
-    long long n = file.Read(bytes.data() + got, kReadLimit - got);
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return true;
-}
-
 }  // namespace
 
 PositionFileRead ReadPositionFile(const std::string& path, LogPosition& position) {
@@ -45,7 +23,7 @@ PositionFileRead ReadPositionFile(const std::string& path, LogPosition& position
   platform::OpenResult opened = file.Open(path, platform::Share::DenyReadWrite);
   if (opened == platform::OpenResult::Missing) return PositionFileRead::Missing;
   std::string bytes;
-  if (opened != platform::OpenResult::Ok || !ReadHead(file, bytes)) return PositionFileRead::Unreadable;
+  if (opened != platform::OpenResult::Ok || !ReadUpTo(file, kReadLimit, bytes)) return PositionFileRead::Unreadable;
   if (ParsePositionFile(bytes, position)) return PositionFileRead::Read;
   platform::SetLastError(EINVAL, "the position file is damaged");
   return PositionFileRead::Damaged;
@@ -53,9 +31,9 @@ PositionFileRead ReadPositionFile(const std::string& path, LogPosition& position
 
 bool ParsePositionFile(std::string_view bytes, LogPosition& position) {
   if (bytes.size() < kPositionHeader) return false;
-  std::uint32_t length = ReadUint32(bytes, 4);
+  std::uint32_t length = LittleU32At(bytes, 4);
   if (length == 0 || length > kMaxRememberedLine || bytes.size() != kPositionHeader + length) return false;
-  position.offset = ReadUint32(bytes, 0);
+  position.offset = LittleU32At(bytes, 0);
   position.line.assign(bytes.substr(kPositionHeader));
   return true;
 }
@@ -63,8 +41,8 @@ bool ParsePositionFile(std::string_view bytes, LogPosition& position) {
 std::string EncodePositionFile(const LogPosition& position) {
   std::string_view line = std::string_view(position.line).substr(0, kMaxRememberedLine);
   std::string bytes;
-  AppendUint32(bytes, static_cast<std::uint32_t>(position.offset));
-  AppendUint32(bytes, static_cast<std::uint32_t>(line.size()));
+  AppendLittleEndian(bytes, static_cast<std::uint32_t>(position.offset), 4);
+  AppendLittleEndian(bytes, line.size(), 4);
   bytes.append(line);
   return bytes;
 }
