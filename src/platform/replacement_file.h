@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace taly::platform {
@@ -109,6 +110,9 @@ class ReplacementFile {
   std::string DirectoryToSync() const;
   // Makes the renames in the directory durable.
   static void SyncDirectory(const std::string& directory);
+  // Makes the renames in all the directories durable, with one flush of each
+  // file system that holds several of them.
+  static void SyncDirectories(const std::vector<std::string>& directories);
   // The ReplacementTargetKey of the file that this one replaces.
   std::string TargetKey() const;
 

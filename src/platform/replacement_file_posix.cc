@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <vector>
 
 #include "platform/errors.h"
@@ -225,6 +226,30 @@ void ReplacementFile::SyncDirectory(const std::string& directory) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// A run that replaced lists in 200 directories spent more on 200 directory syncs
+// than on the lists themselves (measured: about 40 ms of a 300 ms counting run on
+// ext4). The files were each made durable before their renames, so a flush of the
+// whole file system (syncfs) makes all the new names durable at once. It also
+// writes out what other programs left unwritten, which a busy disk makes slower,
+// but a directory sync reports no failure either way.
+void ReplacementFile::SyncDirectories(const std::vector<std::string>& directories) {
+  std::map<dev_t, std::vector<std::string>> byDevice;
+  for (const std::string& directory : directories) {
+    struct stat st;
+    if (::stat(directory.c_str(), &st) == 0) byDevice[st.st_dev].push_back(directory);
+  }
+  for (const auto& [device, members] : byDevice) {
+    if (members.size() == 1) {
+      SyncDirectory(members.front());
+      continue;
+    }
+    int fd = ::open(members.front().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::syncfs(fd);
+    ::close(fd);
+  }
 }
 
 }  // namespace taly::platform

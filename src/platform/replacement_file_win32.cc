@@ -168,4 +168,6 @@ std::string ReplacementFile::DirectoryToSync() const { return std::string(); }
 
 void ReplacementFile::SyncDirectory(const std::string&) {}
 
+void ReplacementFile::SyncDirectories(const std::vector<std::string>&) {}
+
 }  // namespace taly::platform

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
@@ -101,15 +102,17 @@ void ReplacementGroup::PutInPlace(Member& member) {
   ReplacementStep();
 }
 
+// The directories are synced together; the crash points stay one a directory.
 void ReplacementGroup::SyncDirectories() const {
   std::set<std::string> synced;
+  std::vector<std::string> directories;
   for (const Member& member : members_) {
     if (member.state != State::Placed) continue;
     std::string directory = member.file.DirectoryToSync();
-    if (directory.empty() || !synced.insert(directory).second) continue;
-    ReplacementFile::SyncDirectory(directory);
-    ReplacementStep();
+    if (!directory.empty() && synced.insert(directory).second) directories.push_back(directory);
   }
+  ReplacementFile::SyncDirectories(directories);
+  for (std::size_t i = 0; i < directories.size(); ++i) ReplacementStep();
 }
 
 void ReplacementGroup::Settle(Member& member, bool ok, State next) { member.state = ok ? next : State::Failed; }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -109,12 +110,15 @@ std::string Differences(const std::map<std::string, std::string>& a, const std::
 
 TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
   std::map<std::string, std::string> uninterrupted;
+  // The shortest of three runs: a run slowed down by a busy machine would put
+  // most instants after the end of the runs that follow.
   double runSeconds = 0;
-  {
+  for (int measured = 0; measured < 3; ++measured) {
     ManyListsTree tree;
     auto start = std::chrono::steady_clock::now();
     ProgramResult run = tree.RunWithControl();
-    runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    runSeconds = measured == 0 ? seconds : std::min(runSeconds, seconds);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     uninterrupted = tree.State();
   }
