@@ -159,13 +159,4 @@ ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const 
   return {ScanLogResult::Scanned, handler.count()};
 }
 
-void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog) {
-  for (const PendingWrites::Position& position : pending.positions) {
-    WritePositionFile(position.path, LogPosition{position.offset, position.line});
-  }
-  if (uploadLog == nullptr || pending.uploadLines.empty()) return;
-  uploadLog->Write(pending.uploadLines);
-  uploadLog->Flush();
-}
-
 }  // namespace taly

@@ -75,8 +75,5 @@ ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const 
 // The position file of a log: its path with the extension replaced by ".tly".
 std::string PositionFileName(const std::string& logPath);
 
-// Writes every pending position file (each through a complete temporary file) and
-// appends the upload lines to the open upload log (when there is one).
-void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog);
 
 }  // namespace taly

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/settings.h"
+#include "logscan/position_memory.h"
 #include "logscan/scan_log.h"
 
 namespace {
@@ -23,7 +24,10 @@ double TimeScan(const std::string& log, taly::Settings& settings, bool force, in
   if (const char* block = std::getenv("TALY_PERF_BLOCK")) tuning.blockSize = std::strtoul(block, nullptr, 10);
   count = taly::ScanLog(log, downloads, context, pending, tuning).count;
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  taly::CommitPendingWrites(pending, nullptr);
+  // The position is kept so that a second scan is an incremental one.
+  for (const taly::PendingWrites::Position& position : pending.positions) {
+    taly::WritePositionFile(position.path, taly::LogPosition{position.offset, position.line});
+  }
   return took.count();
 }
 

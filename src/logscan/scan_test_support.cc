@@ -3,6 +3,21 @@
 
 #include <string>
 
+#include "logscan/position_memory.h"
+
+namespace taly {
+
+void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog) {
+  for (const PendingWrites::Position& position : pending.positions) {
+    WritePositionFile(position.path, LogPosition{position.offset, position.line});
+  }
+  if (uploadLog == nullptr || pending.uploadLines.empty()) return;
+  uploadLog->Write(pending.uploadLines);
+  uploadLog->Flush();
+}
+
+}  // namespace taly
+
 namespace taly::testing {
 
 ScanHarness::ScanHarness() {

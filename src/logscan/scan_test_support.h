@@ -19,6 +19,11 @@ inline void PrintTo(const ScanLogOutcome& outcome, std::ostream* out) {
   *out << "result " << static_cast<int>(outcome.result) << ", count " << outcome.count;
 }
 
+// Writes what a scan left pending, as a run's journal would: every position file
+// (each through a complete temporary file) and the upload lines, appended to the
+// open upload log when there is one.
+void CommitPendingWrites(const PendingWrites& pending, platform::AppendFile* uploadLog);
+
 }  // namespace taly
 
 namespace taly::testing {
