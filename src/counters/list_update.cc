@@ -48,13 +48,6 @@ void FailAll(ListUpdate& update, CounterUpdateResult result) {
   update.readyToCommit = false;
 }
 
-// Spellings of one list: file names ignore case, and either slash separates.
-std::string ListKey(const std::string& listPath) {
-  std::string key = ToLowerAscii(listPath);
-  std::replace(key.begin(), key.end(), '/', '\\');
-  return key;
-}
-
 }  // namespace
 
 std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
@@ -99,7 +92,7 @@ bool CommitListUpdate(ListUpdate& update) {
 }
 
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
-  auto [known, fresh] = listOfKey_.emplace(ListKey(listPath), lists_.size());
+  auto [known, fresh] = listOfKey_.emplace(PathSpellingKey(listPath), lists_.size());
   if (fresh) known->second = ListOfTarget(listPath);
   ListUpdate& update = lists_[known->second];
   update.jobs.push_back(job);

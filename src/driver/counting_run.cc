@@ -3,6 +3,7 @@
 // through the run's journal, each list rewritten with its raises, the totals of
 // the lists done added to the statistics, the positions and upload lines written.
 #include <map>
+#include <utility>
 
 #include "areas/area_database.h"
 #include "areas/maxfiles_index.h"
@@ -14,6 +15,7 @@
 #include "driver/statistics_frame.h"
 #include "driver/tic_pairs.h"
 #include "lists/name_runs.h"
+#include "lists/text_case.h"
 #include "lists/text_format.h"
 #include "logscan/scan_log.h"
 #include "platform/clock.h"
@@ -68,23 +70,29 @@ long ReportScan(RunContext& run, const std::string& path, ScanLogOutcome scan, i
   return scan.count;
 }
 
+// The position files of the logs read so far, by their spelling key: the file
+// as named first and the log it belongs to.
+using PositionFileUsers = std::map<std::string, std::pair<std::string, std::string>>;
+
 // Whether a log is left out of this scan, with its lines: two logs sharing one
 // position file would overwrite each other's memory, so only the first of them
 // is read; a log whose position file still waits for an earlier run's bytes
 // would be counted again from the old position.
-bool LeftOut(RunContext& run, const std::string& path, std::map<std::string, std::string>& logOfPositionFile,
+bool LeftOut(RunContext& run, const std::string& path, PositionFileUsers& logOfPositionFile,
              const RunCommit& commit) {
-  auto [slot, fresh] = logOfPositionFile.emplace(PositionFileName(path), path);
+  const std::string positions = PositionFileName(path);
+  auto [slot, fresh] = logOfPositionFile.emplace(PathSpellingKey(positions), std::make_pair(positions, path));
   if (!fresh) {
-    Print(Format("skipped, shares its position file %s with %s\n", slot->first.c_str(), slot->second.c_str()));
-    run.LogLine(Format("TALY %s shares its position file %s with %s, skipped", path.c_str(), slot->first.c_str(),
-                       slot->second.c_str()),
+    const auto& [shared, first] = slot->second;
+    Print(Format("skipped, shares its position file %s with %s\n", shared.c_str(), first.c_str()));
+    run.LogLine(Format("TALY %s shares its position file %s with %s, skipped", path.c_str(), shared.c_str(),
+                       first.c_str()),
                 ActivityLog::kError);
     return true;
   }
-  if (!commit.PositionPending(slot->first)) return false;
-  Print(Format("skipped, its position file %s is still pending\n", slot->first.c_str()));
-  run.LogLine(Format("TALY Position file %s is still pending - %s skipped", slot->first.c_str(), path.c_str()),
+  if (!commit.PositionPending(positions)) return false;
+  Print(Format("skipped, its position file %s is still pending\n", positions.c_str()));
+  run.LogLine(Format("TALY Position file %s is still pending - %s skipped", positions.c_str(), path.c_str()),
               ActivityLog::kWarning);
   return true;
 }
@@ -93,7 +101,7 @@ bool LeftOut(RunContext& run, const std::string& path, std::map<std::string, std
 // temporary files of killed runs are gone from beside its position file.
 void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending, RunCommit& commit) {
   ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
-  std::map<std::string, std::string> logOfPositionFile;
+  PositionFileUsers logOfPositionFile;
   for (const ListItem& item : run.settings.LogList) {
     std::string path(item.text);
     Print(Format("\xfe Parsing %s ", path.c_str()));

@@ -155,6 +155,12 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
     part = PendingPart(PartKind::List, list.path, 0, reason);
     return ListState::Pending;
   }
+  // Raises that no longer find their entries leave the list as it is: it is not
+  // rewritten, so its backup keeps the list before.
+  if (newBytes == bytes) {
+    part = PartReport{PartKind::List, list.path, PartOutcome::AlreadyDone, 0, std::string()};
+    return ListState::Done;
+  }
   Fingerprint result = FingerprintOf(newBytes);
   settled = !(journalBefore == current && list.after == result);
   list.after = result;

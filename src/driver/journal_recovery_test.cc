@@ -300,6 +300,20 @@ TEST(JournalRecovery, ListChangedSinceIsRaisedOnceOnItsNewContent) {
   EXPECT_EQ(crashed.files[kUtil], "new.zip 0\nfoo.zip 12\n");
 }
 
+// A list edited since so that none of its raised entries is left: nothing is
+// rewritten, so the backup still holds the list the sysop had before.
+TEST(JournalRecovery, ListWhoseEntriesAreGoneIsLeftAsItIsWithItsBackup) {
+  Scene scene;
+  scene.start[kUtil] = "other.zip 5\n";
+  scene.start["c:\\util\\files.bak"] = "older copy\n";
+  MemoryJournalDisk disk(scene.start);
+  FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], "other.zip 5\n");
+  EXPECT_EQ(disk.files["c:\\util\\files.bak"], "older copy\n");
+  for (const std::string& change : disk.changes) EXPECT_NE(change, "replace " + kUtil) << Describe(disk.changes);
+  EXPECT_FALSE(disk.files.count(kJournal));
+}
+
 TEST(JournalRecovery, FailureAtAnyChangeIsFinishedOnceByTheNextRun) {
   Scene scene;
   int failures = 0;

@@ -18,18 +18,11 @@
 namespace taly {
 namespace {
 
-// Spellings of one file in the control file: case and the kind of slash ignored.
-std::string SpellingKey(const std::string& path) {
-  std::string key = ToLowerAscii(path);
-  std::replace(key.begin(), key.end(), '/', '\\');
-  return key;
-}
-
-bool SameFile(const std::string& a, const std::string& b) { return SpellingKey(a) == SpellingKey(b); }
+bool SameFile(const std::string& a, const std::string& b) { return PathSpellingKey(a) == PathSpellingKey(b); }
 
 // The directory part of a path, as a key: where a replacement of it makes its temporary files.
 std::string FolderKey(const std::string& path) {
-  std::string key = SpellingKey(path);
+  std::string key = PathSpellingKey(path);
   std::size_t slash = key.find_last_of("\\:");
   return slash == std::string::npos ? std::string() : key.substr(0, slash + 1);
 }

@@ -1,6 +1,8 @@
 // ASCII-only case folding.
 #include "lists/text_case.h"
 
+#include <algorithm>
+
 namespace taly {
 
 void LowerAsciiInPlace(std::string& text) {
@@ -25,6 +27,12 @@ std::string ToUpperAscii(std::string_view text) {
   std::string copy(text);
   UpperAsciiInPlace(copy);
   return copy;
+}
+
+std::string PathSpellingKey(std::string_view path) {
+  std::string key = ToLowerAscii(path);
+  std::replace(key.begin(), key.end(), '/', '\\');
+  return key;
 }
 
 }  // namespace taly

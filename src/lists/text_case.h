@@ -12,6 +12,10 @@ void LowerAsciiInPlace(std::string& text);
 void UpperAsciiInPlace(std::string& text);
 // A copy of the text with A to Z lowered.
 std::string ToLowerAscii(std::string_view text);
+
+// The same text for every spelling of one path that differs only in the case of
+// ASCII letters and in the kind of slash ("C:/Max/Max.Log" and "c:\\max\\max.log").
+std::string PathSpellingKey(std::string_view path);
 // A copy of the text with a to z raised.
 std::string ToUpperAscii(std::string_view text);
 
