@@ -51,6 +51,10 @@ TEST(Win32ReplacementFile, ReadOnlyListIsReplacedAndStaysReadOnly) {
   DWORD attributes = ::GetFileAttributesA((dir / "list.bbs").c_str());
   EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
             static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  // The next run replaces the backup that this one kept of the read-only list.
+  ASSERT_TRUE(Replace());
+  EXPECT_TRUE(*ReadHostFile(dir / "list.bak") == kNew);
+  EXPECT_NE(::GetFileAttributesA((dir / "list.bbs").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   ::SetFileAttributesA((dir / "list.bbs").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
