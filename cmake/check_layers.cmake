@@ -2,7 +2,7 @@
 # own in the layers: every "folder/..." include of a file in src/<own>/ must name
 # <own> or a folder of a lower layer. Includes of other roots (the tests' support
 # and fixtures, system headers) are not the layers' business.
-#   cmake "-DLAYERS=platform|lists|config|areas,logscan,stats|counters|driver"
+#   cmake "-DLAYERS=platform|lists|config|areas,logscan,stats|counters|journal|driver"
 #         -DSOURCE_DIR=<src> -P check_layers.cmake
 # (the layers from the bottom up, the folders of one layer apart by commas)
 cmake_minimum_required(VERSION 3.20)

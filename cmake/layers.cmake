@@ -10,7 +10,7 @@
 
 # From the bottom up; the folders of one layer use neither each other nor the
 # layers above them.
-set(TALY_LAYERS platform lists config "areas,logscan,stats" counters driver)
+set(TALY_LAYERS platform lists config "areas,logscan,stats" counters journal driver)
 
 add_library(taly_platform INTERFACE)
 target_link_libraries(taly_platform INTERFACE $<TARGET_PROPERTY:TALY_PLATFORM>)

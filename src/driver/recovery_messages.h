@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/activity_log.h"
-#include "driver/journal_recovery.h"
+#include "journal/journal_recovery.h"
 #include "platform/clock.h"
 
 namespace taly {

@@ -1,4 +1,4 @@
-// The counting run's changes made through its run journal (driver/run_journal.h):
+// The counting run's changes made through its run journal (journal/run_journal.h):
 // the journal of an interrupted run finished before anything is read, the work
 // it leaves pending carried into this run's journal, this run's journal written
 // once the run knows every change, and then applied with the same engine; the
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/journal_disk.h"
-#include "driver/journal_editors.h"
-#include "driver/journal_recovery.h"
+#include "journal/journal_disk.h"
+#include "journal/journal_editors.h"
+#include "journal/journal_recovery.h"
 #include "driver/recovery_messages.h"
 #include "driver/run_context.h"
-#include "driver/run_journal.h"
+#include "journal/run_journal.h"
 #include "logscan/scan_log.h"
 
 namespace taly {

@@ -1,5 +1,5 @@
 // Encoding and strict reading of the run journal's bytes, and its file name.
-#include "driver/run_journal.h"
+#include "journal/run_journal.h"
 
 #include "lists/byte_cursor.h"
 #include "lists/text_case.h"

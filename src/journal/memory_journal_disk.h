@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/journal_disk.h"
+#include "journal/journal_disk.h"
 
 namespace taly::testing {
 

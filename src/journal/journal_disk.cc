@@ -1,5 +1,5 @@
 // The running platform's files as a JournalDisk.
-#include "driver/journal_disk.h"
+#include "journal/journal_disk.h"
 
 #include "platform/errors.h"
 #include "platform/step_point.h"

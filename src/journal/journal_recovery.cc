@@ -1,5 +1,5 @@
 // The decisions on each part of a run journal and the finishing of a whole one.
-#include "driver/journal_recovery.h"
+#include "journal/journal_recovery.h"
 
 #include <utility>
 

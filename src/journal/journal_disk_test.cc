@@ -1,6 +1,6 @@
 // The platform's files as the journal's disk: reads from an offset, missing told
 // apart from unreadable, replacement with a backup, untranslated appends.
-#include "driver/journal_disk.h"
+#include "journal/journal_disk.h"
 
 #include <gtest/gtest.h>
 

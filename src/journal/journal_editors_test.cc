@@ -1,7 +1,7 @@
 // The program's editors behind the journal: raises too large for one job, new
 // bytes worked out once and given back only for the content they came from,
 // and totals added at the run's time to whatever a stat file holds.
-#include "driver/journal_editors.h"
+#include "journal/journal_editors.h"
 
 #include <gtest/gtest.h>
 

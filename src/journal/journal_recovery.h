@@ -1,5 +1,5 @@
 // Finishing a run journal (the layout and the rules are told in
-// driver/run_journal.h): the decisions for each kind of part as pure functions,
+// journal/run_journal.h): the decisions for each kind of part as pure functions,
 // and FinishJournal, which applies the parts in order through a JournalDisk and
 // an editor for lists and one for the stat file, and then removes the journal or
 // keeps in it the parts that must wait for a later run.
@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/journal_disk.h"
-#include "driver/run_journal.h"
+#include "journal/journal_disk.h"
+#include "journal/run_journal.h"
 #include "lists/fingerprint.h"
 
 namespace taly {

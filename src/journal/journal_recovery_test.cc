@@ -2,7 +2,7 @@
 // kind of part, the order of the work, a crash after any change (and a second
 // crash while the first is finished), a failure at any change, and parts that
 // must wait for a later run, all ending as one uninterrupted run ends.
-#include "driver/journal_recovery.h"
+#include "journal/journal_recovery.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_journal_disk.h"
+#include "journal/memory_journal_disk.h"
 
 namespace taly {
 namespace {

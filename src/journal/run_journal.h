@@ -11,7 +11,7 @@
 // done. A journal that cannot be written means that nothing is changed: the
 // logs keep their old positions and a later run counts the same downloads.
 // The counting run applies its own journal with the same engine that finishes
-// an interrupted one (FinishJournal in driver/journal_recovery.h).
+// an interrupted one (FinishJournal in journal/journal_recovery.h).
 //
 // Recovery: a run that finds a journal finishes it before it scans any log,
 // part by part in the same order. A list or the stat file whose fingerprint is

@@ -1,5 +1,5 @@
 // The counter editor and the statistics store behind the journal's editors.
-#include "driver/journal_editors.h"
+#include "journal/journal_editors.h"
 
 #include <algorithm>
 #include <new>

@@ -1,5 +1,5 @@
 // The in-memory disk of the recovery tests.
-#include "driver/memory_journal_disk.h"
+#include "journal/memory_journal_disk.h"
 
 #include <cerrno>
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "config/settings.h"
-#include "driver/journal_recovery.h"
+#include "journal/journal_recovery.h"
 #include "lists/fingerprint.h"
 
 namespace taly {

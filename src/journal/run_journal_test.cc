@@ -1,7 +1,7 @@
 // Tests of the run journal's bytes: the layout against a journal written field by
 // field, round trips of every part, and that no truncated, altered or malformed
 // journal is ever taken, in whole or in part.
-#include "driver/run_journal.h"
+#include "journal/run_journal.h"
 
 #include <gtest/gtest.h>
 
