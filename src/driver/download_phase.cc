@@ -110,7 +110,8 @@ DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_
 void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   ListUpdate& update = lists_.Lists()[index];
   if (!update.readyToCommit) return;
-  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {}};
+  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
+                   std::move(update.proof)};
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
     if (Counts(update.outcomes[job])) list.tallies.push_back(raises_[index][job]);
   }
