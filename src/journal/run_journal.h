@@ -4,8 +4,9 @@
 //
 // When: once the counting run has passed its last fatal check and knows every
 // change it will make, it writes the journal, whole, through a replacement file
-// (JournalPathFor: beside the control file, one per control file, so the
-// single-instance marker of that control file also guards its journal). Only
+// (JournalPathFor: beside the control file, or in the state directory, one per
+// control file, so the single-instance marker of that control file also guards
+// its journal). Only
 // then does it touch the lists, the statistics, the position files and the
 // upload log, in that order, and it removes the journal when all of them are
 // done. A journal that cannot be written means that nothing is changed: the
@@ -179,12 +180,13 @@ std::string EncodeJournal(const RunJournal& journal);
 JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage);
 
 // The journal of a control file: its path with the extension replaced by ".tlj"
-// (".tlk" for a control file that is itself named *.tlj).
-std::string JournalPathFor(const std::string& controlFile);
+// (".tlk" for a control file that is itself named *.tlj); with a state directory
+// (not empty), the control file's name so changed, in that directory.
+std::string JournalPathFor(const std::string& controlFile, const std::string& stateDirectory);
 
-// The mark of an initialisation run at work, beside the control file: its stem
-// with ".tli" (".tlm" when the control file is itself a ".tli").
-std::string InitialisationMarkPath(const std::string& controlFile);
+// The mark of an initialisation run at work, where the journal is: the control
+// file's stem with ".tli" (".tlm" when the control file is itself a ".tli").
+std::string InitialisationMarkPath(const std::string& controlFile, const std::string& stateDirectory);
 
 // Where the tail hash of an upload log of the given size begins.
 inline std::uint64_t UploadTailStart(std::uint64_t size) {
