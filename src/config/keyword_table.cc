@@ -124,7 +124,7 @@ ControlFileResult ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
 using V = const KeywordValue&;
 using S = Settings&;
 
-constexpr std::array<Keyword, 44> kKeywords = {{
+constexpr std::array<Keyword, 45> kKeywords = {{
     {"farea", [](V v, S s) { return SetPath(s.FArea, v); }},
     {"logfile", [](V v, S s) { return SetPath(s.LogFile, v); }},
     {"bbslog", [](V v, S s) { return AppendPath(s.LogList, v); }},
@@ -185,6 +185,7 @@ constexpr std::array<Keyword, 44> kKeywords = {{
        return s.PageLength == 0 ? kControlBadPageLength : kControlOk;
      }},
     {"htmlout", [](V v, S s) { return SetPath(s.HtmlOut, v); }},
+    {"statedir", [](V v, S s) { return SetPath(s.StateDir, v); }},
     {"htmltitle",
      [](V v, S s) -> ControlFileResult {
        s.HtmlTitle = std::string(v.written);

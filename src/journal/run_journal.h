@@ -135,12 +135,13 @@ std::string EncodeJournal(const RunJournal& journal);
 JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage);
 
 // The journal of a control file: its path with the extension replaced by ".tlj"
-// (".tlk" for a control file that is itself named *.tlj).
-std::string JournalPathFor(const std::string& controlFile);
+// (".tlk" for a control file that is itself named *.tlj); with a state directory
+// (not empty), the control file's name so changed, in that directory.
+std::string JournalPathFor(const std::string& controlFile, const std::string& stateDirectory);
 
-// The mark of an initialisation run at work, beside the control file: its stem
-// with ".tli" (".tlm" when the control file is itself a ".tli").
-std::string InitialisationMarkPath(const std::string& controlFile);
+// The mark of an initialisation run at work, where the journal is: the control
+// file's stem with ".tli" (".tlm" when the control file is itself a ".tli").
+std::string InitialisationMarkPath(const std::string& controlFile, const std::string& stateDirectory);
 
 // Where the tail hash of an upload log of the given size begins.
 inline std::uint64_t UploadTailStart(std::uint64_t size) {
