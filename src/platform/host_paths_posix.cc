@@ -10,7 +10,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 #include "platform/process.h"
 
 namespace taly::platform {

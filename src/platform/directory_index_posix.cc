@@ -2,7 +2,7 @@
 // length of a scope, found by path or, for another spelling of the same
 // directory, by its device and inode; kept true by the notes of the program's
 // own changes.
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 
 #include <dirent.h>
 #include <stdlib.h>
