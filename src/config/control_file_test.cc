@@ -194,6 +194,7 @@ TEST_F(ControlFileTest, SettingsFromValues) {
       {"ZeroPadd yes\nZeroPadd no", num(&Settings::ZeroPadd), "1"},
       {"MailerString Sent File\nMailerString SENT:", list(&Settings::MailerString), "Sent File|SENT:|DL-"},
       {"UploadLog C:\\Up.LOG", text(&Settings::UploadLog), "c:\\up.log"},
+      {"StateDir /Var/Lib/Taly/", text(&Settings::StateDir), "/var/lib/taly/"},
       {"IgnorePath C:\\Files\\\\\nIgnorePath %Taly_Test_Dir%", list(&Settings::IgnorePath), "c:\\files\\|d:\\dl\\\\"},
       {"Debug no", num(&Settings::Debug), "1"},
       {"KillHardSpace YES", num(&Settings::KillHardSpace), "1"},

@@ -186,6 +186,7 @@ constexpr std::array<Keyword, 45> kKeywords = {{
        return s.PageLength == 0 ? kControlBadPageLength : kControlOk;
      }},
     {"htmlout", [](V v, S s) { return SetPath(s.HtmlOut, v); }},
+    {"statedir", [](V v, S s) { return SetPath(s.StateDir, v); }},
     {"htmltitle",
      [](V v, S s) -> ControlFileResult {
        s.HtmlTitle = std::string(v.written);
