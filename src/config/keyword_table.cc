@@ -124,7 +124,7 @@ ControlFileResult ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
 using V = const KeywordValue&;
 using S = Settings&;
 
-constexpr std::array<Keyword, 45> kKeywords = {{
+constexpr std::array<Keyword, 46> kKeywords = {{
     {"farea", [](V v, S s) { return SetPath(s.FArea, v); }},
     {"logfile", [](V v, S s) { return SetPath(s.LogFile, v); }},
     {"bbslog", [](V v, S s) { return AppendPath(s.LogList, v); }},
