@@ -13,10 +13,6 @@
 namespace taly {
 namespace {
 
-// A tally is a 16-bit number: a longer run is raised in several steps, so that
-// no download is lost to the wrap.
-constexpr std::size_t kLargestTally = 65535;
-
 // The console lines of a run of names are written in blocks of about this size.
 constexpr std::size_t kConsoleBlock = 64 * 1024;
 
@@ -62,8 +58,8 @@ void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& comm
   tallies_.reserve(runs.size());
   for (const NameRun& run : runs) {
     for (std::size_t left = run.count; left > 0;) {
-      std::size_t tally = std::min(left, kLargestTally);
-      tallies_.push_back(Locate(run.name, static_cast<std::uint16_t>(tally)));
+      std::uint16_t tally = NextCounterStep(left);
+      tallies_.push_back(Locate(run.name, tally));
       left -= tally;
     }
   }
@@ -76,10 +72,10 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
     for (const JournalTally& tally : pending[part].tallies) {
       bool datelist = IsDatelistType(tally.listType);
       for (std::uint32_t left = tally.count; left > 0;) {
-        std::uint32_t count = std::min<std::uint32_t>(left, kLargestTally);
+        std::uint16_t count = NextCounterStep(left);
         JournalTally step = tally;
         step.count = count;
-        CounterJob job{tally.entryName, datelist, static_cast<std::uint16_t>(count)};
+        CounterJob job{.fileName = tally.entryName, .isDatelist = datelist, .count = count};
         RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
         std::vector<std::size_t>& merged = pendingParts_[slot.list];
         if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
