@@ -199,6 +199,7 @@ TEST_F(ControlFileTest, SettingsFromValues) {
       {"Debug no", num(&Settings::Debug), "1"},
       {"KillHardSpace YES", num(&Settings::KillHardSpace), "1"},
       {"Statistics c:\\Taly.Dat", text(&Settings::Statistics), "c:\\taly.dat"},
+      {"History c:\\Taly\\History.TSV", text(&Settings::History), "c:\\taly\\history.tsv"},
       {"Top 10\nTop 65537", num(&Settings::Top), "1"},
       {"BBSOut c:\\Top.Bbs\nBBSLine x", text(&Settings::BBSOut), "c:\\top.bbs"},
       {"TextOut c:\\Top.Txt\nTextLine x", text(&Settings::TextOut), "c:\\top.txt"},

@@ -31,6 +31,7 @@ struct Settings {
   bool Debug = false;
   bool KillHardSpace = false;
   std::optional<std::string> Statistics;
+  std::optional<std::string> History;  // the download history, a line a day, area and file
   std::int16_t Top = 25;
   std::optional<std::string> BBSOut;
   std::optional<std::string> TextOut;

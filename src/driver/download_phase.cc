@@ -13,10 +13,6 @@
 namespace taly {
 namespace {
 
-// A tally is a 16-bit number: a longer run is raised in several steps, so that
-// no download is lost to the wrap.
-constexpr std::size_t kLargestTally = 65535;
-
 void ReportNoArea(RunContext& run, const platform::PathParts& parts, const std::string& name) {
   Print(Format("  No area for \"%s%s\", skipping file!\n", parts.base.c_str(), parts.extension.c_str()));
   run.LogLine(Format("TALY No FILES.BBS for \"%s\" in Area.Dat or %s", name.c_str(), parts.Folder().c_str()),
@@ -48,8 +44,8 @@ void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& comm
   for (const NameRun& run : runs) {
     std::string name(run.name);
     for (std::size_t left = run.count; left > 0;) {
-      std::size_t tally = std::min(left, kLargestTally);
-      tallies_.push_back(Locate(name, static_cast<std::uint16_t>(tally)));
+      std::uint16_t tally = NextCounterStep(left);
+      tallies_.push_back(Locate(name, tally));
       left -= tally;
     }
   }
@@ -62,10 +58,10 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
     for (const JournalTally& tally : pending[part].tallies) {
       bool datelist = IsDatelistType(tally.listType);
       for (std::uint32_t left = tally.count; left > 0;) {
-        std::uint32_t count = std::min<std::uint32_t>(left, kLargestTally);
+        std::uint16_t count = NextCounterStep(left);
         JournalTally step = tally;
         step.count = count;
-        CounterJob job{tally.entryName, datelist, static_cast<std::uint16_t>(count)};
+        CounterJob job{.fileName = tally.entryName, .isDatelist = datelist, .count = count};
         RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
         std::vector<std::size_t>& merged = pendingParts_[slot.list];
         if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
