@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (settings.ExcludeFromList.empty()) Require(lines == most, "one text line a rank between header and footer");
   Require(lines >= frame && lines <= most, "no more text lines than ranks between header and footer");
   if (textLine.find('@') == std::string_view::npos) {
-    ReportEntry entry{"NAME.ZIP", "00001", "n/a", "n/a"};
+    ReportEntry entry{.displayName = "NAME.ZIP", .downloads = 1, .date = {}, .size = {}};
     Require(ExpandTemplate(textLine, entry, 1) == textLine, "a template without @ is written as it stands");
   }
   return 0;

@@ -1,5 +1,5 @@
 // The control-file keywords (the 42 of the BBS's report and counting runs, then the
-// HTML page's two): the value form each one reads and the setting it fills, with
+// HTML page's two, and the download history's): the value form each one reads and the setting it fills, with
 // the range checks that stop the reading at once.
 #include "config/keyword_table.h"
 
@@ -124,7 +124,7 @@ ControlFileResult ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
 using V = const KeywordValue&;
 using S = Settings&;
 
-constexpr std::array<Keyword, 44> kKeywords = {{
+constexpr std::array<Keyword, 46> kKeywords = {{
     {"farea", [](V v, S s) { return SetPath(s.FArea, v); }},
     {"logfile", [](V v, S s) { return SetPath(s.LogFile, v); }},
     {"bbslog", [](V v, S s) { return AppendPath(s.LogList, v); }},
@@ -144,6 +144,7 @@ constexpr std::array<Keyword, 44> kKeywords = {{
     {"debug", [](V, S s) { return SetOn(s.Debug); }},
     {"killhardspace", [](V v, S s) { return SetIfYes(s.KillHardSpace, v); }},
     {"statistics", [](V v, S s) { return SetPath(s.Statistics, v); }},
+    {"history", [](V v, S s) { return SetPath(s.History, v); }},
     {"top", [](V v, S s) { return SetNumber(s.Top, v, 1, 100, kControlBadTop); }},
     {"bbsout", [](V v, S s) { return SetPath(s.BBSOut, v); }},
     {"textout", [](V v, S s) { return SetPath(s.TextOut, v); }},
@@ -185,6 +186,7 @@ constexpr std::array<Keyword, 44> kKeywords = {{
        return s.PageLength == 0 ? kControlBadPageLength : kControlOk;
      }},
     {"htmlout", [](V v, S s) { return SetPath(s.HtmlOut, v); }},
+    {"statedir", [](V v, S s) { return SetPath(s.StateDir, v); }},
     {"htmltitle",
      [](V v, S s) -> ControlFileResult {
        s.HtmlTitle = std::string(v.written);

@@ -31,6 +31,7 @@ struct Settings {
   bool Debug = false;
   bool KillHardSpace = false;
   std::optional<std::string> Statistics;
+  std::optional<std::string> History;  // the download history, a line a day, area and file
   std::int16_t Top = 25;
   std::optional<std::string> BBSOut;
   std::optional<std::string> TextOut;
@@ -58,6 +59,7 @@ struct Settings {
   bool ShowOnlyIfExists = false;
   std::int16_t PageLength = 20;
   std::optional<std::string> HtmlOut;     // the report's HTML page
+  std::optional<std::string> StateDir;    // where the run journal is kept, else beside the control file
   std::string HtmlTitle = "Top downloads";  // as written, in code page 437
 };
 

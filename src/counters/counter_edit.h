@@ -17,6 +17,16 @@ struct CounterJob {
   std::uint16_t count = 0;
 };
 
+// The most that one job raises a counter by: a counter is 16 bits wide, so a
+// larger count is raised in several jobs and no download is lost to the wrap.
+constexpr std::uint16_t kLargestCounterStep = 65535;
+
+// The next job's count for a count of which left is still to raise: left, but
+// at most kLargestCounterStep.
+constexpr std::uint16_t NextCounterStep(std::uint64_t left) {
+  return static_cast<std::uint16_t>(left < kLargestCounterStep ? left : kLargestCounterStep);
+}
+
 // What applying a job did to a line.
 enum class LineEdit { Raised, Created };
 

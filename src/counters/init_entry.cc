@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "counters/counter_field.h"
 #include "counters/list_entry.h"
@@ -36,24 +37,42 @@ void AddSeed(const std::string& line, std::uint16_t value, const InitJob& job, s
   seeds->push_back(StatSeed{StatisticsName(filePath, job.downloadDir), value});
 }
 
-std::string RealignedLine(const std::string& line, const FieldSearch& field, const InitJob& job,
-                          std::vector<StatSeed>* seeds) {
+// A rewritten entry: its text, and where its counter field ends in it.
+struct BuiltEntry {
+  std::string text;
+  std::size_t fieldEnd = 0;
+};
+
+BuiltEntry RealignedLine(const std::string& line, const FieldSearch& field, const InitJob& job,
+                         std::vector<StatSeed>* seeds) {
   std::uint16_t value = FieldValue(line, field);
   AddSeed(line, value, job, seeds);
-  std::string built = AlignedPrefix(line, field.open, CounterColumn(job.settings, job.isDatelist));
-  built += FormatCounterField(value, job.settings);
-  built.append(line, *field.close + 1);
+  BuiltEntry built{.text = AlignedPrefix(line, field.open, CounterColumn(job.settings, job.isDatelist))};
+  built.text += FormatCounterField(value, job.settings);
+  built.fieldEnd = built.text.size();
+  built.text.append(line, *field.close + 1);
   return built;
 }
 
-std::string FreshLine(const std::string& line, std::size_t stop, const InitJob& job) {
-  std::string built = line.substr(0, stop);
-  if (stop > 0 && line[stop - 1] != ' ' && line[stop - 1] != '\t') built += ' ';
-  PadToColumn(built, CounterColumn(job.settings, job.isDatelist));
-  built += FormatCounterField(0, job.settings);
-  built += ' ';
-  built.append(line, stop);
+// A fresh field stands where the next run, finding it, would align it: at the
+// column, or one blank after the text that reaches past it.
+BuiltEntry FreshLine(const std::string& line, std::size_t stop, const InitJob& job) {
+  std::size_t column = CounterColumn(job.settings, job.isDatelist);
+  BuiltEntry built{.text = AlignedPrefix(line, stop, column)};
+  if (stop > 0 && built.text.back() != ' ' && built.text.back() != '\t') built.text += ' ';
+  PadToColumn(built.text, column);
+  built.text += FormatCounterField(0, job.settings);
+  built.fieldEnd = built.text.size();
+  built.text += ' ';
+  built.text.append(line, stop);
   return built;
+}
+
+// MaxDescLen cuts the line, but never into the name or the counter field: a cut
+// field would be read back with another value (or none) by the next run.
+void CutToMaxDescLen(BuiltEntry& built, const Settings& settings) {
+  auto limit = static_cast<std::size_t>(settings.MaxDescLen > 0 ? settings.MaxDescLen : 0);
+  if (limit > 0 && built.text.size() > limit) built.text.resize(std::max(limit, built.fieldEnd));
 }
 
 // Only blanks go from the end: a backslash there ends a description ("unpack to
@@ -74,10 +93,11 @@ std::string InitEntryLine(std::string line, const InitJob& job, std::vector<Stat
   DropEndBlanks(line);
   if (job.settings.FilenamesUppercase) UpperCaseName(line);
   FieldSearch field = FindCounterField(line, job.isDatelist, FieldClosing::Any);
-  std::string built = field.Found() ? RealignedLine(line, field, job, seeds) : FreshLine(line, field.open, job);
-  auto limit = static_cast<std::size_t>(job.settings.MaxDescLen > 0 ? job.settings.MaxDescLen : 0);
-  if (limit > 0 && built.size() > limit) built.resize(limit);
-  return built;
+  BuiltEntry built = field.Found() ? RealignedLine(line, field, job, seeds) : FreshLine(line, field.open, job);
+  CutToMaxDescLen(built, job.settings);
+  // The next run reads the line without its end blanks: it must find it so.
+  DropEndBlanks(built.text);
+  return std::move(built.text);
 }
 
 std::string EntryFilePath(const std::string& name, const std::string& downloadDir) {

@@ -128,6 +128,33 @@ bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatT
   return false;
 }
 
+// How many area names the note of an unmatched run lists before it says how
+// many more there are.
+constexpr std::size_t kAreaNamesShown = 40;
+
+// The names of the areas, in their order, separated by ", ".
+std::string AreaNames(const AreaDatabase& areas) {
+  std::string names;
+  std::size_t shown = 0;
+  for (const ListItem& area : areas.AreaList()) {
+    if (shown == kAreaNamesShown) return names + Format(" and %zu more", areas.AreaList().size() - shown);
+    if (shown++ > 0) names += ", ";
+    names += area.extra2.value_or(std::string_view());
+  }
+  return names;
+}
+
+// Tells that no area matched the patterns, which areas there are, and that the
+// names are matched with their case (games is not Games).
+void ReportNoAreaChosen(const std::vector<std::string>& args, const AreaDatabase& areas, RunLog* log) {
+  std::string patterns;
+  for (std::size_t i = 1; i < args.size(); ++i) patterns += (i > 1 ? " " : "") + args[i];
+  std::string what = patterns.empty() ? "No area names were given after /i" : "No file area matches " + patterns;
+  std::string known = areas.AreaList().empty() ? "There are no file areas" : "The file areas are: " + AreaNames(areas);
+  platform::WriteError("  " + what + "\n  " + known + "\n  (area names are matched with their case)\n");
+  if (log != nullptr) log->LogLine("TALY " + what + ", nothing initialized", RunLog::kWarning);
+}
+
 }  // namespace
 
 AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
@@ -139,9 +166,13 @@ AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>&
     if (damageDescription != nullptr) *damageDescription = areas.DamageDescription();
     return loaded;
   }
+  std::size_t chosen = 0;
   for (const ListItem& area : areas.AreaList()) {
-    if (IsChosen(area.extra2.value_or(std::string_view()), args) && InitArea(area, settings, log, stats)) ++areaCount;
+    if (!IsChosen(area.extra2.value_or(std::string_view()), args)) continue;
+    ++chosen;
+    if (InitArea(area, settings, log, stats)) ++areaCount;
   }
+  if (chosen == 0) ReportNoAreaChosen(args, areas, log);
   areas.FreeAreas();
   return kAreasLoaded;
 }

@@ -70,12 +70,12 @@ void CheckCases(const std::vector<InitCase>& cases) {
 
 TEST(CounterInitList, GivesEveryEntryAFreshFieldAtTheColumn) {
   CheckCases({
-      {"name only", "ABCD.ZIP\r\n", To("ABCD.ZIP ", 14) + "[    0] \r\n", [](Settings& s) { s.CounterLength = 5; }},
+      {"name only", "ABCD.ZIP\r\n", To("ABCD.ZIP ", 14) + "[    0]\r\n", [](Settings& s) { s.CounterLength = 5; }},
       {"zero padded", "a.zip desc\r\n", To("a.zip ", 14) + "[000] desc\r\n", [](Settings& s) { s.ZeroPadd = true; }},
       {"name beyond the column", "LONGFILENAME.ZIP desc\r\n", "LONGFILENAME.ZIP [  0] desc\r\n"},
       {"flag word", "a.zip /b desc\r\n", To("a.zip /b ", 14) + "[  0] desc\r\n"},
       {"datelist", "a.zip 1-2-99 1234 desc\r\n", To("a.zip 1-2-99 1234 ", 32) + "[  0] desc\r\n", nullptr, true},
-      {"datelist one word", "a.zip 1-2-99\r\n", To("a.zip 1-2-99 ", 32) + "[  0] \r\n", nullptr, true},
+      {"datelist one word", "a.zip 1-2-99\r\n", To("a.zip 1-2-99 ", 32) + "[  0]\r\n", nullptr, true},
       {"no field in front of a bad bracket", "a.zip [5x] d\r\n", To("a.zip ", 14) + "[  0] [5x] d\r\n"},
       {"end blanks dropped", "a.zip desc  \r\n", To("a.zip ", 14) + "[  0] desc\r\n"},
       {"end backslashes kept", "a.zip unpack to C:\\UTIL\\ \\ \r\n", To("a.zip ", 14) + "[  0] unpack to C:\\UTIL\\ \\\r\n"},
@@ -122,7 +122,7 @@ TEST(CounterInitList, LongLinesAndNamesComeThroughWhole) {
       {"fresh field", "a.zip " + text + "\r\n", To("a.zip ", 14) + "[  0] " + text + "\r\n"},
       {"realigned field", To("a.zip", 30) + "<9> " + text + "\r\n", To("a.zip", 15) + "[  9] " + text + "\r\n"},
       {"long name", name + " " + text + "\r\n", name + " [  0] " + text + "\r\n"},
-      {"long name sorted by date", name + " x\r\na.zip\r\n", name + " [  0] x\r\n" + To("a.zip ", 14) + "[  0] \r\n",
+      {"long name sorted by date", name + " x\r\na.zip\r\n", name + " [  0] x\r\n" + To("a.zip ", 14) + "[  0]\r\n",
        [](Settings& s) {
          s.SortBy = kSortByDate;
          s.SortOrder = kSortOrderAscending;
@@ -156,8 +156,8 @@ TEST(CounterInitList, LeavesCommentsAndContinuationsAlone) {
        boxArt + To("B.ZIP ", 14) + "[  0] x\r\n" + continued + To("A.ZIP ", 14) + "[  0] y\r\n",
        [](Settings& s) { s.KillHardSpace = true; }},
       {"each block sorted on its own", "B.ZIP\r\nA.ZIP\r\n+ more\r\nD.ZIP\r\nC.ZIP\r\n",
-       To("A.ZIP ", 14) + "[  0] \r\n" + To("B.ZIP ", 14) + "[  0] \r\n+ more\r\n" + To("C.ZIP ", 14) +
-           "[  0] \r\n" + To("D.ZIP ", 14) + "[  0] \r\n",
+       To("A.ZIP ", 14) + "[  0]\r\n" + To("B.ZIP ", 14) + "[  0]\r\n+ more\r\n" + To("C.ZIP ", 14) +
+           "[  0]\r\n" + To("D.ZIP ", 14) + "[  0]\r\n",
        [](Settings& s) {
          s.SortBy = kSortByName;
          s.SortOrder = kSortOrderAscending;
@@ -169,7 +169,7 @@ TEST(CounterInitList, TabsSeparateTheNameFromTheRest) {
   CheckCases({
       {"fresh field behind the tab", "LHA213.EXE\tLHA 2.13 archiver\r\n", "LHA213.EXE\t   [  0] LHA 2.13 archiver\r\n"},
       {"existing field behind a tab", "a.zip\t[7] d\r\n", To("a.zip\t", 14) + "[  7] d\r\n"},
-      {"name only, then a tab", "A.ZIP\t\r\n", To("A.ZIP\t", 14) + "[  0] \r\n"},
+      {"name only, then a tab", "A.ZIP\t\r\n", To("A.ZIP\t", 14) + "[  0]\r\n"},
       {"upper case up to the tab", "a.zip\tdesc\r\n", To("A.ZIP\t", 14) + "[  0] desc\r\n",
        [](Settings& s) { s.FilenamesUppercase = true; }},
   });
@@ -179,13 +179,13 @@ TEST(CounterInitList, TabsSeparateTheNameFromTheRest) {
 TEST(CounterInitList, KeepsTheListsLineEndsAndEndOfFileMark) {
   CheckCases({
       {"bare line feeds", "a.zip x\n-- y \n b\n", To("a.zip ", 14) + "[  0] x\n-- y \n b\n"},
-      {"last line of a bare line feed list", "b.zip\na.zip x", To("b.zip ", 14) + "[  0] \n" + To("a.zip ", 14) + "[  0] x\n"},
-      {"last line moved up by the sort", "b.zip\na.zip", To("a.zip ", 14) + "[  0] \n" + To("b.zip ", 14) + "[  0] \n",
+      {"last line of a bare line feed list", "b.zip\na.zip x", To("b.zip ", 14) + "[  0]\n" + To("a.zip ", 14) + "[  0] x\n"},
+      {"last line moved up by the sort", "b.zip\na.zip", To("a.zip ", 14) + "[  0]\n" + To("b.zip ", 14) + "[  0]\n",
        [](Settings& s) {
          s.SortBy = kSortByName;
          s.SortOrder = kSortOrderAscending;
        }},
-      {"mixed line ends", "a.zip\r\nb.zip\n", To("a.zip ", 14) + "[  0] \r\n" + To("b.zip ", 14) + "[  0] \n"},
+      {"mixed line ends", "a.zip\r\nb.zip\n", To("a.zip ", 14) + "[  0]\r\n" + To("b.zip ", 14) + "[  0]\n"},
       {"end of file mark", "a.zip x\r\n\x1a", To("a.zip ", 14) + "[  0] x\r\n\x1a"},
       {"what follows the mark", "a.zip x\x1a" "b.zip\r\n", To("a.zip ", 14) + "[  0] x\r\n\x1a" "b.zip\r\n"},
   });
@@ -196,8 +196,8 @@ TEST(CounterInitList, SortsEachBlockByLine) {
   const std::string a = To("a.zip ", 14) + "[  0] y\r\n";
   const std::string b = To("B.ZIP ", 14) + "[  0] z\r\n";
   const std::string c = To("c.zip ", 14) + "[  0] x\r\n";
-  const std::string y = To("y.zip ", 14) + "[  0] \r\n";
-  const std::string z = To("z.zip ", 14) + "[  0] \r\n";
+  const std::string y = To("y.zip ", 14) + "[  0]\r\n";
+  const std::string z = To("z.zip ", 14) + "[  0]\r\n";
   CheckCases({
       {"ascending", list, b + a + c + "--- next\r\n" + y + z, [](Settings& s) {
          s.SortBy = kSortByName;
@@ -232,7 +232,7 @@ TEST(CounterInitList, SortsEachBlockByFileDate) {
     std::string sorted = *ReadHostFile(dir / "area/files.bbs");
     std::string expected;
     for (const char* name : {"missing.zip", "aug15.zip", "later.zip", "C:\\CDROM\\FAR.ZIP", "OLD.ZIP", "NEW.ZIP"}) {
-      std::string line = To(std::string(name) + " ", 14) + "[  0] \r\n";
+      std::string line = To(std::string(name) + " ", 14) + "[  0]\r\n";
       expected = order == kSortOrderAscending ? expected + line : line + expected;
     }
     EXPECT_EQ(sorted, expected) << "order " << order;
@@ -336,7 +336,7 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
                 "  more about it\r\n" + To("EDIT.ZIP ", 14) + "[  4] An editor\r\n");
   EXPECT_EQ(ReadHostFile(dir / "files1/FILES.BAK"), files1);
   EXPECT_EQ(ReadHostFile(dir / "bbs/games.bbs"),
-            To("CHESS.ZIP", 14) + "[ 12]   Chess\r\n-----\r\n" + To("GO.ZIP ", 14) + "[  0] \r\n");
+            To("CHESS.ZIP", 14) + "[ 12]   Chess\r\n-----\r\n" + To("GO.ZIP ", 14) + "[  0]\r\n");
   EXPECT_EQ(ReadHostFile(dir / "bbs/games.bak"), games);
   EXPECT_EQ(ReadHostFile(dir / "other/files.bbs"), other);
   EXPECT_FALSE(HostFileExists(dir / "other/files.bak"));
@@ -349,6 +349,52 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
       {RunLog::kError, "TALY Couldn't open c:\\missing\\files.bbs, file area skipped! (rc=2)"},
   };
   EXPECT_EQ(log.lines, expectedLog);
+}
+
+// Patterns that match no area: the run says so, names the areas there are and
+// that names go with their case, and changes no list.
+TEST(CounterInitAreas, PatternsThatMatchNoAreaAreToldWithTheAreasThereAre) {
+  std::string many;
+  for (int i = 1; i <= 42; ++i) many += "A" + std::to_string(i) + " c:\\a" + std::to_string(i) + "\r\n";
+  struct Case {
+    std::string areaFile;
+    std::vector<std::string> args;
+    std::string console, logLine;
+  };
+  const Case cases[] = {
+      {"Games c:\\games\r\nUtil c:\\util\r\n", {"/i", "games", "UT*"},
+       "  No file area matches games UT*\n  The file areas are: Games, Util\n"
+       "  (area names are matched with their case)\n",
+       "TALY No file area matches games UT*, nothing initialized"},
+      {"Games c:\\games\r\n", {"/i"},
+       "  No area names were given after /i\n  The file areas are: Games\n  (area names are matched with their case)\n",
+       "TALY No area names were given after /i, nothing initialized"},
+      {"", {"/i", "*"},
+       "  No file area matches *\n  There are no file areas\n  (area names are matched with their case)\n",
+       "TALY No file area matches *, nothing initialized"},
+      {many, {"/i", "B*"},
+       "  No file area matches B*\n  The file areas are: A1, A2, A3, A4, A5, A6, A7, A8, A9, A10, A11, A12, A13, A14, "
+       "A15, A16, A17, A18, A19, A20, A21, A22, A23, A24, A25, A26, A27, A28, A29, A30, A31, A32, A33, A34, A35, "
+       "A36, A37, A38, A39, A40 and 2 more\n  (area names are matched with their case)\n",
+       "TALY No file area matches B*, nothing initialized"},
+  };
+  for (const Case& c : cases) {
+    TempDriveC dir;
+    WriteHostFile(dir / "taly/areas.txt", c.areaFile);
+    WriteHostFile(dir / "games/FILES.BBS", "CHESS.ZIP Chess\r\n");
+    Settings settings = BaseSettings(nullptr);
+    settings.AsciiAreaFile = "c:\\taly\\areas.txt";
+    testing::RecordingRunLog log;
+    long areaCount = -1;
+    ::testing::internal::CaptureStderr();
+    AreaLoadResult rc = CounterInitAreas(areaCount, c.args, settings, &log, nullptr);
+    std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, kAreasLoaded);
+    EXPECT_EQ(areaCount, 0);
+    EXPECT_EQ(console, c.console);
+    EXPECT_EQ(log.lines, (std::vector<testing::RecordedLine>{{RunLog::kWarning, c.logLine}}));
+    EXPECT_EQ(ReadHostFile(dir / "games/FILES.BBS"), "CHESS.ZIP Chess\r\n");
+  }
 }
 
 TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {

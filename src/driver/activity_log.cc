@@ -3,19 +3,19 @@
 
 #include <cstdio>
 
+#include "lists/text_format.h"
 #include "platform/clock.h"
 
 namespace taly {
 namespace {
 const char kLevels[] = " *#+!?";
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }  // namespace
 
 std::string ActivityLog::FormatLine(std::string_view message, Level level, long long when) {
   platform::LocalTime t = platform::ToLocalTime(static_cast<std::time_t>(when));
   char head[32];
   char levelChar = (level >= kRoutine && level <= kDebug) ? kLevels[level] : '?';
-  std::snprintf(head, sizeof head, "%c %2d %s %02d:%02d:%02d ", levelChar, t.day, kMonths[(t.month + 11) % 12], t.hour,
+  std::snprintf(head, sizeof head, "%c %2d %s %02d:%02d:%02d ", levelChar, t.day, MonthAbbreviation(t.month), t.hour,
                 t.minute, t.second);
   std::string line(head);
   line.append(message);

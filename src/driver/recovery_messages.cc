@@ -6,8 +6,6 @@
 namespace taly {
 namespace {
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 RecoveryLine PartLine(const PartReport& part, const std::string& runTime) {
   const char* path = part.path.c_str();
   switch (part.outcome) {
@@ -41,7 +39,7 @@ RecoveryLine ClosingLine(const RecoveryReport& report, const std::string& runTim
 }  // namespace
 
 std::string RunTimeText(const platform::LocalTime& when) {
-  return Format("%02d %s %04d %02d:%02d:%02d", when.day, kMonths[(when.month + 11) % 12], when.year, when.hour,
+  return Format("%02d %s %04d %02d:%02d:%02d", when.day, MonthAbbreviation(when.month), when.year, when.hour,
                 when.minute, when.second);
 }
 

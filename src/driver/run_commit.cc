@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "driver/recovery_messages.h"
 #include "driver/statistics_frame.h"
@@ -34,6 +35,15 @@ const PartReport* FindPart(const RecoveryReport& report, PartKind kind, const st
   return nullptr;
 }
 
+// Where the journal and the initialisation mark are kept: the control file's
+// StateDir, else the directory TALY_STATE_DIR names, else beside the control file
+// (empty).
+std::string StateDirectoryOf(const RunContext& run) {
+  if (run.settings.StateDir && !run.settings.StateDir->empty()) return *run.settings.StateDir;
+  std::optional<std::string> variable = platform::GetEnvironment("TALY_STATE_DIR");
+  return variable ? *variable : std::string();
+}
+
 bool CarriesTotals(const JournalList& list) {
   return std::any_of(list.tallies.begin(), list.tallies.end(),
                      [](const JournalTally& tally) { return !tally.statName.empty(); });
@@ -43,7 +53,7 @@ bool CarriesTotals(const JournalList& list) {
 
 RunCommit::RunCommit(RunContext& run)
     : run_(run),
-      journalPath_(JournalPathFor(run.controlFile)),
+      journalPath_(JournalPathFor(run.controlFile, StateDirectoryOf(run))),
       runTime_(platform::Now()),
       listEditor_(run.settings) {}
 
@@ -121,7 +131,7 @@ bool RunCommit::Apply(const PendingWrites& scan) {
   // list's temporary file only once its journal is in place: such leftovers go
   // when the journal is found. So the list directories are looked at only when a
   // killed initialisation run may have left something there.
-  if (platform::FileExists(InitialisationMarkPath(run_.controlFile))) {
+  if (platform::FileExists(InitialisationMarkPath(run_.controlFile, StateDirectoryOf(run_)))) {
     RemoveLeftoversOf(journal);
   } else {
     RemoveLeftoversBesideStatsAndPositions(journal);
@@ -136,6 +146,9 @@ bool RunCommit::Apply(const PendingWrites& scan) {
     return false;
   }
   report_ = FinishJournal(journalPath_, journal, disk_, listEditor_, statEditor_);
+  for (std::size_t i = 0; i < report_.parts.size(); ++i) {
+    if (report_.parts[i].kind == PartKind::List) listPartOf_.emplace(report_.parts[i].path, i);
+  }
   applied_ = true;
   return true;
 }
@@ -205,8 +218,10 @@ std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lis
 }
 
 const PartReport* RunCommit::ListPending(const std::string& listPath) const {
-  const PartReport* part = FindPart(report_, PartKind::List, listPath);
-  return part != nullptr && part->outcome == PartOutcome::Pending ? part : nullptr;
+  auto found = listPartOf_.find(listPath);
+  if (found == listPartOf_.end()) return nullptr;
+  const PartReport& part = report_.parts[found->second];
+  return part.outcome == PartOutcome::Pending ? &part : nullptr;
 }
 
 void RunCommit::ReportStatistics() {
@@ -267,12 +282,12 @@ void RunCommit::RemoveLeftoversBeside(const std::string& path) {
 
 bool RunCommit::MarkInitialisationAtWork() {
   platform::ReplacementFile mark;
-  return mark.Begin(InitialisationMarkPath(run_.controlFile)) && mark.Write("TALY initialisation run at work\r\n") &&
+  return mark.Begin(InitialisationMarkPath(run_.controlFile, StateDirectoryOf(run_))) && mark.Write("TALY initialisation run at work\r\n") &&
          mark.Commit();
 }
 
 void RunCommit::ClearInitialisationMark() {
-  const std::string path = InitialisationMarkPath(run_.controlFile);
+  const std::string path = InitialisationMarkPath(run_.controlFile, StateDirectoryOf(run_));
   if (platform::FileExists(path)) platform::RemoveFile(path);
 }
 

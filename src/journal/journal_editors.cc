@@ -14,17 +14,15 @@
 namespace taly {
 namespace {
 
-constexpr std::uint32_t kLargestJob = 65535;
-
 // The jobs of a list's tallies, in order; a count larger than a job holds is
-// raised in several jobs.
+// raised in several jobs (NextCounterStep).
 std::vector<CounterJob> JobsOf(const std::vector<JournalTally>& tallies) {
   std::vector<CounterJob> jobs;
   for (const JournalTally& tally : tallies) {
     bool datelist = IsDatelistType(tally.listType);
     for (std::uint32_t left = tally.count; left > 0;) {
-      std::uint32_t count = std::min(left, kLargestJob);
-      jobs.push_back(CounterJob{tally.entryName, datelist, static_cast<std::uint16_t>(count)});
+      std::uint16_t count = NextCounterStep(left);
+      jobs.push_back(CounterJob{.fileName = tally.entryName, .isDatelist = datelist, .count = count});
       left -= count;
     }
   }

@@ -294,23 +294,39 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
 
 namespace {
 
+// A name in a directory: joined with the directory's own kind of separator (a
+// backslash for a DOS path, a slash for a host one), none when it ends in one.
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  char last = directory.back();
+  if (last == '/' || last == '\\' || last == ':') return directory + name;
+  bool dosPath = directory.find('\\') != std::string::npos || directory.find('/') == std::string::npos;
+  return directory + (dosPath ? '\\' : '/') + name;
+}
+
 // The control file's path with its extension replaced by own, or by other when
-// the control file already has own (so that the two never name one file).
-std::string BesideControlFile(const std::string& controlFile, const std::string& own, const std::string& other) {
+// the control file already has own (so that the two never name one file). With
+// a state directory, only the changed name, in that directory.
+std::string BesideControlFile(const std::string& controlFile, const std::string& stateDirectory,
+                              const std::string& own, const std::string& other) {
   std::size_t nameStart = controlFile.find_last_of("\\/:");
   nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
   std::size_t dot = controlFile.rfind('.');
   std::size_t stemEnd = (dot != std::string::npos && dot >= nameStart) ? dot : controlFile.size();
   std::string extension = controlFile.substr(stemEnd);
-  return controlFile.substr(0, stemEnd) + (ToLowerAscii(extension) == own ? other : own);
+  std::string ending = ToLowerAscii(extension) == own ? other : own;
+  if (stateDirectory.empty()) return controlFile.substr(0, stemEnd) + ending;
+  std::string name = controlFile.substr(nameStart, stemEnd - nameStart) + ending;
+  return InDirectory(stateDirectory, name);
 }
 
 }  // namespace
 
-std::string JournalPathFor(const std::string& controlFile) { return BesideControlFile(controlFile, ".tlj", ".tlk"); }
+std::string JournalPathFor(const std::string& controlFile, const std::string& stateDirectory) {
+  return BesideControlFile(controlFile, stateDirectory, ".tlj", ".tlk");
+}
 
-std::string InitialisationMarkPath(const std::string& controlFile) {
-  return BesideControlFile(controlFile, ".tli", ".tlm");
+std::string InitialisationMarkPath(const std::string& controlFile, const std::string& stateDirectory) {
+  return BesideControlFile(controlFile, stateDirectory, ".tli", ".tlm");
 }
 
 }  // namespace taly

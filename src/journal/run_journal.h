@@ -2,57 +2,8 @@
 // changes anything, so that a run that is killed, or cannot write a file, is
 // finished by a later run and every download is counted exactly once.
 //
-// When: once the counting run has passed its last fatal check and knows every
-// change it will make, it writes the journal, whole, through a replacement file
-// (JournalPathFor: beside the control file, one per control file, so the
-// single-instance marker of that control file also guards its journal). Only
-// then does it touch the lists, the statistics, the position files and the
-// upload log, in that order, and it removes the journal when all of them are
-// done. A journal that cannot be written means that nothing is changed: the
-// logs keep their old positions and a later run counts the same downloads.
-// The counting run applies its own journal with the same engine that finishes
-// an interrupted one (FinishJournal in journal/journal_recovery.h).
-//
-// Recovery: a run that finds a journal finishes it before it scans any log,
-// part by part in the same order. A list or the stat file whose fingerprint is
-// the journal's "after" one is done; one still at "before" gets its changes.
-// A list that somebody edited since is done when its proof stands in it (a
-// line that the run's raises made and its text before lacked,
-// lists/line_proof.h): the list was put in place before the edit, so the
-// sysop's lines added, changed or removed after a killed run never make its
-// raises count twice. Otherwise, and for a stat file changed since, the
-// changes are applied to what is there now (the journal is first rewritten
-// with that file's new before, after and proof, so that a second
-// interruption never applies them twice). A position file is
-// rewritten unless it already holds the journal's bytes. The upload lines are
-// appended unless the upload log already holds them behind the place it ended
-// at (a part of them only: the rest). A part that cannot be applied now (a
-// file that cannot be read or replaced, a list that is missing) stays in the
-// journal, which is rewritten with the parts still pending, and is applied by
-// a later run; it is never dropped. Every step can be repeated: a journal on
-// disk may always be finished again. A journal that cannot be read, or is
-// damaged or of another version, is left alone and the run ends, since what it
-// holds can be neither finished nor dropped safely.
-//
-// Totals follow their lists. A tally's stat name is the total its raise adds
-// to once its list is done. A list that is done leaves the journal, and its
-// totals join the stat part's "later" ones in the same rewrite of the journal,
-// so a list that waits keeps its totals waiting with it, and no total is ever
-// added twice or lost. The stat part's updates are the totals that lead from
-// its "before" to its "after"; "later" ones are in neither. A stat file at
-// "after" gets the later totals, one at "before" the updates and the later
-// totals, one changed since both of them on what is there now; before it is
-// written, the journal learns the file's new before, after and updates. The
-// stat part stays, with nothing to add, while lists wait whose totals belong
-// in it. A fresh journal's stat part has nothing to add and the stat file's
-// fingerprint as before and after.
-//
-// Lines (driver/recovery_messages.h): "Finishing the run of <time> that was
-// interrupted" on the console and at level 2 before a found journal is
-// finished; a console line and a level-2 line for each file found changed
-// since, a console line and a level-4 line with the reason for each part that
-// stays pending, a level-1 line for each part applied, and, when work stays
-// pending, "Work of the run of <time> stays pending, the next run finishes it".
+// When it is written, how a later run finishes it, how totals follow their
+// lists and the lines of it all: ARCHITECTURE.md, "The run journal".
 //
 // Layout, all integers little-endian:
 //
@@ -192,12 +143,13 @@ std::string EncodeJournal(const RunJournal& journal);
 JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage);
 
 // The journal of a control file: its path with the extension replaced by ".tlj"
-// (".tlk" for a control file that is itself named *.tlj).
-std::string JournalPathFor(const std::string& controlFile);
+// (".tlk" for a control file that is itself named *.tlj); with a state directory
+// (not empty), the control file's name so changed, in that directory.
+std::string JournalPathFor(const std::string& controlFile, const std::string& stateDirectory);
 
-// The mark of an initialisation run at work, beside the control file: its stem
-// with ".tli" (".tlm" when the control file is itself a ".tli").
-std::string InitialisationMarkPath(const std::string& controlFile);
+// The mark of an initialisation run at work, where the journal is: the control
+// file's stem with ".tli" (".tlm" when the control file is itself a ".tli").
+std::string InitialisationMarkPath(const std::string& controlFile, const std::string& stateDirectory);
 
 // Where the tail hash of an upload log of the given size begins.
 inline std::uint64_t UploadTailStart(std::uint64_t size) {

@@ -160,15 +160,26 @@ TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {
   EXPECT_TRUE(read.Empty());
 }
 
-TEST(RunJournal, OneJournalBesideEachControlFile) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"c:\\taly\\taly.ctl", "c:\\taly\\taly.tlj"},
-      {"c:\\taly\\taly", "c:\\taly\\taly.tlj"},
-      {"c:\\taly.d\\nightly", "c:\\taly.d\\nightly.tlj"},
-      {"c:\\taly\\odd.TLJ", "c:\\taly\\odd.tlk"},  // never the control file itself
-      {"taly.ctl", "taly.tlj"},
+TEST(RunJournal, OneJournalBesideEachControlFileOrInTheStateDirectory) {
+  struct Case {
+    std::string control, stateDirectory, journal, mark;
   };
-  for (const auto& [control, journal] : cases) EXPECT_EQ(JournalPathFor(control), journal);
+  const Case cases[] = {
+      {"c:\\taly\\taly.ctl", "", "c:\\taly\\taly.tlj", "c:\\taly\\taly.tli"},
+      {"c:\\taly\\taly", "", "c:\\taly\\taly.tlj", "c:\\taly\\taly.tli"},
+      {"c:\\taly.d\\nightly", "", "c:\\taly.d\\nightly.tlj", "c:\\taly.d\\nightly.tli"},
+      {"c:\\taly\\odd.TLJ", "", "c:\\taly\\odd.tlk", "c:\\taly\\odd.tli"},  // never the control file itself
+      {"taly.ctl", "", "taly.tlj", "taly.tli"},
+      {"/etc/taly/taly.ctl", "/var/lib/taly", "/var/lib/taly/taly.tlj", "/var/lib/taly/taly.tli"},
+      {"/etc/taly/taly.ctl", "/var/lib/taly/", "/var/lib/taly/taly.tlj", "/var/lib/taly/taly.tli"},
+      {"c:\\taly\\odd.tli", "d:\\state", "d:\\state\\odd.tlj", "d:\\state\\odd.tlm"},
+      {"c:\\taly.d\\nightly", "d:", "d:nightly.tlj", "d:nightly.tli"},
+      {"taly.ctl", "state", "state\\taly.tlj", "state\\taly.tli"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JournalPathFor(c.control, c.stateDirectory), c.journal) << c.control << " in " << c.stateDirectory;
+    EXPECT_EQ(InitialisationMarkPath(c.control, c.stateDirectory), c.mark) << c.control << " in " << c.stateDirectory;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 #include <vector>
 
 namespace taly {
+namespace {
+
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+}  // namespace
 
 std::string Format(const char* format, ...) {
   va_list args;
@@ -23,5 +29,9 @@ std::string Format(const char* format, ...) {
   va_end(args);
   return out;
 }
+
+const char* MonthAbbreviation(int month) { return kMonths[((month - 1) % 12 + 12) % 12]; }
+
+const char* WeekdayAbbreviation(int weekday) { return kWeekdays[(weekday % 7 + 7) % 7]; }
 
 }  // namespace taly

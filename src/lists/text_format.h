@@ -1,4 +1,5 @@
-// printf-style formatting into a std::string, for the program's messages.
+// printf-style formatting into a std::string, and the English month and weekday
+// names, for the program's messages and dates.
 #pragma once
 
 #include <string>
@@ -14,5 +15,10 @@ std::string Format(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// The three-letter English name of a month (1 for "Jan" to 12 for "Dec").
+const char* MonthAbbreviation(int month);
+// The three-letter English name of a weekday (0 for "Sun" to 6 for "Sat").
+const char* WeekdayAbbreviation(int weekday);
 
 }  // namespace taly

@@ -8,7 +8,9 @@
 
 namespace taly::platform {
 
+// Writes bytes to the console channel (the banner and the help).
 void WriteConsole(std::string_view bytes);
+// Writes bytes to the error channel (every other message).
 void WriteError(std::string_view bytes);
 
 }  // namespace taly::platform

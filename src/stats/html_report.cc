@@ -2,7 +2,6 @@
 #include "stats/html_report.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "lists/text_format.h"
 #include "platform/replacement_file.h"
@@ -12,7 +11,6 @@
 namespace taly {
 namespace {
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
@@ -55,38 +53,27 @@ main{max-width:none;padding:0}thead{display:table-header-group}tr,figure{break-i
 </style>
 )";
 
-unsigned Downloads(const ReportEntry& entry) {
-  unsigned value = 0;
-  std::from_chars(entry.countText.data(), entry.countText.data() + entry.countText.size(), value);
-  return value;
-}
-
-// "Fri Feb  2 12:00:00 1996\n" gives "1996-02-02"; "n/a" (or anything shorter) nothing.
-std::string IsoDate(const std::string& dateText) {
-  if (dateText.size() < 24) return std::string();
-  const char* const* month = std::find(std::begin(kMonths), std::end(kMonths), dateText.substr(4, 3));
-  if (month == std::end(kMonths)) return std::string();
-  std::string day = dateText.substr(8, 2);
-  if (day[0] == ' ') day[0] = '0';
-  return dateText.substr(20, 4) + Format("-%02d-", static_cast<int>(month - kMonths) + 1) + day;
-}
-
 std::string DateCell(const ReportEntry& entry) {
-  std::string iso = IsoDate(entry.dateText);
-  if (iso.empty()) return "<td>n/a</td>";
+  if (!entry.date) return "<td>n/a</td>";
+  const platform::LocalTime& t = *entry.date;
+  std::string iso = Format("%04d-%02d-%02d", t.year, t.month, t.day);
   return "<td><time datetime=\"" + iso + "\">" + iso + "</time></td>";
 }
 
-// "1234K" gives "1234 KB"; "n/a" stays.
+// Under 1 KB in bytes ("512 bytes", "1 byte"), else in whole kilobytes ("1234 KB").
 std::string SizeCell(const ReportEntry& entry) {
-  std::string size = entry.sizeText;
-  if (!size.empty() && size.back() == 'K') size.replace(size.size() - 1, 1, " KB");
-  return "<td class=\"num\">" + HtmlText(size) + "</td>";
+  std::string size = "n/a";
+  if (entry.size && *entry.size < 1024) {
+    size = std::to_string(*entry.size) + (*entry.size == 1 ? " byte" : " bytes");
+  } else if (entry.size) {
+    size = std::to_string(*entry.size / 1024) + " KB";
+  }
+  return "<td class=\"num\">" + size + "</td>";
 }
 
 std::string TableRow(const ReportEntry& entry, std::size_t rank) {
   return Format("<tr><td class=\"num\">%zu</td><td class=\"name\">", rank) + HtmlText(entry.displayName) +
-         Format("</td><td class=\"num\">%u</td>", Downloads(entry)) + DateCell(entry) + SizeCell(entry) + "</tr>\n";
+         Format("</td><td class=\"num\">%u</td>", static_cast<unsigned>(entry.downloads)) + DateCell(entry) + SizeCell(entry) + "</tr>\n";
 }
 
 std::string Table(const std::vector<ReportEntry>& ranked) {
@@ -101,7 +88,7 @@ std::string Table(const std::vector<ReportEntry>& ranked) {
 
 std::string Chart(const std::vector<ReportEntry>& ranked) {
   std::vector<ChartBar> bars;
-  for (const ReportEntry& entry : ranked) bars.push_back({entry.displayName, Downloads(entry)});
+  for (const ReportEntry& entry : ranked) bars.push_back({.label = entry.displayName, .value = entry.downloads});
   return "<section aria-labelledby=\"chart-heading\">\n<h2 id=\"chart-heading\">Downloads</h2>\n<figure>\n" +
          SvgBarChart(bars, "Downloads per file") + "\n</figure>\n</section>\n";
 }
@@ -113,22 +100,17 @@ std::string MadeAt(const platform::LocalTime& t) {
   return "<p class=\"made\">Report of <time datetime=\"" + iso + "\">" + shown + "</time></p>\n";
 }
 
-std::vector<ReportEntry> Ranked(const StringList& rows, int top) {
-  std::vector<ReportEntry> ranked;
+// The first top rows.
+std::vector<ReportEntry> Ranked(const std::vector<ReportEntry>& rows, int top) {
   std::size_t count = std::min(rows.size(), static_cast<std::size_t>(std::max(top, 0)));
-  for (std::size_t i = 0; i < count; ++i) {
-    ListItem item = rows.At(i);
-    ranked.push_back({std::string(item.text), std::string(item.extra1.value_or("")),
-                      std::string(item.extra2.value_or("")), std::string(item.extra3.value_or(""))});
-  }
-  return ranked;
+  return std::vector<ReportEntry>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace
 
 std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
                            const std::vector<ReportEntry>& ranked) {
-  std::string shownTitle = HtmlText(title);
+  std::string shownTitle = HtmlTypedText(title);
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                      // The page may load and run nothing: its style sheet is its own.
@@ -145,7 +127,7 @@ std::string HtmlReportPage(std::string_view title, const platform::LocalTime& ma
   return page + "<footer>Made by TALY.</footer>\n</main>\n</body>\n</html>\n";
 }
 
-bool WriteHtmlReport(const Settings& settings, const StringList& rows) {
+bool WriteHtmlReport(const Settings& settings, const std::vector<ReportEntry>& rows) {
   std::string page = HtmlReportPage(settings.HtmlTitle, platform::ToLocalTime(platform::Now()),
                                     Ranked(rows, settings.Top));
   platform::ReplacementFile file;

@@ -8,6 +8,7 @@
 #include "fixtures/stat_file.h"
 #include "platform/fault_injection.h"
 #include "stats/html_text.h"
+#include "stats/top_files_report.h"
 #include "support/test_files.h"
 
 namespace taly {
@@ -47,13 +48,39 @@ TEST(HtmlText, EscapesMarkupAndConvertsCodePage437) {
   for (const Case& c : cases) EXPECT_EQ(HtmlText(c.cp437), c.html) << c.cp437;
 }
 
+// A title typed in a UTF-8 editor is taken as UTF-8; one that is not valid
+// UTF-8 (or is plain ASCII) is code page 437, as the BBS's own text is.
+TEST(HtmlTypedText, ValidUtf8WithHighBytesIsUtf8AndAnythingElseCodePage437) {
+  struct Case {
+    std::string typed;
+    std::string html;
+  } cases[] = {
+      {"K\xc3\xa4se & <Brot>", "K\xc3\xa4se &amp; &lt;Brot&gt;"},
+      {"\xe2\x96\xa0 Top \xf0\x9f\x93\x81", "\xe2\x96\xa0 Top \xf0\x9f\x93\x81"},  // three and four bytes
+      {"a\xc2\x85" "b\x1b", "a\xef\xbf\xbd" "b\xef\xbf\xbd"},               // C1 and C0 controls
+      {"K\x84se", "K\xc3\xa4se"},                                           // code page 437
+      {"M\xc3\xa4\x84", "M\xe2\x94\x9c\xc3\xb1\xc3\xa4"},                     // UTF-8 and then no UTF-8
+      {"\xc0\xaf", "\xe2\x94\x94\xc2\xbb"},                                   // overlong "/"
+      {"\xed\xa0\x80", "\xcf\x86\xc3\xa1\xc3\x87"},                           // a surrogate
+      {"\xf4\x90\x80\x80", "\xe2\x8c\xa0\xc3\x89\xc3\x87\xc3\x87"},             // above U+10FFFF
+      {"Ende \xc3", "Ende \xe2\x94\x9c"},                                  // cut short
+      {"Top downloads", "Top downloads"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HtmlTypedText(c.typed), c.html) << c.typed;
+}
+
 const platform::LocalTime kMayDay{2024, 5, 1, 4, 15, 30, 3};
-const std::string kFeb2nd = "Fri Feb  2 12:00:00 1996\n";
+const platform::LocalTime kFeb2nd{1996, 2, 2, 12, 0, 0, 5};
+
+ReportEntry Row(std::string name, std::uint32_t downloads, std::optional<platform::LocalTime> date = std::nullopt,
+                std::optional<std::uint64_t> size = std::nullopt) {
+  return {.displayName = std::move(name), .downloads = downloads, .date = date, .size = size};
+}
 
 TEST(HtmlReportPage, TitleDateTableAndChartOfTheRankedEntries) {
-  std::vector<ReportEntry> ranked = {{"A<B&C.ZIP", "00042", kFeb2nd, "1K"},
-                                     {"\x8eRGER.ARJ", "00021", "Sat Dec 31 23:59:59 2022\n", "1234K"},
-                                     {"GONE.ZIP", "00000", "n/a", "n/a"}};
+  std::vector<ReportEntry> ranked = {Row("A<B&C.ZIP", 42, kFeb2nd, 1024),
+                                     Row("\x8eRGER.ARJ", 21, platform::LocalTime{2022, 12, 31, 23, 59, 59, 6}, 1264639),
+                                     Row("GONE.ZIP", 0)};
   std::string page = HtmlReportPage("Die Top \x84<i>", kMayDay, ranked);
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
@@ -88,17 +115,30 @@ TEST(HtmlReportPage, TitleDateTableAndChartOfTheRankedEntries) {
   EXPECT_NE(page.find("content=\"default-src 'none'; style-src 'unsafe-inline'\""), std::string::npos);
 }
 
+TEST(HtmlReportPage, SizesUnder1KbInBytesOthersInWholeKilobytes) {
+  struct Case {
+    std::optional<std::uint64_t> size;
+    std::string cell;
+  } cases[] = {{0, "0 bytes"},        {1, "1 byte"},           {512, "512 bytes"},
+               {1023, "1023 bytes"},  {1024, "1 KB"},          {2047, "1 KB"},
+               {5ull << 32, "20971520 KB"}, {std::nullopt, "n/a"}};
+  for (const Case& c : cases) {
+    std::string page = HtmlReportPage("T", kMayDay, {Row("A.ZIP", 1, kFeb2nd, c.size)});
+    EXPECT_EQ(Between(page, "</time></td><td class=\"num\">", "</td></tr>"), c.cell) << c.cell;
+  }
+}
+
 TEST(HtmlReportPage, EdgesOfTheChart) {
   // All totals 0: no division by zero; a name longer than the chart's column is cut there.
   std::string longName(40, 'L');
-  std::string page = HtmlReportPage("T", kMayDay, {{"A.ZIP", "00000", "n/a", "n/a"}, {longName, "00000", "n/a", "n/a"}});
+  std::string page = HtmlReportPage("T", kMayDay, {Row("A.ZIP", 0), Row(longName, 0)});
   std::string chart = Between(page, "<svg", "</svg>");
   EXPECT_EQ(Count(chart, "width=\"0.00%\""), 2u) << chart;
   EXPECT_EQ(chart.find("nan"), std::string::npos);
   EXPECT_NE(chart.find(">" + std::string(13, 'L') + "\xe2\x80\xa6</text>"), std::string::npos) << chart;
   EXPECT_NE(page.find("<td class=\"name\">" + longName + "</td>"), std::string::npos);  // whole in the table
   // 1 download of 65535: still a visible sliver, the number beside the bar rather than on it.
-  page = HtmlReportPage("T", kMayDay, {{"BIG.ZIP", "65535", "n/a", "n/a"}, {"ONE.ZIP", "00001", "n/a", "n/a"}});
+  page = HtmlReportPage("T", kMayDay, {Row("BIG.ZIP", 65535), Row("ONE.ZIP", 1)});
   EXPECT_NE(page.find("width=\"0.50%\""), std::string::npos);
   EXPECT_NE(page.find("<text class=\"value inside\" x=\"96.00%\""), std::string::npos) << page;
   EXPECT_NE(page.find("<text class=\"value\" x=\"36.50%\" dx=\"6\""), std::string::npos) << page;
@@ -156,6 +196,7 @@ TEST(HtmlReport, TheSameEntriesAsTheTextOutput) {
   EXPECT_EQ(NamesOf(page), (std::vector<std::string>{"FOO.ZIP", "BAR.ZIP", "TINY.ZIP"}));
   EXPECT_EQ(Count(page, "<rect class=\"bar\""), 3u);
   EXPECT_EQ(Between(page, "<title>", "</title>"), "Top of \xc3\x84");
+  EXPECT_EQ(Count(page, "<td class=\"num\">1 byte</td>"), 3u);  // each listed file holds one byte
 
   Settings alone = HtmlSettings();  // the page without any other output
   alone.TextOut.reset();

@@ -1,12 +1,11 @@
 // Reading the stat file for the report and turning its entries into report rows.
 #include "stats/report_entries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include "lists/text_case.h"
-#include "lists/text_format.h"
 #include "lists/wild_match.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -15,10 +14,6 @@
 
 namespace taly {
 namespace {
-
-const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const std::string kNotAvailable = "n/a";
 
 // The entries of a whole stat file, or the report result that stops the report.
 ReportResult ReadEntries(const std::string& statPath, std::vector<StatEntry>& entries) {
@@ -35,34 +30,25 @@ ReportResult ReadEntries(const std::string& statPath, std::vector<StatEntry>& en
   return kReportWritten;
 }
 
-// Fills date and size from the listed file; false when it cannot be opened.
-bool LookUp(const std::string& statName, std::string& date, std::string& size) {
+// Fills the row's date and size from the listed file; false when it cannot be opened.
+bool LookUp(const std::string& statName, ReportEntry& row) {
   platform::FileInfo info;
   if (platform::QueryFile(statName, info) != platform::OpenResult::Ok) return false;
-  date = DateText(platform::ToLocalTime(info.lastAccess));
-  size = SizeText(info.size);
+  row.date = platform::ToLocalTime(info.lastAccess);
+  row.size = info.size;
   return true;
 }
 
 // Appends the row of one entry unless it is excluded or, with ShowOnlyIfExists, missing.
-void AddRow(const Settings& settings, const RunFlags& flags, const StatEntry& entry, StringList& rows) {
-  std::string name = DisplayName(entry.Name);
-  if (MatchesAnyPattern(settings.ExcludeFromList, name)) return;
-  std::string date = kNotAvailable;
-  std::string size = kNotAvailable;
-  bool found = flags.SkipFileLookup || LookUp(entry.Name, date, size);
+void AddRow(const Settings& settings, const RunFlags& flags, const StatEntry& entry, std::vector<ReportEntry>& rows) {
+  ReportEntry row{.displayName = DisplayName(entry.Name), .downloads = entry.Total, .date = {}, .size = {}};
+  if (MatchesAnyPattern(settings.ExcludeFromList, row.displayName)) return;
+  bool found = flags.SkipFileLookup || LookUp(entry.Name, row);
   if (!found && settings.ShowOnlyIfExists) return;
-  rows.Append(name, Format("%05u", static_cast<unsigned>(entry.Total)), date, size);
+  rows.push_back(std::move(row));
 }
 
 }  // namespace
-
-std::string DateText(const platform::LocalTime& time) {
-  return Format("%s %s %2d %02d:%02d:%02d %d\n", kWeekdays[((time.weekday % 7) + 7) % 7],
-                kMonths[((time.month - 1) % 12 + 12) % 12], time.day, time.hour, time.minute, time.second, time.year);
-}
-
-std::string SizeText(std::uint64_t bytes) { return std::to_string(bytes / 1024) + "K"; }
 
 std::string DisplayName(std::string_view statName) {
   if (statName.size() >= 2 && statName[1] == ':') statName.remove_prefix(2);
@@ -71,12 +57,19 @@ std::string DisplayName(std::string_view statName) {
   return ToUpperAscii(statName);
 }
 
-ReportResult LoadReportEntries(const Settings& settings, const RunFlags& flags, StringList& rows) {
+ReportResult LoadReportEntries(const Settings& settings, const RunFlags& flags, std::vector<ReportEntry>& rows) {
   std::vector<StatEntry> entries;
   ReportResult result = ReadEntries(settings.Statistics.value_or(std::string()), entries);
   if (result != kReportWritten) return result;
   for (const StatEntry& entry : entries) AddRow(settings, flags, entry, rows);
   return kReportWritten;
+}
+
+void RankReportEntries(std::vector<ReportEntry>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const ReportEntry& a, const ReportEntry& b) {
+    if (a.downloads != b.downloads) return a.downloads > b.downloads;
+    return a.displayName < b.displayName;
+  });
 }
 
 }  // namespace taly

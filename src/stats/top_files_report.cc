@@ -2,9 +2,10 @@
 // BBS output with their heads, page breaks and tails.
 #include "stats/top_files_report.h"
 
-#include <charconv>
 #include <new>
+#include <vector>
 
+#include "lists/text_format.h"
 #include "platform/console.h"
 #include "stats/html_report.h"
 #include "stats/report_entries.h"
@@ -34,30 +35,23 @@ std::string ReplaceEvery(const std::string& line, std::string_view token, std::s
   return out.append(line, from, std::string::npos);
 }
 
-unsigned long CountValue(std::string_view countText) {
-  unsigned long value = 0;
-  std::from_chars(countText.data(), countText.data() + countText.size(), value);
-  return value;
+// The date as "Feb/02/96", or "n/a".
+std::string ShortDate(const std::optional<platform::LocalTime>& date) {
+  if (!date) return "n/a";
+  return Format("%s/%02d/%02d", MonthAbbreviation(date->month), date->day, date->year % 100);
 }
 
-// "Fri Feb  2 12:00:00 1996\n" gives "Feb/02/96"; "n/a" (or any shorter text) gives "n/a".
-std::string ShortDate(const std::string& dateText) {
-  if (dateText.size() < 24) return "n/a";
-  std::string day = dateText.substr(8, 2);
-  if (day[0] == ' ') day[0] = '0';
-  return dateText.substr(4, 3) + "/" + day + "/" + dateText.substr(22, 2);
-}
-
-ReportEntry EntryOf(const ListItem& item) {
-  return {std::string(item.text), std::string(item.extra1.value_or("")), std::string(item.extra2.value_or("")),
-          std::string(item.extra3.value_or(""))};
+// The size in whole kilobytes, rounded down, as "1K" for 1536 bytes; or "n/a".
+std::string SizeInKilobytes(const std::optional<std::uint64_t>& size) {
+  if (!size) return "n/a";
+  return std::to_string(*size / 1024) + "K";
 }
 
 // Ranks that are multiples of the page length start a page; a negative length
 // counts as its size, and 0 (which the control file refuses) means one page.
 bool PageBreakBefore(int rank, int pageLength) { return pageLength != 0 && rank % pageLength == 0; }
 
-void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& text, ReportOutput& bbs) {
+void WriteRanks(const Settings& settings, const std::vector<ReportEntry>& rows, ReportOutput& text, ReportOutput& bbs) {
   const std::string textLine = settings.TextLine.value_or(std::string());
   const std::string bbsLine = settings.BBSLine.value_or(std::string());
   for (int rank = 1; rank <= settings.Top && static_cast<std::size_t>(rank) <= rows.size(); ++rank) {
@@ -65,7 +59,7 @@ void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& 
       bbs.Lines(settings.BBSPageFooter);
       bbs.Lines(settings.BBSPageHeader);
     }
-    ReportEntry entry = EntryOf(rows.At(static_cast<std::size_t>(rank - 1)));
+    const ReportEntry& entry = rows[static_cast<std::size_t>(rank - 1)];
     text.Line(ExpandTemplate(textLine, entry, rank));
     if (settings.Debug) text.Flush();
     bbs.Line(ExpandTemplate(bbsLine, entry, rank));
@@ -73,7 +67,7 @@ void WriteRanks(const Settings& settings, const StringList& rows, ReportOutput& 
   }
 }
 
-ReportResult WriteOutputs(const Settings& settings, const StringList& rows) {
+ReportResult WriteOutputs(const Settings& settings, const std::vector<ReportEntry>& rows) {
   ReportOutput text;
   ReportOutput bbs;
   if (settings.TextOut && !text.Begin(*settings.TextOut)) return kReportTextOutFailed;
@@ -92,13 +86,12 @@ ReportResult WriteOutputs(const Settings& settings, const StringList& rows) {
 }
 
 ReportResult Report(const Settings& settings, const RunFlags& flags) {
-  StringList rows;
+  std::vector<ReportEntry> rows;
   platform::WriteError("\xfe Reading statistics (may take a while)...\n");
   ReportResult result = LoadReportEntries(settings, flags, rows);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
-  rows.Sort(SortKey::kText, SortDirection::kAscending);
-  rows.Sort(SortKey::kExtra1, SortDirection::kDescending);
+  RankReportEntries(rows);
   platform::WriteError("\xfe Writing output...\n");
   return WriteOutputs(settings, rows);
 }
@@ -117,9 +110,9 @@ std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& ent
   std::string line(lineTemplate);
   line = ReplaceEvery(line, "@RANK@", PadLeft(std::to_string(rank), 3));
   line = ReplaceEvery(line, "@NAME@", PadRight(entry.displayName, 12));
-  line = ReplaceEvery(line, "@DLS@", PadLeft(std::to_string(CountValue(entry.countText)), 4));
-  line = ReplaceEvery(line, "@DATE@", ShortDate(entry.dateText));
-  return ReplaceEvery(line, "@SIZE@", PadLeft(entry.sizeText, 6));
+  line = ReplaceEvery(line, "@DLS@", PadLeft(std::to_string(entry.downloads), 4));
+  line = ReplaceEvery(line, "@DATE@", ShortDate(entry.date));
+  return ReplaceEvery(line, "@SIZE@", PadLeft(SizeInKilobytes(entry.size), 6));
 }
 
 }  // namespace taly

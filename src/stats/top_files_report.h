@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "lists/string_list.h"
+#include "stats/report_entry.h"
 
 namespace taly {
 
@@ -28,15 +28,10 @@ enum ReportResult : int {
 // The HTML page (HtmlOut) comes last, after the text and BBS outputs are in place.
 ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags);
 
-// One report row: display name, count text ("%05u"), date text, size text.
-struct ReportEntry {
-  std::string displayName;
-  std::string countText;
-  std::string dateText;
-  std::string sizeText;
-};
-
-// The template with @RANK@, @NAME@, @DLS@, @DATE@ and @SIZE@ replaced, in that order.
+// The template with @RANK@, @NAME@, @DLS@, @DATE@ and @SIZE@ replaced, in that
+// order: the rank right-aligned in 3 columns, the name left-aligned in 12, the
+// downloads right-aligned in 4, the date as "Feb/02/96", the size in whole
+// kilobytes as "1K" right-aligned in 6; a missing date or size is "n/a".
 std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& entry, int rank);
 
 }  // namespace taly

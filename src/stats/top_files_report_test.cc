@@ -21,44 +21,60 @@ using testing::StatFixtureEntry;
 using testing::TempDriveC;
 using testing::WriteHostFile;
 
+const platform::LocalTime kFeb2nd{1996, 2, 2, 12, 0, 0, 5};
+
 TEST(ExpandTemplate, TokensOrderAndAlignment) {
-  const std::string date = "Fri Feb  2 12:00:00 1996\n";
+  const platform::LocalTime date{2024, 12, 31, 23, 59, 58, 2};
   const std::string fullTemplate = "@RANK@. @NAME@ @DLS@ @DATE@ @SIZE@";
   const std::string longName(200, 'L');
   const std::string longTemplate = std::string(5000, '-') + "@NAME@" + std::string(5000, '+');
+  auto row = [](std::string name, std::uint32_t downloads, std::optional<platform::LocalTime> when,
+                std::optional<std::uint64_t> size) {
+    return ReportEntry{.displayName = std::move(name), .downloads = downloads, .date = when, .size = size};
+  };
   struct Case {
     std::string lineTemplate;
     ReportEntry entry;
     int rank;
     std::string expected;
   } cases[] = {
-      {fullTemplate, {"FOO.ZIP", "00042", date, "1K"}, 7, "  7. FOO.ZIP        42 Feb/02/96     1K"},
-      {"@NAME@|@NAME@", {"FOO.ZIP", "00042", date, "1K"}, 1, "FOO.ZIP     |FOO.ZIP     "},
-      {"no tokens at all", {"FOO.ZIP", "00042", date, "1K"}, 3, "no tokens at all"},
-      {"[@DATE@][@SIZE@]", {"GONE.ZIP", "00005", "n/a", "n/a"}, 1, "[n/a][   n/a]"},
-      {"@DLS@|@SIZE@", {"BIG.ARJ", "40000", date, "0K"}, 1, "40000|    0K"},
-      {"@RANK@ @DATE@", {"A", "00000", "Sat Feb 10 01:02:03 2001\n", "0K"}, 100, "100 Feb/10/01"},
-      {"@rank@ @Name@ @DLS", {"A", "00001", date, "0K"}, 1, "@rank@ @Name@ @DLS"},
+      {fullTemplate, row("FOO.ZIP", 42, kFeb2nd, 1536), 7, "  7. FOO.ZIP        42 Feb/02/96     1K"},
+      {"@NAME@|@NAME@", row("FOO.ZIP", 42, kFeb2nd, 1536), 1, "FOO.ZIP     |FOO.ZIP     "},
+      {"no tokens at all", row("FOO.ZIP", 42, kFeb2nd, 1536), 3, "no tokens at all"},
+      {"[@DATE@][@SIZE@]", row("GONE.ZIP", 5, std::nullopt, std::nullopt), 1, "[n/a][   n/a]"},
+      {"@DLS@|@SIZE@", row("BIG.ARJ", 40000, kFeb2nd, 1023), 1, "40000|    0K"},
+      {"@SIZE@", row("HUGE.ISO", 1, kFeb2nd, 5ull << 32), 1, "20971520K"},
+      {"@RANK@ @DATE@", row("A", 0, platform::LocalTime{2001, 2, 10, 1, 2, 3, 6}, 0), 100, "100 Feb/10/01"},
+      {"@DATE@", row("A", 0, date, 0), 1, "Dec/31/24"},
+      {"@DATE@", row("A", 0, platform::LocalTime{2000, 1, 1, 0, 0, 0, 6}, 0), 1, "Jan/01/00"},
+      {"@rank@ @Name@ @DLS", row("A", 1, kFeb2nd, 0), 1, "@rank@ @Name@ @DLS"},
       // A later pass searches what earlier passes inserted, a pass never its own insertion.
-      {"@NAME@", {"@DLS@", "00042", date, "0K"}, 1, "  42       "},
-      {"@NAME@", {"@NAME@", "00042", date, "0K"}, 1, "@NAME@      "},
-      {"@NAME@!", {longName, "00001", date, "0K"}, 1, longName + "!"},
-      {longTemplate, {"X", "00001", date, "0K"}, 1, std::string(5000, '-') + "X           " + std::string(5000, '+')},
+      {"@NAME@", row("@DLS@", 42, kFeb2nd, 0), 1, "  42       "},
+      {"@NAME@", row("@NAME@", 42, kFeb2nd, 0), 1, "@NAME@      "},
+      {"@NAME@!", row(longName, 1, kFeb2nd, 0), 1, longName + "!"},
+      {longTemplate, row("X", 1, kFeb2nd, 0), 1, std::string(5000, '-') + "X           " + std::string(5000, '+')},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ExpandTemplate(c.lineTemplate, c.entry, c.rank), c.expected) << c.lineTemplate.substr(0, 40);
 }
 
-TEST(ReportRowTexts, DateSizeAndDisplayName) {
-  EXPECT_EQ(DateText({1996, 2, 2, 12, 0, 0, 5}), "Fri Feb  2 12:00:00 1996\n");
-  EXPECT_EQ(DateText({2024, 12, 31, 23, 59, 58, 2}), "Tue Dec 31 23:59:58 2024\n");
-  EXPECT_EQ(SizeText(1536), "1K");
-  EXPECT_EQ(SizeText(1023), "0K");
-  EXPECT_EQ(SizeText(5ull << 32), "20971520K");
+TEST(ReportRows, DisplayNameAndRankOrder) {
   EXPECT_EQ(DisplayName("c:\\files\\foo.zip"), "FOO.ZIP");
   EXPECT_EQ(DisplayName("c:foo.zip"), "FOO.ZIP");
   EXPECT_EQ(DisplayName("files/sub\\readme"), "README");
   EXPECT_EQ(DisplayName(""), "");
+  // Most downloads first, then by name byte for byte (so "B" before "a" and "\x8e"),
+  // and equal rows in the order they came.
+  std::vector<ReportEntry> rows = {{.displayName = "a", .downloads = 3, .date = {}, .size = 1},
+                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 2},
+                                   {.displayName = "\x8e", .downloads = 3, .date = {}, .size = 3},
+                                   {.displayName = "Z", .downloads = 65535, .date = {}, .size = 4},
+                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 5},
+                                   {.displayName = "C", .downloads = 0, .date = {}, .size = 6}};
+  RankReportEntries(rows);
+  std::vector<std::uint64_t> order;
+  for (const ReportEntry& row : rows) order.push_back(*row.size);
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{4, 2, 5, 1, 3, 6}));
 }
 
 // A drive c: with the stat file, the output folder and the listed files.

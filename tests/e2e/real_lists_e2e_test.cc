@@ -99,7 +99,8 @@ TEST(RealLists, TheInitialisationRunLeavesCommentsAndKeepsLineEnds) {
   EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BBS"),
             kUtilHead + "FOO.ZIP       [  0] 107961 12-20-26  Foo, a small utility\r\n" + kFooMore +
                 "LHA213.EXE\t   [  0] LHA 2.13 archiver\r\n" + kLhaMore + "BAR.ZIP       [  4]" + kBar + "\r\n" +
-                kOld + "[  0] Old PKZIP\r\n\x1a");
+                // past the column, a fresh field stands one blank after the name, where the next run keeps it
+                "C:\\ARCHIVE\\OLDPKZ.EXE [  0] Old PKZIP\r\n\x1a");
   EXPECT_EQ(tree.Read("c:\\files\\news\\files.bbs"), "NEWS\t         [  0] " + kNewsText);
 }
 
