@@ -61,7 +61,9 @@ class DosListWriter {
   bool Commit(const std::string& backupPath);
   // Makes Commit put the new list in place only while stillAsRead says the old
   // one holds what the new one was made from (platform::ReplacementFile::ReplaceOnlyIf).
-  void ReplaceOnlyIf(std::function<bool()> stillAsRead) { file_.ReplaceOnlyIf(std::move(stillAsRead)); }
+  void ReplaceOnlyIf(std::function<bool(bool exists, std::string_view bytes)> holdsWhatWasRead) {
+    file_.ReplaceOnlyIf(std::move(holdsWhatWasRead));
+  }
   // After a failed Commit: whether the old list had changed since it was read.
   bool ChangedSince() const { return file_.Failure().stage == platform::ReplacementStage::Changed; }
 

@@ -82,10 +82,6 @@ class PlatformJournalDisk : public JournalDisk {
   bool Remove(const std::string& path) override;
   int LastErrorNumber() const override;
   std::string LastErrorText() const override;
-
- private:
-  // Whether the file still holds the content of that fingerprint.
-  bool StillHolds(const std::string& path, const Fingerprint& asRead);
 };
 
 }  // namespace taly

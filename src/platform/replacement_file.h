@@ -64,11 +64,17 @@ class ReplacementFile {
   // stops naming a complete file. On failure the temporary file is removed, the
   // target is left alone, and Failure() and the last error say why.
   bool Commit(const std::string& backupPath = std::string());
-  // Makes the commit ask stillAsRead, after the backup is kept and right before
-  // the rename, whether the target still holds what the new content was made
-  // from; when it says no, the commit fails at the stage Changed, the target
-  // keeps what another program wrote, and the caller works again from that.
-  void ReplaceOnlyIf(std::function<bool()> stillAsRead) { stillAsRead_ = std::move(stillAsRead); }
+  // Makes the commit read the target after the backup is kept and right before
+  // the rename, and ask holdsWhatWasRead (exists false: no target) whether it
+  // still holds what the new content was made from; when it says no, the commit
+  // fails at the stage Changed, the target keeps what another program wrote,
+  // and the caller works again from that. Bytes that another program appends to
+  // the old target after that look (through a handle it opened before the
+  // rename) reach the backup where the backup is the old file itself (a hard
+  // link); once the group is committed they are appended to the new target.
+  void ReplaceOnlyIf(std::function<bool(bool exists, std::string_view bytes)> holdsWhatWasRead) {
+    holdsWhatWasRead_ = std::move(holdsWhatWasRead);
+  }
   // Removes the temporary file; the target is untouched.
   void Abandon();
   // The path given to Begin.
@@ -87,7 +93,9 @@ class ReplacementFile {
   bool failed_ = false;
   std::string pending_;
   ReplacementFailure failure_;
-  std::function<bool()> stillAsRead_;
+  std::function<bool(bool, std::string_view)> holdsWhatWasRead_;
+  std::size_t checkedSize_ = 0;  // the target's size at that look
+  std::string backupPath_;       // as given to KeepBackup
 
   bool FlushPending();
   // Writes the pending bytes, after the write fault point.
@@ -113,6 +121,11 @@ class ReplacementFile {
   bool KeepBackup(const std::string& backupPath);
   // Renames the temporary file over the target.
   bool PutInPlace();
+  // Whether the target still holds what holdsWhatWasRead wants (true without one).
+  bool TargetHoldsWhatWasRead();
+  // Appends to the new target what another program appended to the old one
+  // after TargetHoldsWhatWasRead looked at it.
+  void CatchUpWithTheOldTarget();
   // The directory whose entries the rename changed, to be synced once for all
   // members; empty where the rename is durable by itself.
   std::string DirectoryToSync() const;

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/files.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_group.h"
 
@@ -27,7 +28,9 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   failed_ = std::exchange(other.failed_, false);
   pending_ = std::exchange(other.pending_, std::string());
   failure_ = std::exchange(other.failure_, ReplacementFailure());
-  stillAsRead_ = std::exchange(other.stillAsRead_, nullptr);
+  holdsWhatWasRead_ = std::exchange(other.holdsWhatWasRead_, nullptr);
+  checkedSize_ = other.checkedSize_;
+  backupPath_ = std::move(other.backupPath_);
   return *this;
 }
 
@@ -74,6 +77,7 @@ bool ReplacementFile::MakeDurable() {
 }
 
 bool ReplacementFile::KeepBackup(const std::string& backupPath) {
+  backupPath_ = backupPath;
   if (!TargetExists()) return true;
   if (ShouldFail(FaultPoint::Backup)) return FailAt(ReplacementStage::Backup, EIO);
   return CopyTargetTo(backupPath) || RecordFailure(ReplacementStage::Backup);
@@ -83,13 +87,33 @@ bool ReplacementFile::KeepBackup(const std::string& backupPath) {
 // between them: what another program writes in that gap is all it can lose.
 bool ReplacementFile::PutInPlace() {
   if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
-  if (stillAsRead_ && !stillAsRead_()) {
+  if (!TargetHoldsWhatWasRead()) {
     SetLastError(0, "changed by another program while it was rewritten");
     return RecordFailure(ReplacementStage::Changed);
   }
   if (!MoveTempOverTarget()) return RecordFailure(ReplacementStage::Rename);
   tempHost_.clear();
   return true;
+}
+
+// A target that cannot be read counts as changed: the caller's next read says why.
+bool ReplacementFile::TargetHoldsWhatWasRead() {
+  if (!holdsWhatWasRead_) return true;
+  std::string bytes;
+  OpenResult read = ReadWholeFile(target_, Share::DenyNone, bytes);
+  checkedSize_ = bytes.size();
+  return read != OpenResult::Failed && holdsWhatWasRead_(read == OpenResult::Ok, bytes);
+}
+
+void ReplacementFile::CatchUpWithTheOldTarget() {
+  if (!holdsWhatWasRead_ || backupPath_.empty()) return;
+  std::string old;
+  if (ReadWholeFile(backupPath_, Share::DenyNone, old) != OpenResult::Ok || old.size() <= checkedSize_) return;
+  if (!holdsWhatWasRead_(true, std::string_view(old).substr(0, checkedSize_))) return;
+  AppendFile file;
+  if (!file.Open(target_, false)) return;
+  file.Write(std::string_view(old).substr(checkedSize_));
+  file.Close();
 }
 
 bool ReplacementFile::RecordFailure(ReplacementStage stage) {

@@ -95,5 +95,29 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
   EXPECT_EQ(HostDirectoryNames(dir.path()), std::vector<std::string>{"list.bbs"});
 }
 
+// A target that another program changed after the new content was made from
+// it is left as that program wrote it, and the commit says so; one still as read
+// is replaced.
+TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAlone) {
+  TempDriveC dir;
+  for (bool changed : {false, true}) {
+    WriteHostFile(dir / "list.bbs", kOld);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin("c:\\list.bbs"));
+    ASSERT_TRUE(file.Write(kNew));
+    if (changed) WriteHostFile(dir / "list.bbs", kOld + "UPLOAD.ZIP  New\r\n");
+    std::string seen;
+    file.ReplaceOnlyIf([&seen](bool exists, std::string_view bytes) {
+      seen = exists ? std::string(bytes) : "<none>";
+      return bytes == kOld;
+    });
+    EXPECT_EQ(file.Commit("c:\\list.bak"), !changed);
+    EXPECT_EQ(seen, changed ? kOld + "UPLOAD.ZIP  New\r\n" : kOld);
+    EXPECT_EQ(ReadHostFile(dir / "list.bbs"), changed ? kOld + "UPLOAD.ZIP  New\r\n" : kNew);
+    EXPECT_EQ(file.Failure().stage, changed ? ReplacementStage::Changed : ReplacementStage::None);
+    EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"}));
+  }
+}
+
 }  // namespace
 }  // namespace taly::platform
