@@ -21,6 +21,8 @@ ReadFaults g_reads;
 
 void FailNth(FaultPoint point, int n) { g_countdown[static_cast<int>(point)] = n; }
 
+bool FaultPending(FaultPoint point) { return g_countdown[static_cast<int>(point)] != 0; }
+
 void CrashAtStep(int n) { g_crashCountdown = n; }
 
 void ShortenReads(std::size_t most) { g_reads.most = most; }

@@ -19,6 +19,9 @@ enum class FaultPoint { Create, Write, Flush, Rename, Remove, Backup };
 // The n-th call (counted from 1, from now on) of that kind fails; 0 disables it.
 void FailNth(FaultPoint point, int n);
 
+// True while the fault armed by FailNth for that kind has not happened yet.
+bool FaultPending(FaultPoint point);
+
 // Ends the process (exit code 86) at the n-th replacement step from now on.
 void CrashAtStep(int n);
 
