@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "fault_hooks.h"  // this build's ShouldFail, ReplacementStep and ShouldFailRead
 
@@ -24,6 +25,10 @@ bool FaultPending(FaultPoint point);
 
 // Ends the process (exit code 86) at the n-th replacement step from now on.
 void CrashAtStep(int n);
+
+// Calls call at the n-th replacement step from now on (once), as another
+// program that changes a file at that moment would; 0 disables it.
+void CallAtStep(int n, std::function<void()> call);
 
 // From now on every read delivers at most most bytes (0: as many as asked), as
 // reads from a pipe or a network drive may.
