@@ -129,7 +129,8 @@ std::uint32_t DownloadPhase::SpellingNumber(const std::string& listPath) {
 void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   ListUpdate& update = lists_.Lists()[index];
   if (!update.readyToCommit) return;
-  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {}};
+  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
+                   std::move(update.proof)};
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
     if (Counts(update.outcomes[job])) list.tallies.push_back(std::move(raises_[index][job]));
   }

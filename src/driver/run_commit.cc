@@ -245,6 +245,10 @@ void RunCommit::ReportPending() {
   std::string when = RunTimeText(platform::ToLocalTime(applied_ ? runTime_ : carried_.runTime));
   if (applied_) {
     for (const PartReport& part : report_.parts) {
+      if (part.outcome == PartOutcome::AppliedToChanged) {
+        Show(ChangedDuringRunLine(part.path));
+        continue;
+      }
       bool ownLine = part.kind == PartKind::Stats ||
                      (part.kind == PartKind::List && part.outcome == PartOutcome::Pending);
       bool worthALine = part.outcome == PartOutcome::Pending || part.outcome == PartOutcome::AppliedToChanged;
