@@ -131,10 +131,13 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
                    std::move(update.proof)};
+  list.tallies.reserve(static_cast<std::size_t>(std::count_if(update.outcomes.begin(), update.outcomes.end(), Counts)));
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
     if (Counts(update.outcomes[job])) list.tallies.push_back(std::move(raises_[index][job]));
   }
+  // The jobs and their raises are spent: only the outcomes are reported.
   raises_[index] = std::vector<JournalTally>();
+  update.jobs = std::vector<CounterJob>();
   update.readyToCommit = false;
   if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
   update.newBytes = std::string();
