@@ -108,7 +108,13 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {}};
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
-    if (Counts(update.outcomes[job])) list.tallies.push_back(raises_[index][job]);
+    const JobOutcome& outcome = update.outcomes[job];
+    if (!Counts(outcome)) continue;
+    list.tallies.push_back(raises_[index][job]);
+    // An entry that names its file by a path counts it there, as the
+    // initialisation seeds it: one file, one statistics name.
+    JournalTally& raise = list.tallies.back();
+    if (!raise.statName.empty() && !outcome.entryPath.empty()) raise.statName = outcome.entryPath;
   }
   update.readyToCommit = false;
   if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
