@@ -352,6 +352,52 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   EXPECT_EQ(log.lines, expectedLog);
 }
 
+// Patterns that match no area: the run says so, names the areas there are and
+// that names go with their case, and changes no list.
+TEST(CounterInitAreas, PatternsThatMatchNoAreaAreToldWithTheAreasThereAre) {
+  std::string many;
+  for (int i = 1; i <= 42; ++i) many += "A" + std::to_string(i) + " c:\\a" + std::to_string(i) + "\r\n";
+  struct Case {
+    std::string areaFile;
+    std::vector<std::string> args;
+    std::string console, logLine;
+  };
+  const Case cases[] = {
+      {"Games c:\\games\r\nUtil c:\\util\r\n", {"/i", "games", "UT*"},
+       "  No file area matches games UT*\n  The file areas are: Games, Util\n"
+       "  (area names are matched with their case)\n",
+       "TALY No file area matches games UT*, nothing initialized"},
+      {"Games c:\\games\r\n", {"/i"},
+       "  No area names were given after /i\n  The file areas are: Games\n  (area names are matched with their case)\n",
+       "TALY No area names were given after /i, nothing initialized"},
+      {"", {"/i", "*"},
+       "  No file area matches *\n  There are no file areas\n  (area names are matched with their case)\n",
+       "TALY No file area matches *, nothing initialized"},
+      {many, {"/i", "B*"},
+       "  No file area matches B*\n  The file areas are: A1, A2, A3, A4, A5, A6, A7, A8, A9, A10, A11, A12, A13, A14, "
+       "A15, A16, A17, A18, A19, A20, A21, A22, A23, A24, A25, A26, A27, A28, A29, A30, A31, A32, A33, A34, A35, "
+       "A36, A37, A38, A39, A40 and 2 more\n  (area names are matched with their case)\n",
+       "TALY No file area matches B*, nothing initialized"},
+  };
+  for (const Case& c : cases) {
+    TempDriveC dir;
+    WriteHostFile(dir / "taly/areas.txt", c.areaFile);
+    WriteHostFile(dir / "games/FILES.BBS", "CHESS.ZIP Chess\r\n");
+    Settings settings = BaseSettings(nullptr);
+    settings.AsciiAreaFile = "c:\\taly\\areas.txt";
+    testing::RecordingRunLog log;
+    long areaCount = -1;
+    ::testing::internal::CaptureStderr();
+    AreaLoadResult rc = CounterInitAreas(areaCount, c.args, settings, &log, nullptr);
+    std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, kAreasLoaded);
+    EXPECT_EQ(areaCount, 0);
+    EXPECT_EQ(console, c.console);
+    EXPECT_EQ(log.lines, (std::vector<testing::RecordedLine>{{RunLog::kWarning, c.logLine}}));
+    EXPECT_EQ(ReadHostFile(dir / "games/FILES.BBS"), "CHESS.ZIP Chess\r\n");
+  }
+}
+
 TEST(CounterInitAreas, ARelativeListThatCannotBeOpenedNamesItsDirectory) {
   TempDriveC dir;
   WriteHostFile(dir / "taly/areas.txt", "Uncheck file\\uncheck-nowhere\r\n");

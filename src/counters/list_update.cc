@@ -8,6 +8,7 @@
 #include "counters/entry_pass.h"
 #include "counters/list_entry.h"
 #include "counters/list_text.h"
+#include "lists/line_proof.h"
 #include "lists/text_case.h"
 #include "lists/wild_match.h"
 #include "platform/replacement_file.h"
@@ -75,6 +76,7 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
     update.read = FingerprintOf(bytes);
     update.backupPath = BackupPathOf(update.listPath);
     update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);
+    update.proof = LineProofOf(bytes, update.newBytes);
     update.readyToCommit = true;
   } catch (const std::bad_alloc&) {
     FailAll(update, kListNotCreated);  // nothing was written; the list is untouched
@@ -109,7 +111,9 @@ std::size_t RunListUpdates::ListOfTarget(const std::string& listPath) {
     auto [known, fresh] = listOfTarget_.emplace(target, lists_.size());
     if (!fresh) return known->second;
   }
-  lists_.push_back(ListUpdate{listPath, std::string(), {}, std::string(), Fingerprint{}, {}, false});
+  ListUpdate update;
+  update.listPath = listPath;
+  lists_.push_back(std::move(update));
   return lists_.size() - 1;
 }
 

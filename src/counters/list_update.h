@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,7 @@ struct ListUpdate {
   std::vector<CounterJob> jobs;        // in run order
   std::string newBytes;                // set by ComputeListUpdate when the list was read
   Fingerprint read;                    // the list as ComputeListUpdate read it
+  std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newBytes
   std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate and CommitListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete
 };

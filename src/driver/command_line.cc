@@ -14,7 +14,13 @@ bool Is(const std::string& head, const char* slashForm) {
 // Applies one lowered argument; false when reading must stop here.
 bool ApplySwitch(const std::string& argument, CommandLine& line) {
   std::string head = argument.substr(0, 2);
-  if (Is(head, "/c")) {
+  if (argument == "--help") {
+    line.helpRequested = true;
+    return false;
+  } else if (argument == "--version") {
+    line.versionRequested = true;
+    return false;
+  } else if (Is(head, "/c")) {
     line.controlFile = argument.substr(2);
   } else if (Is(head, "/f")) {
     line.flags.ForceScan = true;

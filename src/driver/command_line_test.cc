@@ -46,6 +46,31 @@ TEST(CommandLine, HelpAndIllegalSwitchWhicheverComesFirst) {
   EXPECT_TRUE(Parse({"c:\\taly.ctl"}).illegal);  // /c with a blank: the path is examined on its own
 }
 
+// --help and --version count only as whole words; every other argument still
+// goes by its first two characters, so -help and -hx stay the help as /h is.
+TEST(CommandLine, LongHelpAndVersionAreWholeWords) {
+  struct Case {
+    std::string argument;
+    bool help, version, illegal;
+  };
+  const Case cases[] = {
+      {"--help", true, false, false},   {"--HELP", true, false, false},     {"-help", true, false, false},
+      {"--version", false, true, false}, {"--Version", false, true, false}, {"--helpme", false, false, true},
+      {"--versions", false, false, true}, {"--h", false, false, true},      {"--", false, false, true},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Parse({c.argument, "/bogus"});
+    EXPECT_EQ(line.helpRequested, c.help) << c.argument;
+    EXPECT_EQ(line.versionRequested, c.version) << c.argument;
+    EXPECT_EQ(line.illegal, c.illegal) << c.argument;
+  }
+  EXPECT_TRUE(Parse({"/bogus", "--version"}).illegal);
+  EXPECT_FALSE(Parse({"/bogus", "--version"}).versionRequested);
+  CommandLine init = Parse({"/i", "--help"});  // after /i, a pattern
+  EXPECT_TRUE(init.initRun);
+  EXPECT_FALSE(init.helpRequested);
+}
+
 TEST(CommandLine, DefaultControlFileBesideTheProgram) {
   EXPECT_EQ(DefaultControlFile("/usr/local/bin/taly"), "/usr/local/bin/TALY.CTL");
   EXPECT_EQ(DefaultControlFile("c:\\taly\\talyw.exe"), "c:\\taly\\TALY.CTL");

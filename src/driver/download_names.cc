@@ -46,7 +46,7 @@ void ReportRefused(RunContext& run, const std::string& name, const std::string& 
 
 }  // namespace
 
-StringList ConfineDownloadNames(RunContext& run, StringList downloads) {
+StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays* days) {
   platform::DriveMap drives;
   std::vector<std::optional<std::string>> changed(downloads.size());
   std::vector<bool> kept(downloads.size(), true);
@@ -64,6 +64,7 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads) {
       anyChanged = true;
     }
   }
+  if (days != nullptr) days->KeepOnly(kept);
   if (!anyChanged) {
     downloads.KeepIf([&](std::size_t i) { return kept[i]; });
     return downloads;

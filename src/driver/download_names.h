@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/run_context.h"
+#include "lists/sent_days.h"
 #include "lists/string_list.h"
 
 namespace taly {
@@ -13,7 +14,7 @@ namespace taly {
 // in the list's order; IgnorePath applies to a name so changed. A name that
 // climbs above its root, lies on a drive that is not mapped or outside every
 // mapped drive is left out, with a console line and a level-4 line naming it
-// once; no file is opened for it.
-StringList ConfineDownloadNames(RunContext& run, StringList downloads);
+// once; no file is opened for it. The days (when not null) stay with their names.
+StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays* days);
 
 }  // namespace taly

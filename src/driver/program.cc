@@ -71,12 +71,18 @@ int RunChosenMode(RunContext& run, const CommandLine& line) {
 
 int RunProgram(const std::string& programPath, const std::vector<std::string>& arguments) {
   platform::DirectoryIndexScope directoryIndex;  // each directory is read once a run
-  platform::WriteConsole(kBanner);
-  if (!TakeInstanceMarker(platform::InstanceLockScope::Global, std::string())) return 1;
   CommandLine line = ParseCommandLine(arguments, DefaultControlFile(programPath));
+  // --version prints its line alone, for scripts that read it.
+  if (!line.versionRequested) platform::WriteConsole(kBanner);
+  if (!TakeInstanceMarker(platform::InstanceLockScope::Global, std::string())) return 1;
   if (line.illegal) {
     Print(Format("\nIllegal command line switch: \"%s\"\n", line.illegalArgument.c_str()));
+    Print(kSwitchesHint);
     return 1;
+  }
+  if (line.versionRequested) {
+    platform::WriteConsole(kVersionLine);
+    return 0;
   }
   if (line.helpRequested) {
     platform::WriteConsole(HelpText());

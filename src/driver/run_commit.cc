@@ -146,6 +146,9 @@ bool RunCommit::Apply(const PendingWrites& scan) {
     return false;
   }
   report_ = FinishJournal(journalPath_, journal, disk_, listEditor_, statEditor_);
+  for (std::size_t i = 0; i < report_.parts.size(); ++i) {
+    if (report_.parts[i].kind == PartKind::List) listPartOf_.emplace(report_.parts[i].path, i);
+  }
   applied_ = true;
   return true;
 }
@@ -215,8 +218,10 @@ std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lis
 }
 
 const PartReport* RunCommit::ListPending(const std::string& listPath) const {
-  const PartReport* part = FindPart(report_, PartKind::List, listPath);
-  return part != nullptr && part->outcome == PartOutcome::Pending ? part : nullptr;
+  auto found = listPartOf_.find(listPath);
+  if (found == listPartOf_.end()) return nullptr;
+  const PartReport& part = report_.parts[found->second];
+  return part.outcome == PartOutcome::Pending ? &part : nullptr;
 }
 
 void RunCommit::ReportStatistics() {
@@ -240,6 +245,10 @@ void RunCommit::ReportPending() {
   std::string when = RunTimeText(platform::ToLocalTime(applied_ ? runTime_ : carried_.runTime));
   if (applied_) {
     for (const PartReport& part : report_.parts) {
+      if (part.outcome == PartOutcome::AppliedToChanged) {
+        Show(ChangedDuringRunLine(part.path));
+        continue;
+      }
       bool ownLine = part.kind == PartKind::Stats ||
                      (part.kind == PartKind::List && part.outcome == PartOutcome::Pending);
       bool worthALine = part.outcome == PartOutcome::Pending || part.outcome == PartOutcome::AppliedToChanged;

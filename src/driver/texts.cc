@@ -5,6 +5,8 @@ namespace taly {
 
 const char kBanner[] = "\r\nTALY 1.35     A FAST! Downloadcounter for Maximus CBCS 3.x and mailers.\r\n";
 const char kBeginMessage[] = "TALY Begin, TALY 1.35";
+const char kVersionLine[] = "TALY 1.35\n";
+const char kSwitchesHint[] = "/? (or --help) shows the switches.\n";
 const char kAnotherInstance[] = "\n\xfe Error! Another TALY instance is already running. Aborting...\r\n";
 
 std::string HelpText() {

@@ -33,7 +33,11 @@ class JournalWriter {
 // fails too and the first failure is kept.
 class JournalReader {
  public:
-  explicit JournalReader(std::string_view bytes) : cursor_(bytes) {}
+  explicit JournalReader(std::string_view bytes, std::uint32_t version = kJournalVersion)
+      : cursor_(bytes), version_(version) {}
+
+  // The version of the journal being read.
+  std::uint32_t version() const { return version_; }
 
   bool U8(std::uint8_t& value) {
     std::uint64_t wide = 0;
@@ -85,6 +89,7 @@ class JournalReader {
   }
 
   ByteCursor cursor_;
+  std::uint32_t version_;
   std::string failure_;
 };
 
@@ -119,6 +124,8 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
       out.U32(tally.count);
       out.Text(tally.statName);
     }
+    out.U32(static_cast<std::uint32_t>(list.proof.size()));
+    for (std::uint64_t line : list.proof) out.U64(line);
   }
 }
 
@@ -162,6 +169,15 @@ bool ReadTally(JournalReader& in, JournalTally& tally) {
   return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName);
 }
 
+bool ReadProof(JournalReader& in, std::vector<std::uint64_t>& proof) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!in.U64(proof.emplace_back())) return false;
+  }
+  return true;
+}
+
 bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
@@ -174,6 +190,7 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
     for (std::uint32_t t = 0; t < tallies; ++t) {
       if (!ReadTally(in, list.tallies.emplace_back())) return false;
     }
+    if (in.version() >= 2 && !ReadProof(in, list.proof)) return false;
   }
   return true;
 }
@@ -197,10 +214,30 @@ bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
          ReadStatUpdates(in, s.later);
 }
 
-bool ReadBody(std::string_view body, RunJournal& journal, std::string& damage) {
-  JournalReader in(body);
-  bool whole = ReadPositions(in, journal.positions) && ReadUpload(in, journal.upload) &&
-               ReadLists(in, journal.lists) && ReadStats(in, journal.stats);
+// The parts of the body in their order, each with the version it came with.
+struct JournalPart {
+  std::uint32_t since;
+  void (*write)(JournalWriter&, const RunJournal&);
+  bool (*read)(JournalReader&, RunJournal&);
+};
+
+constexpr JournalPart kParts[] = {
+    {1, [](JournalWriter& out, const RunJournal& j) { WritePositions(out, j.positions); },
+     [](JournalReader& in, RunJournal& j) { return ReadPositions(in, j.positions); }},
+    {1, [](JournalWriter& out, const RunJournal& j) { WriteUpload(out, j.upload); },
+     [](JournalReader& in, RunJournal& j) { return ReadUpload(in, j.upload); }},
+    {1, [](JournalWriter& out, const RunJournal& j) { WriteLists(out, j.lists); },
+     [](JournalReader& in, RunJournal& j) { return ReadLists(in, j.lists); }},
+    {1, [](JournalWriter& out, const RunJournal& j) { WriteStats(out, j.stats); },
+     [](JournalReader& in, RunJournal& j) { return ReadStats(in, j.stats); }},
+};
+
+bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {
+  JournalReader in(body, version);
+  bool whole = true;
+  for (const JournalPart& part : kParts) {
+    if (whole && part.since <= version) whole = part.read(in, journal);
+  }
   if (whole && !in.AtEnd()) whole = in.Fail("bytes follow the last part");
   damage = in.failure();
   return whole;
@@ -215,10 +252,7 @@ JournalParse Damaged(std::string& damage, const char* why) {
 
 std::string EncodeJournal(const RunJournal& journal) {
   JournalWriter body;
-  WritePositions(body, journal.positions);
-  WriteUpload(body, journal.upload);
-  WriteLists(body, journal.lists);
-  WriteStats(body, journal.stats);
+  for (const JournalPart& part : kParts) part.write(body, journal);
   JournalWriter out;
   out.bytes().append(kMagic);
   out.U32(kJournalVersion);
@@ -239,7 +273,7 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
   header.U32(version);
   header.U64(runTime);
   header.U64(bodySize);
-  if (version != kJournalVersion) {
+  if (version < kOldestJournalVersion || version > kJournalVersion) {
     damage = "version " + std::to_string(version);
     return JournalParse::UnknownVersion;
   }
@@ -252,7 +286,7 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
     return Damaged(damage, "its hash does not match");
   RunJournal read;
   read.runTime = static_cast<std::int64_t>(runTime);
-  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), read, damage)) return JournalParse::Damaged;
+  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), version, read, damage)) return JournalParse::Damaged;
   journal = std::move(read);
   damage.clear();
   return JournalParse::Ok;

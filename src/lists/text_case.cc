@@ -3,18 +3,16 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace taly {
 
 void LowerAsciiInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : text) c = static_cast<char>(platform::FoldAscii(c));
 }
 
 void UpperAsciiInPlace(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : text) c = static_cast<char>(platform::RaiseAscii(c));
 }
 
 std::string ToLowerAscii(std::string_view text) {

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/ascii_case.h"
 #include "platform/errors_win32.h"
 #include "platform/directory_index.h"
 #include "platform/file_name_match.h"
@@ -30,9 +31,7 @@ DirectoryListings& Listings() {
 }
 
 std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : text) c = static_cast<char>(FoldAscii(c));
   return text;
 }
 

@@ -4,22 +4,18 @@
 
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/star_match.h"
 
 namespace taly::platform {
 namespace {
-
-unsigned char FoldCase(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
-}
 
 }  // namespace
 
 bool FileNameMatches(const char* pattern, const char* name) {
   std::string_view items(pattern);
   return StarMatch(items, name, [items](std::size_t& p, char c) {
-    if (items[p] != '?' && FoldCase(items[p]) != FoldCase(c)) return false;
+    if (items[p] != '?' && FoldAscii(items[p]) != FoldAscii(c)) return false;
     ++p;
     return true;
   });

@@ -17,7 +17,7 @@
 #include "platform/fd_write_posix.h"
 #include "platform/file_name_match.h"
 #include "platform/host_paths.h"
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 #include "platform/process.h"
 
 namespace taly::platform {

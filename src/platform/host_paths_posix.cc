@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/errors.h"
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 #include "platform/process.h"
 
 namespace taly::platform {
@@ -23,11 +24,7 @@ bool Exists(const std::string& path) {
 bool EqualIgnoringCase(const std::string& a, const char* b) {
   std::size_t i = 0;
   for (; i < a.size() && b[i] != '\0'; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return i == a.size() && b[i] == '\0';
 }
@@ -38,9 +35,7 @@ std::string Joined(const std::string& dir, const std::string& name) {
 }
 
 std::string InCapitals(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : name) c = static_cast<char>(RaiseAscii(c));
   return name;
 }
 

@@ -14,7 +14,7 @@
 #include "platform/fd_write_posix.h"
 #include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_names.h"
 

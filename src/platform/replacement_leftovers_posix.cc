@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 #include "platform/replacement_names.h"
 
 namespace taly::platform {

@@ -110,7 +110,7 @@ std::vector<ReportEntry> Ranked(const std::vector<ReportEntry>& rows, int top) {
 
 std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
                            const std::vector<ReportEntry>& ranked) {
-  std::string shownTitle = HtmlText(title);
+  std::string shownTitle = HtmlTypedText(title);
   std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                      // The page may load and run nothing: its style sheet is its own.

@@ -14,8 +14,9 @@
 
 namespace taly {
 
-// The page, in UTF-8, for the entries in rank order; the title and the names are
-// code page 437 bytes, converted and escaped here. A date is shown as
+// The page, in UTF-8, for the entries in rank order; the names are code page 437
+// bytes and the title is typed text (UTF-8 or code page 437, as HtmlTypedText
+// tells), converted and escaped here. A date is shown as
 // "1996-02-02", a size under 1 KB in bytes ("512 bytes"), any other in whole
 // kilobytes ("1234 KB"); a missing one as "n/a".
 std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,

@@ -48,6 +48,27 @@ TEST(HtmlText, EscapesMarkupAndConvertsCodePage437) {
   for (const Case& c : cases) EXPECT_EQ(HtmlText(c.cp437), c.html) << c.cp437;
 }
 
+// A title typed in a UTF-8 editor is taken as UTF-8; one that is not valid
+// UTF-8 (or is plain ASCII) is code page 437, as the BBS's own text is.
+TEST(HtmlTypedText, ValidUtf8WithHighBytesIsUtf8AndAnythingElseCodePage437) {
+  struct Case {
+    std::string typed;
+    std::string html;
+  } cases[] = {
+      {"K\xc3\xa4se & <Brot>", "K\xc3\xa4se &amp; &lt;Brot&gt;"},
+      {"\xe2\x96\xa0 Top \xf0\x9f\x93\x81", "\xe2\x96\xa0 Top \xf0\x9f\x93\x81"},  // three and four bytes
+      {"a\xc2\x85" "b\x1b", "a\xef\xbf\xbd" "b\xef\xbf\xbd"},               // C1 and C0 controls
+      {"K\x84se", "K\xc3\xa4se"},                                           // code page 437
+      {"M\xc3\xa4\x84", "M\xe2\x94\x9c\xc3\xb1\xc3\xa4"},                     // UTF-8 and then no UTF-8
+      {"\xc0\xaf", "\xe2\x94\x94\xc2\xbb"},                                   // overlong "/"
+      {"\xed\xa0\x80", "\xcf\x86\xc3\xa1\xc3\x87"},                           // a surrogate
+      {"\xf4\x90\x80\x80", "\xe2\x8c\xa0\xc3\x89\xc3\x87\xc3\x87"},             // above U+10FFFF
+      {"Ende \xc3", "Ende \xe2\x94\x9c"},                                  // cut short
+      {"Top downloads", "Top downloads"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HtmlTypedText(c.typed), c.html) << c.typed;
+}
+
 const platform::LocalTime kMayDay{2024, 5, 1, 4, 15, 30, 3};
 const platform::LocalTime kFeb2nd{1996, 2, 2, 12, 0, 0, 5};
 

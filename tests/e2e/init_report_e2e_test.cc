@@ -44,8 +44,13 @@ TEST(InitialisationRun, NoMatchingAreaAndMissingListAndBadAreaFile) {
   BbsTree tree;
   tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\n");
   tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
-  ProgramResult none = tree.RunWithControl({"/i", "Nothing*"});
+  ProgramResult none = tree.RunWithControl({"/i", "util"});
   EXPECT_EQ(none.exitCode, 0);
+  EXPECT_NE(none.err.find("\xfe Reading area config\n  No file area matches /i util\n"
+                          "  The file areas are: Util\n"
+                          "  (area names are matched with their case)\n\xfe Cleaning up, done!\n"),
+            std::string::npos)
+      << none.err;
   ProgramResult missing = tree.RunWithControl({"/i", "Util"});
   EXPECT_EQ(missing.exitCode, 0);
   EXPECT_NE(missing.err.find("  Couldn't open c:\\files\\util\\files.bbs, file area skipped!\n"), std::string::npos)

@@ -31,6 +31,18 @@ TEST(Startup, HelpTextOnStandardOutput) {
             " /s           - create 'Top Files' BBS/text from stat file\r\n"
             " /? or /h     - this help text\r\n\n\n");
   EXPECT_EQ(tree.Run({"-H"}).exitCode, 0);
+  ProgramResult longForm = tree.Run({"--help"});
+  EXPECT_EQ(longForm.exitCode, 0);
+  EXPECT_EQ(longForm.out, r.out);
+  EXPECT_EQ(longForm.err, "");
+}
+
+TEST(Startup, VersionAloneOnStandardOutput) {
+  BbsTree tree;
+  ProgramResult r = tree.Run({"--version", "/bogus"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "TALY 1.35\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Startup, IllegalSwitchBeforeHelp) {
@@ -38,9 +50,12 @@ TEST(Startup, IllegalSwitchBeforeHelp) {
   ProgramResult r = tree.Run({"/BOGUS", "/?"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, kBannerText);
-  EXPECT_EQ(r.err, "\nIllegal command line switch: \"/bogus\"\n");
+  EXPECT_EQ(r.err, "\nIllegal command line switch: \"/bogus\"\n/? (or --help) shows the switches.\n");
   ProgramResult split = tree.Run({"/c", "c:\\taly.ctl"});
-  EXPECT_EQ(split.err, "\nIllegal command line switch: \"c:\\taly.ctl\"\n");
+  EXPECT_EQ(split.err, "\nIllegal command line switch: \"c:\\taly.ctl\"\n/? (or --help) shows the switches.\n");
+  ProgramResult nearMiss = tree.Run({"--helpme"});
+  EXPECT_EQ(nearMiss.exitCode, 1);
+  EXPECT_EQ(nearMiss.err, "\nIllegal command line switch: \"--helpme\"\n/? (or --help) shows the switches.\n");
 }
 
 TEST(Startup, ControlFileThatCannotBeOpenedIsNamed) {

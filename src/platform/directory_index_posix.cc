@@ -2,7 +2,7 @@
 // length of a scope, found by path or, for another spelling of the same
 // directory, by its device and inode; kept true by the notes of the program's
 // own changes.
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 
 #include <dirent.h>
 #include <stdlib.h>
@@ -16,22 +16,18 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "platform/directory_index.h"
 #include "platform/file_name_match.h"
 
 namespace taly::platform {
 namespace {
 
-unsigned char Folded(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
-}
-
 // Orders names ignoring ASCII case.
 int CompareFolded(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return Folded(a[i]) < Folded(b[i]) ? -1 : 1;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return FoldAscii(a[i]) < FoldAscii(b[i]) ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }

@@ -2,7 +2,7 @@
 // random trees of case variants, with the program's own creates, replacements,
 // backups, appends and deletes in between, every lookup gives what a fresh read
 // gives.
-#include "platform/host_paths_index.h"
+#include "platform/directory_index_posix.h"
 
 #include <gtest/gtest.h>
 #include <utime.h>
