@@ -83,20 +83,6 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   }
 }
 
-bool CommitListUpdate(ListUpdate& update) {
-  if (!update.readyToCommit) return false;
-  bool replaced = false;
-  try {
-    replaced = ReplaceList(update.listPath, update.backupPath, update.newBytes);
-  } catch (const std::bad_alloc&) {
-    replaced = false;  // the new copy is abandoned; the list is untouched
-  }
-  update.readyToCommit = false;
-  update.newBytes = std::string();
-  if (!replaced) FailAll(update, kListNotCreated);
-  return replaced;
-}
-
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
   auto [known, fresh] = listOfKey_.emplace(PathSpellingKey(listPath), lists_.size());
   if (fresh) known->second = ListOfTarget(listPath);
