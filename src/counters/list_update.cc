@@ -25,6 +25,12 @@ class JobIndex {
     for (std::size_t i = 0; i < jobs.size(); ++i) jobsOfName_[jobs[i].fileName].push_back(i);
   }
 
+  // Whether any job fits the entry name.
+  bool AnyFits(const std::string& name) const {
+    if (!HasWildcard(name)) return jobsOfName_.find(name) != jobsOfName_.end();
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const CounterJob& job) { return WildMatch(name, job.fileName); });
+  }
+
   // Calls visit(i) for every job i that the entry name fits, in run order.
   template <typename Visit>
   void ForEachMatch(const std::string& name, Visit&& visit) const {
@@ -58,7 +64,8 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
                       std::vector<JobOutcome>& outcomes) {
   outcomes.assign(jobs.size(), JobOutcome{});
   JobIndex index(jobs);
-  return RewriteEntries(bytes, settings, [&](std::string& content, const std::string& name) {
+  auto fits = [&](const std::string& name) { return index.AnyFits(name); };
+  return RewriteFittingEntries(bytes, settings, fits, [&](std::string& content, const std::string& name) {
     index.ForEachMatch(name, [&](std::size_t i) {
       std::uint16_t newCount = 0;
       LineEdit edit = ApplyCount(content, jobs[i], settings, newCount);

@@ -131,6 +131,7 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
                    std::move(update.proof)};
+  list.tallies.reserve(static_cast<std::size_t>(std::count_if(update.outcomes.begin(), update.outcomes.end(), Counts)));
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
     const JobOutcome& outcome = update.outcomes[job];
     if (!Counts(outcome)) continue;
@@ -140,7 +141,9 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
     JournalTally& raise = list.tallies.back();
     if (!raise.statName.empty() && !outcome.entryPath.empty()) raise.statName = outcome.entryPath;
   }
+  // The jobs and their raises are spent: only the outcomes are reported.
   raises_[index] = std::vector<JournalTally>();
+  update.jobs = std::vector<CounterJob>();
   update.readyToCommit = false;
   if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
   update.newBytes = std::string();

@@ -32,9 +32,9 @@ PartReport PendingPart(PartKind kind, const std::string& path, int error, std::s
 
 class Finisher {
  public:
-  Finisher(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk, ListEditor& lists,
+  Finisher(const std::string& journalPath, RunJournal journal, JournalDisk& disk, ListEditor& lists,
            StatEditor& stats)
-      : path_(journalPath), remaining_(journal), disk_(disk), lists_(lists), stats_(stats) {}
+      : path_(journalPath), remaining_(std::move(journal)), disk_(disk), lists_(lists), stats_(stats) {}
 
   RecoveryReport Run() {
     FinishLists();
@@ -387,9 +387,9 @@ UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::st
   return UploadCheck{lines, true};
 }
 
-RecoveryReport FinishJournal(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk,
+RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,
                              ListEditor& lists, StatEditor& stats) {
-  return Finisher(journalPath, journal, disk, lists, stats).Run();
+  return Finisher(journalPath, std::move(journal), disk, lists, stats).Run();
 }
 
 JournalRead ReadJournal(JournalDisk& disk, const std::string& path, RunJournal& journal, std::string& why) {

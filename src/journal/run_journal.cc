@@ -9,24 +9,38 @@ namespace {
 
 constexpr std::string_view kMagic = "TALYJRNL";
 
+// Writes fields onto a string, or, without one, only counts their bytes, so
+// that the journal's string is made once at its full size.
 class JournalWriter {
  public:
-  void U8(std::uint8_t value) { AppendLittleEndian(bytes_, value, 1); }
-  void U32(std::uint32_t value) { AppendLittleEndian(bytes_, value, 4); }
-  void U64(std::uint64_t value) { AppendLittleEndian(bytes_, value, 8); }
+  explicit JournalWriter(std::string* out = nullptr) : out_(out) {}
+
+  void U8(std::uint8_t value) { Little(value, 1); }
+  void U32(std::uint32_t value) { Little(value, 4); }
+  void U64(std::uint64_t value) { Little(value, 8); }
+  void Raw(std::string_view bytes) {
+    size_ += bytes.size();
+    if (out_ != nullptr) out_->append(bytes);
+  }
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
-    bytes_.append(text);
+    Raw(text);
   }
   void FileState(const Fingerprint& fingerprint) {
     U8(fingerprint.exists ? 1 : 0);
     U64(fingerprint.size);
     U64(fingerprint.hash);
   }
-  std::string& bytes() { return bytes_; }
+  std::size_t size() const { return size_; }
 
  private:
-  std::string bytes_;
+  void Little(std::uint64_t value, std::size_t width) {
+    size_ += width;
+    if (out_ != nullptr) AppendLittleEndian(*out_, value, width);
+  }
+
+  std::string* out_;
+  std::size_t size_ = 0;
 };
 
 // Reads fields from a byte range; once a field does not fit, every later read
@@ -251,16 +265,20 @@ JournalParse Damaged(std::string& damage, const char* why) {
 }  // namespace
 
 std::string EncodeJournal(const RunJournal& journal) {
-  JournalWriter body;
-  for (const JournalPart& part : kParts) part.write(body, journal);
-  JournalWriter out;
-  out.bytes().append(kMagic);
+  // A journal may hold a million raises: its body is measured first and then
+  // written straight into the one string of its full size.
+  JournalWriter measure;
+  for (const JournalPart& part : kParts) part.write(measure, journal);
+  std::string bytes;
+  bytes.reserve(kJournalHeaderSize + measure.size() + kJournalTrailerSize);
+  JournalWriter out(&bytes);
+  out.Raw(kMagic);
   out.U32(kJournalVersion);
   out.U64(static_cast<std::uint64_t>(journal.runTime));
-  out.U64(body.bytes().size());
-  out.bytes().append(body.bytes());
-  out.U64(Fnv1a64(out.bytes()));
-  return std::move(out.bytes());
+  out.U64(measure.size());
+  for (const JournalPart& part : kParts) part.write(out, journal);
+  out.U64(Fnv1a64(bytes));
+  return bytes;
 }
 
 JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage) {
