@@ -187,7 +187,10 @@ std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads, c
 
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
                std::time_t phaseStart, RunCommit& commit) {
-  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) DumpStatBuckets(stats, run.log);
+  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) {
+    const StatTable* written = commit.StatTableWritten();
+    DumpStatBuckets(written != nullptr ? *written : stats, run.log);
+  }
   commit.ReportStatistics();
   commit.ReportPending();
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
