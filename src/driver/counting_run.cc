@@ -9,6 +9,7 @@
 #include "areas/maxfiles_index.h"
 #include "counters/path_origin.h"
 #include "driver/area_load_messages.h"
+#include "driver/download_names.h"
 #include "driver/download_phase.h"
 #include "driver/run_commit.h"
 #include "driver/run_modes.h"
@@ -173,7 +174,7 @@ int EndUnchanged(RunContext& run) {
 StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds, SentDays* days) {
   if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds, days);
   DropTicNames(downloads, days);
-  return downloads;
+  return ConfineDownloadNames(run, std::move(downloads), days);
 }
 
 // The runs of equal names to count, in byte order (the distinct names sorted, not
