@@ -48,8 +48,9 @@ class DownloadPhase {
   void AddPendingRaises(const std::vector<JournalList>& pending);
   // Adds a raise to its list's jobs, with what the journal keeps of it.
   RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally);
-  // Locates a name downloaded count times and adds it to its list's jobs.
-  Tally Locate(const std::string& name, std::uint16_t count);
+  // Locates a name downloaded count times (on those days, when known) and adds
+  // it to its list's jobs.
+  Tally Locate(const std::string& name, std::uint16_t count, std::vector<JournalDay> days);
   // Hands the list of that index to the commit with the raises that change it,
   // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);

@@ -105,6 +105,16 @@ void WriteUpload(JournalWriter& out, const std::optional<JournalUpload>& upload)
   out.Text(upload->bytes);
 }
 
+void WriteTallyHistory(JournalWriter& out, const JournalTally& tally) {
+  out.Text(tally.historyName);
+  out.Text(tally.area);
+  out.U32(static_cast<std::uint32_t>(tally.days.size()));
+  for (const JournalDay& day : tally.days) {
+    out.U32(static_cast<std::uint32_t>(day.day));
+    out.U32(day.count);
+  }
+}
+
 void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
   out.U32(static_cast<std::uint32_t>(lists.size()));
   for (const JournalList& list : lists) {
@@ -118,6 +128,7 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
       out.Text(tally.listType);
       out.U32(tally.count);
       out.Text(tally.statName);
+      WriteTallyHistory(out, tally);
     }
   }
 }
@@ -140,6 +151,26 @@ void WriteStats(JournalWriter& out, const std::optional<JournalStats>& stats) {
   WriteStatUpdates(out, stats->later);
 }
 
+void WriteHistoryEntries(JournalWriter& out, const std::vector<HistoryEntry>& entries) {
+  out.U32(static_cast<std::uint32_t>(entries.size()));
+  for (const HistoryEntry& entry : entries) {
+    out.U32(static_cast<std::uint32_t>(entry.day));
+    out.Text(entry.area);
+    out.Text(entry.name);
+    out.U64(entry.count);
+  }
+}
+
+void WriteHistory(JournalWriter& out, const std::optional<JournalHistory>& history) {
+  out.U8(history ? 1 : 0);
+  if (!history) return;
+  out.Text(history->path);
+  out.FileState(history->before);
+  out.FileState(history->after);
+  WriteHistoryEntries(out, history->updates);
+  WriteHistoryEntries(out, history->later);
+}
+
 bool ReadPositions(JournalReader& in, std::vector<JournalPosition>& positions) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
@@ -158,11 +189,29 @@ bool ReadUpload(JournalReader& in, std::optional<JournalUpload>& upload) {
   return in.Text(u.path) && in.U64(u.sizeBefore) && in.U64(u.tailHash) && in.Text(u.bytes);
 }
 
-bool ReadTally(JournalReader& in, JournalTally& tally) {
-  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName);
+bool ReadDay(JournalReader& in, CivilDay& day) {
+  std::uint32_t raw = 0;
+  if (!in.U32(raw)) return false;
+  day = static_cast<CivilDay>(raw);
+  return true;
 }
 
-bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
+bool ReadTallyHistory(JournalReader& in, JournalTally& tally) {
+  std::uint32_t days = 0;
+  if (!in.Text(tally.historyName) || !in.Text(tally.area) || !in.U32(days)) return false;
+  for (std::uint32_t i = 0; i < days; ++i) {
+    JournalDay& day = tally.days.emplace_back();
+    if (!ReadDay(in, day.day) || !in.U32(day.count)) return false;
+  }
+  return true;
+}
+
+bool ReadTally(JournalReader& in, std::uint32_t version, JournalTally& tally) {
+  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName) &&
+         (version < 2 || ReadTallyHistory(in, tally));
+}
+
+bool ReadLists(JournalReader& in, std::uint32_t version, std::vector<JournalList>& lists) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -172,7 +221,7 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
         !in.U32(tallies))
       return false;
     for (std::uint32_t t = 0; t < tallies; ++t) {
-      if (!ReadTally(in, list.tallies.emplace_back())) return false;
+      if (!ReadTally(in, version, list.tallies.emplace_back())) return false;
     }
   }
   return true;
@@ -197,10 +246,32 @@ bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
          ReadStatUpdates(in, s.later);
 }
 
-bool ReadBody(std::string_view body, RunJournal& journal, std::string& damage) {
+bool ReadHistoryEntries(JournalReader& in, std::vector<HistoryEntry>& entries) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    HistoryEntry& entry = entries.emplace_back();
+    if (!ReadDay(in, entry.day) || !in.Text(entry.area) || !in.Text(entry.name) || !in.U64(entry.count))
+      return false;
+  }
+  return true;
+}
+
+bool ReadHistory(JournalReader& in, std::uint32_t version, std::optional<JournalHistory>& history) {
+  if (version < 2) return true;
+  bool present = false;
+  if (!in.Flag(present)) return false;
+  if (!present) return true;
+  JournalHistory& h = history.emplace();
+  return in.Text(h.path) && in.FileState(h.before) && in.FileState(h.after) && ReadHistoryEntries(in, h.updates) &&
+         ReadHistoryEntries(in, h.later);
+}
+
+bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {
   JournalReader in(body);
   bool whole = ReadPositions(in, journal.positions) && ReadUpload(in, journal.upload) &&
-               ReadLists(in, journal.lists) && ReadStats(in, journal.stats);
+               ReadLists(in, version, journal.lists) && ReadStats(in, journal.stats) &&
+               ReadHistory(in, version, journal.history);
   if (whole && !in.AtEnd()) whole = in.Fail("bytes follow the last part");
   damage = in.failure();
   return whole;
@@ -219,6 +290,7 @@ std::string EncodeJournal(const RunJournal& journal) {
   WriteUpload(body, journal.upload);
   WriteLists(body, journal.lists);
   WriteStats(body, journal.stats);
+  WriteHistory(body, journal.history);
   JournalWriter out;
   out.bytes().append(kMagic);
   out.U32(kJournalVersion);
@@ -239,7 +311,7 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
   header.U32(version);
   header.U64(runTime);
   header.U64(bodySize);
-  if (version != kJournalVersion) {
+  if (version < kOldestJournalVersion || version > kJournalVersion) {
     damage = "version " + std::to_string(version);
     return JournalParse::UnknownVersion;
   }
@@ -252,7 +324,7 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
     return Damaged(damage, "its hash does not match");
   RunJournal read;
   read.runTime = static_cast<std::int64_t>(runTime);
-  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), read, damage)) return JournalParse::Damaged;
+  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), version, read, damage)) return JournalParse::Damaged;
   journal = std::move(read);
   damage.clear();
   return JournalParse::Ok;

@@ -9,10 +9,10 @@
 //
 //   offset  size  field
 //   0       8     "TALYJRNL"
-//   8       4     version, 1
+//   8       4     version, 2 (1 is read too: no days, no history)
 //   12      8     the run's time, seconds since 1970 (signed)
 //   20      8     n, the length of the body
-//   28      n     the body: positions, upload, lists, statistics (below)
+//   28      n     the body: positions, upload, lists, statistics, history (below)
 //   28 + n  8     FNV-1a 64 of every byte before it
 //
 //   text         u32 length, then its bytes
@@ -22,10 +22,16 @@
 //                u64 tail hash, text bytes to append
 //   lists        u32 count, each: text path, text backup path, fingerprint
 //                before, fingerprint after, u32 tally count, each tally: text
-//                entry name, text list type, u32 count, text stat name
+//                entry name, text list type, u32 count, text stat name;
+//                from version 2: text history name, text area, u32 day
+//                count, each: u32 day (CivilDay, signed), u32 count
 //   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
 //                fingerprint after, u32 update count, each: text name, u32
 //                count; then u32 later count, each: text name, u32 count
+//   history      from version 2: u8 0 (none) or 1, then: text path,
+//                fingerprint before, fingerprint after, u32 update count,
+//                each: u32 day, text area, text name, u64 count; then u32
+//                later count, each the same
 //
 // A journal is taken only whole: every length and count is checked against the
 // bytes read, the body must end exactly at its length, and the file must be
@@ -39,11 +45,15 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/civil_day.h"
 #include "lists/fingerprint.h"
+#include "stats/download_history.h"
 
 namespace taly {
 
-inline constexpr std::uint32_t kJournalVersion = 1;
+inline constexpr std::uint32_t kJournalVersion = 2;
+// The oldest version still read: its tallies have no days, its body no history.
+inline constexpr std::uint32_t kOldestJournalVersion = 1;
 inline constexpr std::size_t kJournalHeaderSize = 28;
 inline constexpr std::size_t kJournalTrailerSize = 8;
 // How much of the upload log before the run's lines the tail hash covers.
@@ -67,6 +77,14 @@ struct JournalUpload {
   bool operator==(const JournalUpload&) const = default;
 };
 
+// How many of a raise's downloads were made on one day.
+struct JournalDay {
+  CivilDay day = 0;
+  std::uint32_t count = 0;
+
+  bool operator==(const JournalDay&) const = default;
+};
+
 // One counter raise, as the counting run hands it to the list's editor: only
 // raises that change the list (a counter raised or made) are kept.
 struct JournalTally {
@@ -74,6 +92,9 @@ struct JournalTally {
   std::string listType;   // "A" or "D"
   std::uint32_t count = 0;
   std::string statName;   // the total the raise adds to once its list is done; empty: none
+  std::string historyName;       // the name the history gives the file once its list is done; empty: none
+  std::string area;              // the file's area, for the history
+  std::vector<JournalDay> days;  // the days of the downloads, adding up to count, for the history
 
   bool operator==(const JournalTally&) const = default;
 };
@@ -108,6 +129,19 @@ struct JournalStats {
   bool operator==(const JournalStats&) const = default;
 };
 
+// The additions to the download history (stats/download_history.h), in the
+// form of the stat part: updates lead from before to after, later ones come
+// from lists done since and are in neither.
+struct JournalHistory {
+  std::string path;
+  Fingerprint before;
+  Fingerprint after;
+  std::vector<HistoryEntry> updates;
+  std::vector<HistoryEntry> later;
+
+  bool operator==(const JournalHistory&) const = default;
+};
+
 // Everything one counting run changes, in the order of the layout above.
 struct RunJournal {
   std::int64_t runTime = 0;
@@ -115,9 +149,10 @@ struct RunJournal {
   std::optional<JournalUpload> upload;
   std::vector<JournalList> lists;
   std::optional<JournalStats> stats;
+  std::optional<JournalHistory> history;
 
   // True when no part is left.
-  bool Empty() const { return positions.empty() && !upload && lists.empty() && !stats; }
+  bool Empty() const { return positions.empty() && !upload && lists.empty() && !stats && !history; }
   bool operator==(const RunJournal&) const = default;
 };
 
