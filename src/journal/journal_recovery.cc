@@ -26,12 +26,13 @@ PartReport PendingPart(PartKind kind, const std::string& path, int error, std::s
 class Finisher {
  public:
   Finisher(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk, ListEditor& lists,
-           StatEditor& stats)
-      : path_(journalPath), remaining_(journal), disk_(disk), lists_(lists), stats_(stats) {}
+           StatEditor& stats, HistoryEditor* history)
+      : path_(journalPath), remaining_(journal), disk_(disk), lists_(lists), stats_(stats), history_(history) {}
 
   RecoveryReport Run() {
     FinishLists();
     FinishStatsPart();
+    FinishHistoryPart();
     FinishPositions();
     if (remaining_.upload && FinishUpload(*remaining_.upload)) remaining_.upload.reset();
     Close();
@@ -47,6 +48,9 @@ class Finisher {
   bool ListsCarryTotals() const;
   void FinishStatsPart();
   bool FinishStats(JournalStats& stats);
+  bool ListsCarryHistory() const;
+  void FinishHistoryPart();
+  bool FinishHistory(JournalHistory& history);
   void FinishPositions();
   bool FinishUpload(const JournalUpload& upload);
   bool ReadUploadCheck(const JournalUpload& upload, UploadCheck& check);
@@ -71,6 +75,7 @@ class Finisher {
   JournalDisk& disk_;
   ListEditor& lists_;
   StatEditor& stats_;
+  HistoryEditor* history_;
   RecoveryReport report_;
   std::vector<bool> listDone_;  // one a list of remaining_: its file is as the run leaves it
 };
@@ -169,9 +174,11 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
   return ListState::Write;
 }
 
-// Moves the totals of the lists now done to the stat part's later ones, in
-// list order, and drops those lists; both reach the disk in one journal write.
+// Moves the totals of the lists now done to the stat part's later ones and
+// their days to the history part's, in list order, and drops those lists;
+// all of it reaches the disk in one journal write.
 void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
+  std::vector<HistoryEntry>* laterDays = remaining_.history ? &remaining_.history->later : nullptr;
   std::vector<JournalList> left;
   for (std::size_t i = 0; i < remaining_.lists.size(); ++i) {
     if (!listDone_[i]) {
@@ -180,6 +187,9 @@ void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
     }
     for (const JournalTally& tally : remaining_.lists[i].tallies) {
       if (later != nullptr && !tally.statName.empty()) later->push_back({tally.statName, tally.count});
+      if (laterDays == nullptr || tally.historyName.empty()) continue;
+      for (const JournalDay& day : tally.days)
+        laterDays->push_back(HistoryEntry{day.day, tally.area, tally.historyName, day.count});
     }
   }
   remaining_.lists = std::move(left);
@@ -229,6 +239,49 @@ bool Finisher::FinishStats(JournalStats& stats) {
   if (!disk_.Replace(stats.path, newBytes, std::string())) return Pend(PartKind::Stats, stats.path);
   stats = JournalStats{stats.path, result, result, {}, {}};
   return Done(PartKind::Stats, stats.path,
+              decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
+}
+
+bool Finisher::ListsCarryHistory() const {
+  for (const JournalList& list : remaining_.lists) {
+    for (const JournalTally& tally : list.tallies) {
+      if (!tally.historyName.empty() && !tally.days.empty()) return true;
+    }
+  }
+  return false;
+}
+
+// The history part, like the stat part, stays while lists wait whose days
+// belong in it.
+void Finisher::FinishHistoryPart() {
+  if (remaining_.history && FinishHistory(*remaining_.history) && !ListsCarryHistory()) remaining_.history.reset();
+}
+
+bool Finisher::FinishHistory(JournalHistory& history) {
+  std::string bytes;
+  platform::OpenResult read = ReadWhole(disk_, history.path, bytes);
+  if (read == platform::OpenResult::Failed) return Pend(PartKind::History, history.path);
+  Fingerprint current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+  FileDecision decision = DecideFile(history.before, history.after, current);
+  std::vector<HistoryEntry> updates;
+  if (decision != FileDecision::Done) updates = history.updates;
+  updates.insert(updates.end(), history.later.begin(), history.later.end());
+  if (updates.empty()) {
+    history = JournalHistory{history.path, current, current, {}, {}};
+    return Done(PartKind::History, history.path, PartOutcome::AlreadyDone);
+  }
+  if (history_ == nullptr) return PendFor(PartKind::History, history.path, 0, "no history editor");
+  JournalHistory next{history.path, current, Fingerprint{}, updates, {}};
+  std::string newBytes, reason;
+  if (!history_->ApplyEntries(next, bytes, newBytes, reason)) return PendFor(PartKind::History, history.path, 0, reason);
+  Fingerprint result = FingerprintOf(newBytes);
+  // Before the file changes, the journal on disk must say what the change is.
+  bool journalKnows = history.later.empty() && history.before == current && history.after == result;
+  history = JournalHistory{history.path, current, result, std::move(updates), {}};
+  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) return Pend(PartKind::History, history.path);
+  if (!disk_.Replace(history.path, newBytes, std::string())) return Pend(PartKind::History, history.path);
+  history = JournalHistory{history.path, result, result, {}, {}};
+  return Done(PartKind::History, history.path,
               decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
 }
 
@@ -329,8 +382,8 @@ UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::st
 }
 
 RecoveryReport FinishJournal(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk,
-                             ListEditor& lists, StatEditor& stats) {
-  return Finisher(journalPath, journal, disk, lists, stats).Run();
+                             ListEditor& lists, StatEditor& stats, HistoryEditor* history) {
+  return Finisher(journalPath, journal, disk, lists, stats, history).Run();
 }
 
 JournalRead ReadJournal(JournalDisk& disk, const std::string& path, RunJournal& journal, std::string& why) {
