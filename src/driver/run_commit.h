@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/journal_disk.h"
@@ -96,6 +97,7 @@ class RunCommit {
   std::set<std::string> cleaned_;      // the directories whose leftovers are gone
   bool applied_ = false;
   RecoveryReport report_;              // of this run's journal, once applied
+  std::unordered_map<std::string, std::size_t> listPartOf_;  // the first list part of each path in report_
 };
 
 }  // namespace taly

@@ -9,7 +9,8 @@
 //
 //   offset  size  field
 //   0       8     "TALYJRNL"
-//   8       4     version, 2 (1 is read too: no days, no history)
+//   8       4     version, 3 (journals of versions 1 and 2, without proofs or
+//                 days, are finished too; they are rewritten as version 3)
 //   12      8     the run's time, seconds since 1970 (signed)
 //   20      8     n, the length of the body
 //   28      n     the body: positions, upload, lists, statistics, history (below)
@@ -22,16 +23,20 @@
 //                u64 tail hash, text bytes to append
 //   lists        u32 count, each: text path, text backup path, fingerprint
 //                before, fingerprint after, u32 tally count, each tally: text
-//                entry name, text list type, u32 count, text stat name;
-//                from version 2: text history name, text area, u32 day
-//                count, each: u32 day (CivilDay, signed), u32 count
+//                entry name, text list type, u32 count, text stat name,
+//                (version 3) text history name, text area, u32 day count,
+//                each: u32 day (CivilDay, signed), u32 count;
+//                then (version 2) u32 proof count, each: u64 line hash
 //   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
 //                fingerprint after, u32 update count, each: text name, u32
 //                count; then u32 later count, each: text name, u32 count
-//   history      from version 2: u8 0 (none) or 1, then: text path,
-//                fingerprint before, fingerprint after, u32 update count,
-//                each: u32 day, text area, text name, u64 count; then u32
-//                later count, each the same
+//   history      (version 3) u8 0 (none) or 1, then: text path, fingerprint
+//                before, fingerprint after, u32 update count, each: u32 day,
+//                text area, text name, u64 count; then u32 later count, each
+//                the same
+//
+// The parts stand in one table in run_journal.cc, each with the version it
+// came with: a new part goes at the end, with a new version.
 //
 // A journal is taken only whole: every length and count is checked against the
 // bytes read, the body must end exactly at its length, and the file must be
@@ -51,8 +56,8 @@
 
 namespace taly {
 
-inline constexpr std::uint32_t kJournalVersion = 2;
-// The oldest version still read: its tallies have no days, its body no history.
+inline constexpr std::uint32_t kJournalVersion = 3;
+// The oldest version that is still read.
 inline constexpr std::uint32_t kOldestJournalVersion = 1;
 inline constexpr std::size_t kJournalHeaderSize = 28;
 inline constexpr std::size_t kJournalTrailerSize = 8;
@@ -106,6 +111,7 @@ struct JournalList {
   Fingerprint before;
   Fingerprint after;
   std::vector<JournalTally> tallies;
+  std::vector<std::uint64_t> proof;  // LineProofOf the list before and after: empty when unknown
 
   bool operator==(const JournalList&) const = default;
 };
@@ -158,7 +164,7 @@ struct RunJournal {
 
 enum class JournalParse {
   Ok,
-  UnknownVersion,  // a journal of another version: left alone, never guessed at
+  UnknownVersion,  // a journal of a version not read here: left alone, never guessed at
   Damaged,         // not a whole journal of this version
 };
 

@@ -21,8 +21,9 @@ RunJournal FullJournal() {
   journal.upload = JournalUpload{"c:\\up.log", 5000, 0x1234567890abcdefull, "02 Feb 18:46:26 UL: A.ZIP (by Bob)\r\n"};
   journal.lists = {
       {"c:\\files\\util\\files.bbs", "c:\\files\\util\\files.bak", FingerprintOf("old"), FingerprintOf("new"),
-       {testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip"), testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")}},
-      {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}},
+       {testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip"), testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")},
+       {0, 0xFFFFFFFFFFFFFFFFull}},
+      {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}, {}},
   };
   journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}},
                                {{"c:\\files\\util\\bar.zip", 7}}};
@@ -41,43 +42,27 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.runTime = -2;
   journal.positions = {{"a.tly", "xy"}};
   journal.upload = JournalUpload{"up.log", 7, 9, "L\n"};
-  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {testing::Raise("a.zip", "D", 2, "c:\\a.zip")}}};
+  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {testing::Raise("a.zip", "D", 2, "c:\\a.zip")}, {11, 12}}};
   journal.lists[0].tallies[0].historyName = "c:\\a.zip";
   journal.lists[0].tallies[0].area = "Ar";
   journal.lists[0].tallies[0].days = {{-1, 1}, {3, 1}};
   journal.stats =
       JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
   journal.history = JournalHistory{"h.tsv", kNoFile, Fingerprint{true, 1, 2}, {{3, "Ar", "c:\\a.zip", 1}}, {}};
-  std::string expected = testing::RawJournal(-2, 2)
+  std::string expected = testing::RawJournal(-2)
                              .U32(1).Text("a.tly").Text("xy")
                              .U8(1).Text("up.log").U64(7).U64(9).Text("L\n")
                              .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(0, 0, 0)
                              .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip")
                              .Text("c:\\a.zip").Text("Ar").U32(2).U32(0xFFFFFFFFu).U32(1).U32(3).U32(1)
+                             .U32(2).U64(11).U64(12)
                              .U8(1).Text("t.sta").File(1, 5, 6).File(1, 8, 10).U32(1).Text("c:\\a.zip").U32(2)
                              .U32(1).Text("c:\\b.zip").U32(5)
                              .U8(1).Text("h.tsv").File(0, 0, 0).File(1, 1, 2).U32(1).U32(3).Text("Ar").Text("c:\\a.zip")
                              .U64(1).U32(0)
                              .Journal();
   EXPECT_EQ(EncodeJournal(journal), expected);
-  EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal(0, 2).U32(0).U8(0).U32(0).U8(0).U8(0).Journal());
-}
-
-// A journal of version 1, written before the history: its tallies have no days
-// and it has no history part.
-TEST(RunJournal, AJournalOfTheFirstVersionIsStillRead) {
-  std::string bytes = testing::RawJournal(5, 1)
-                          .U32(0).U8(0)
-                          .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(1, 5, 6)
-                          .U32(1).Text("a.zip").Text("A").U32(2).Text("c:\\a.zip")
-                          .U8(0)
-                          .Journal();
-  RunJournal read;
-  std::string damage;
-  ASSERT_EQ(ParseJournal(bytes, read, damage), JournalParse::Ok) << damage;
-  ASSERT_EQ(read.lists.size(), 1u);
-  EXPECT_EQ(read.lists[0].tallies[0], testing::Raise("a.zip", "A", 2, "c:\\a.zip"));
-  EXPECT_FALSE(read.history);
+  EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal());
 }
 
 TEST(RunJournal, EveryPartComesBackAsWritten) {
@@ -129,19 +114,19 @@ TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
     const char* damage;
   };
   const Case cases[] = {
-      {"a text longer than the body", RawJournal(0, 1).U32(1).U32(0xFFFFFFF0u).Journal(), "a text runs past the end"},
-      {"more positions than there are", RawJournal(0, 1).U32(0xFFFFFFFFu).Text("a").Text("b").Journal(), kPastTheEnd},
-      {"the upload flag is 2", RawJournal(0, 1).U32(0).U8(2).U32(0).U8(0).Journal(), "a flag is neither 0 nor 1"},
+      {"a text longer than the body", RawJournal(0, 2).U32(1).U32(0xFFFFFFF0u).Journal(), "a text runs past the end"},
+      {"more positions than there are", RawJournal(0, 2).U32(0xFFFFFFFFu).Text("a").Text("b").Journal(), kPastTheEnd},
+      {"the upload flag is 2", RawJournal(0, 2).U32(0).U8(2).U32(0).U8(0).Journal(), "a flag is neither 0 nor 1"},
       {"a list's tally count runs past the end",
-       RawJournal(0, 1).U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(5).Journal(), kPastTheEnd},
+       RawJournal(0, 2).U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(5).Journal(), kPastTheEnd},
       {"a missing file with a size",
-       RawJournal(0, 1).U32(0).U8(0).U32(1).Text("f").Text("b").File(0, 3, 0).File(1, 1, 1).U32(0).U8(0).Journal(),
+       RawJournal(0, 2).U32(0).U8(0).U32(1).Text("f").Text("b").File(0, 3, 0).File(1, 1, 1).U32(0).U8(0).Journal(),
        "a missing file has a size"},
-      {"the stat part ends within a field", RawJournal(0, 1).U32(0).U8(0).U32(0).U8(1).Text("t").U8(1).Journal(),
+      {"the stat part ends within a field", RawJournal(0, 2).U32(0).U8(0).U32(0).U8(1).Text("t").U8(1).Journal(),
        kPastTheEnd},
-      {"bytes behind the last part", RawJournal(0, 1).U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
+      {"bytes behind the last part", RawJournal(0, 2).U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
        "bytes follow the last part"},
-      {"no body at all", RawJournal(0, 1).Journal(), kPastTheEnd},
+      {"no body at all", RawJournal(0, 2).Journal(), kPastTheEnd},
       {"a tally's days run past the end",
        RawJournal().U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(1).Text("a").Text("A")
            .U32(1).Text("").Text("h").Text("").U32(3).U32(1).U32(1).Journal(),
@@ -149,8 +134,6 @@ TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
       {"the history flag is 2", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(2).Journal(), "a flag is neither 0 nor 1"},
       {"the history part ends within a field", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(1).Text("h").Journal(),
        kPastTheEnd},
-      {"a version 1 body with a history flag", RawJournal(0, 1).U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
-       "bytes follow the last part"},
   };
   for (const Case& c : cases) {
     RunJournal read;
@@ -161,14 +144,37 @@ TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
   }
 }
 
+// A journal of the previous version has no proofs; it is finished as it is and
+// written again in the present version.
+TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
+  std::string old = testing::RawJournal(5, 1)
+                        .U32(0).U8(0)
+                        .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(1, 5, 6)
+                        .U32(1).Text("a.zip").Text("A").U32(2).Text("c:\\a.zip")
+                        .U8(0)
+                        .Journal();
+  RunJournal read;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(old, read, damage), JournalParse::Ok) << damage;
+  ASSERT_EQ(read.lists.size(), 1u);
+  EXPECT_TRUE(read.lists[0].proof.empty());
+  EXPECT_EQ(read.lists[0].tallies, (std::vector<JournalTally>{testing::Raise("a.zip", "A", 2, "c:\\a.zip")}));
+  std::string again = EncodeJournal(read);
+  EXPECT_EQ(again.substr(8, 4), std::string("\x03\0\0\0", 4));
+  RunJournal reread;
+  ASSERT_EQ(ParseJournal(again, reread, damage), JournalParse::Ok) << damage;
+  EXPECT_EQ(reread, read);
+}
+
 TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {
   RunJournal read;
   std::string damage;
-  std::string newer = testing::RawJournal(0, 3).U32(0).U8(0).U32(0).U8(0).U8(0).Journal();
+  std::string newer = testing::RawJournal(0, 4).U32(0).U8(0).U32(0).U8(0).U8(0).Journal();
   EXPECT_EQ(ParseJournal(newer, read, damage), JournalParse::UnknownVersion);
-  EXPECT_EQ(damage, "version 3");
+  EXPECT_EQ(damage, "version 4");
   EXPECT_EQ(ParseJournal(testing::RawJournal(0, 0).U32(0).U8(0).U32(0).U8(0).Journal(), read, damage),
             JournalParse::UnknownVersion);
+  EXPECT_EQ(damage, "version 0");
   std::string other = EncodeJournal(FullJournal());
   other[0] = 'X';
   EXPECT_EQ(ParseJournal(other, read, damage), JournalParse::Damaged);
