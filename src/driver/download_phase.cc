@@ -173,7 +173,13 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
                    std::move(update.proof)};
   list.tallies.reserve(static_cast<std::size_t>(std::count_if(update.outcomes.begin(), update.outcomes.end(), Counts)));
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
-    if (Counts(update.outcomes[job])) list.tallies.push_back(std::move(raises_[index][job]));
+    const JobOutcome& outcome = update.outcomes[job];
+    if (!Counts(outcome)) continue;
+    list.tallies.push_back(std::move(raises_[index][job]));
+    // An entry that names its file by a path counts it there, as the
+    // initialisation seeds it: one file, one statistics name.
+    JournalTally& raise = list.tallies.back();
+    if (!raise.statName.empty() && !outcome.entryPath.empty()) raise.statName = outcome.entryPath;
   }
   // The jobs and their raises are spent: only the outcomes are reported.
   raises_[index] = std::vector<JournalTally>();

@@ -57,6 +57,9 @@ class RunCommit {
   // How the list added with that path fared: null when it was replaced, else
   // the report of its part, which stays pending.
   const PartReport* ListPending(const std::string& listPath) const;
+  // The table of the stat file as this run's journal writes it (with this run's
+  // totals), or null when the journal wrote none.
+  const StatTable* StatTableWritten() const { return statEditor_.TableMade(); }
   // The statistics lines of the end of the run: "Writing statistics...", the
   // copy kept of a damaged file, and the totals that stay pending.
   void ReportStatistics();
