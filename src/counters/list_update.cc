@@ -6,6 +6,7 @@
 #include <new>
 
 #include "counters/entry_pass.h"
+#include "counters/list_entry.h"
 #include "counters/list_text.h"
 #include "lists/line_proof.h"
 #include "lists/text_case.h"
@@ -22,6 +23,12 @@ class JobIndex {
  public:
   explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs) {
     for (std::size_t i = 0; i < jobs.size(); ++i) jobsOfName_[jobs[i].fileName].push_back(i);
+  }
+
+  // Whether any job fits the entry name.
+  bool AnyFits(const std::string& name) const {
+    if (!HasWildcard(name)) return jobsOfName_.find(name) != jobsOfName_.end();
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const CounterJob& job) { return WildMatch(name, job.fileName); });
   }
 
   // Calls visit(i) for every job i that the entry name fits, in run order.
@@ -44,7 +51,9 @@ class JobIndex {
 };
 
 void FailAll(ListUpdate& update, CounterUpdateResult result) {
-  update.outcomes.assign(update.jobs.size(), JobOutcome{result, 0});
+  JobOutcome failed;
+  failed.result = result;
+  update.outcomes.assign(update.jobs.size(), failed);
   update.newBytes = std::string();
   update.readyToCommit = false;
 }
@@ -55,11 +64,13 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
                       std::vector<JobOutcome>& outcomes) {
   outcomes.assign(jobs.size(), JobOutcome{});
   JobIndex index(jobs);
-  return RewriteEntries(bytes, settings, [&](std::string& content, const std::string& name) {
+  auto fits = [&](const std::string& name) { return index.AnyFits(name); };
+  return RewriteFittingEntries(bytes, settings, fits, [&](std::string& content, const std::string& name) {
     index.ForEachMatch(name, [&](std::size_t i) {
       std::uint16_t newCount = 0;
       LineEdit edit = ApplyCount(content, jobs[i], settings, newCount);
       AddLineEdit(outcomes[i], edit, newCount);
+      if (outcomes[i].entryPath.empty() && IsRootedPath(content)) outcomes[i].entryPath = EntryOwnPath(content);
     });
   });
 }
@@ -77,20 +88,6 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   } catch (const std::bad_alloc&) {
     FailAll(update, kListNotCreated);  // nothing was written; the list is untouched
   }
-}
-
-bool CommitListUpdate(ListUpdate& update) {
-  if (!update.readyToCommit) return false;
-  bool replaced = false;
-  try {
-    replaced = ReplaceList(update.listPath, update.backupPath, update.newBytes);
-  } catch (const std::bad_alloc&) {
-    replaced = false;  // the new copy is abandoned; the list is untouched
-  }
-  update.readyToCommit = false;
-  update.newBytes = std::string();
-  if (!replaced) FailAll(update, kListNotCreated);
-  return replaced;
 }
 
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {

@@ -49,6 +49,11 @@ bool CarriesTotals(const JournalList& list) {
                      [](const JournalTally& tally) { return !tally.statName.empty(); });
 }
 
+bool CarriesDays(const JournalList& list) {
+  return std::any_of(list.tallies.begin(), list.tallies.end(),
+                     [](const JournalTally& tally) { return !tally.historyName.empty() && !tally.days.empty(); });
+}
+
 }  // namespace
 
 RunCommit::RunCommit(RunContext& run)
@@ -78,7 +83,8 @@ bool RunCommit::FinishInterruptedRun(const std::string& endMessage) {
   RemoveLeftoversOf(found);
   CounterListEditor lists(run_.settings);
   StatFileEditor stats;
-  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats);
+  HistoryFileEditor history;
+  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats, &history);
   if (!stats.CopyPath().empty() && run_.settings.Statistics)
     ReportDamagedCopy(run_, stats.Damage(), stats.CopyPath(), stats.CopyIsNew());
   for (const RecoveryLine& line : RecoveryLines(report, when, journalPath_)) Show(line);
@@ -123,8 +129,9 @@ void RunCommit::AddList(JournalList list, std::string newBytes, const std::vecto
 // A run that adds nothing of its own leaves the pending work in the journal as
 // the finishing of the interrupted run left it.
 bool RunCommit::Apply(const PendingWrites& scan) {
+  bool ownLists = !lists_.empty();
   RunJournal journal = BuildJournal(scan);
-  bool ownWork = !lists_.empty() || journal.positions.size() > carried_.positions.size() ||
+  bool ownWork = ownLists || journal.positions.size() > carried_.positions.size() ||
                  (journal.upload && (!carried_.upload || journal.upload->bytes != carried_.upload->bytes));
   if (!ownWork) return true;
   // A list's directory may hold thousands of files, and a counting run makes a
@@ -145,7 +152,7 @@ bool RunCommit::Apply(const PendingWrites& scan) {
                  ActivityLog::kError);
     return false;
   }
-  report_ = FinishJournal(journalPath_, journal, disk_, listEditor_, statEditor_);
+  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_, &historyEditor_);
   for (std::size_t i = 0; i < report_.parts.size(); ++i) {
     if (report_.parts[i].kind == PartKind::List) listPartOf_.emplace(report_.parts[i].path, i);
   }
@@ -166,8 +173,13 @@ RunJournal RunCommit::BuildJournal(const PendingWrites& scan) {
   for (std::size_t i = 0; i < carried_.lists.size(); ++i) {
     if (!merged_[i]) journal.lists.push_back(carried_.lists[i]);
   }
-  journal.lists.insert(journal.lists.end(), lists_.begin(), lists_.end());
+  // This run's lists go into the journal as they are: a run of a million raises
+  // keeps one copy of them.
+  journal.lists.insert(journal.lists.end(), std::make_move_iterator(lists_.begin()),
+                       std::make_move_iterator(lists_.end()));
+  lists_.clear();
   journal.stats = Stats(journal.lists);
+  journal.history = History(journal.lists);
   return journal;
 }
 
@@ -215,6 +227,17 @@ std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lis
   std::string bytes;
   Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
   return JournalStats{path, now, now, {}, {}};
+}
+
+// A fresh history part, when a list brings days: the history as it is, nothing
+// to add yet.
+std::optional<JournalHistory> RunCommit::History(const std::vector<JournalList>& lists) {
+  if (carried_.history) return carried_.history;
+  if (!run_.settings.History || std::none_of(lists.begin(), lists.end(), CarriesDays)) return std::nullopt;
+  const std::string& path = *run_.settings.History;
+  std::string bytes;
+  Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+  return JournalHistory{path, now, now, {}, {}};
 }
 
 const PartReport* RunCommit::ListPending(const std::string& listPath) const {
@@ -270,6 +293,7 @@ void RunCommit::RemoveLeftoversOf(const RunJournal& journal) {
 
 void RunCommit::RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal) {
   if (journal.stats) RemoveLeftoversBeside(journal.stats->path);
+  if (journal.history) RemoveLeftoversBeside(journal.history->path);
   for (const JournalPosition& position : journal.positions) RemoveLeftoversBeside(position.path);
 }
 

@@ -9,24 +9,38 @@ namespace {
 
 constexpr std::string_view kMagic = "TALYJRNL";
 
+// Writes fields onto a string, or, without one, only counts their bytes, so
+// that the journal's string is made once at its full size.
 class JournalWriter {
  public:
-  void U8(std::uint8_t value) { AppendLittleEndian(bytes_, value, 1); }
-  void U32(std::uint32_t value) { AppendLittleEndian(bytes_, value, 4); }
-  void U64(std::uint64_t value) { AppendLittleEndian(bytes_, value, 8); }
+  explicit JournalWriter(std::string* out = nullptr) : out_(out) {}
+
+  void U8(std::uint8_t value) { Little(value, 1); }
+  void U32(std::uint32_t value) { Little(value, 4); }
+  void U64(std::uint64_t value) { Little(value, 8); }
+  void Raw(std::string_view bytes) {
+    size_ += bytes.size();
+    if (out_ != nullptr) out_->append(bytes);
+  }
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
-    bytes_.append(text);
+    Raw(text);
   }
   void FileState(const Fingerprint& fingerprint) {
     U8(fingerprint.exists ? 1 : 0);
     U64(fingerprint.size);
     U64(fingerprint.hash);
   }
-  std::string& bytes() { return bytes_; }
+  std::size_t size() const { return size_; }
 
  private:
-  std::string bytes_;
+  void Little(std::uint64_t value, std::size_t width) {
+    size_ += width;
+    if (out_ != nullptr) AppendLittleEndian(*out_, value, width);
+  }
+
+  std::string* out_;
+  std::size_t size_ = 0;
 };
 
 // Reads fields from a byte range; once a field does not fit, every later read
@@ -110,6 +124,16 @@ void WriteUpload(JournalWriter& out, const std::optional<JournalUpload>& upload)
   out.Text(upload->bytes);
 }
 
+void WriteTallyHistory(JournalWriter& out, const JournalTally& tally) {
+  out.Text(tally.historyName);
+  out.Text(tally.area);
+  out.U32(static_cast<std::uint32_t>(tally.days.size()));
+  for (const JournalDay& day : tally.days) {
+    out.U32(static_cast<std::uint32_t>(day.day));
+    out.U32(day.count);
+  }
+}
+
 void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
   out.U32(static_cast<std::uint32_t>(lists.size()));
   for (const JournalList& list : lists) {
@@ -123,6 +147,7 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
       out.Text(tally.listType);
       out.U32(tally.count);
       out.Text(tally.statName);
+      WriteTallyHistory(out, tally);
     }
     out.U32(static_cast<std::uint32_t>(list.proof.size()));
     for (std::uint64_t line : list.proof) out.U64(line);
@@ -147,6 +172,26 @@ void WriteStats(JournalWriter& out, const std::optional<JournalStats>& stats) {
   WriteStatUpdates(out, stats->later);
 }
 
+void WriteHistoryEntries(JournalWriter& out, const std::vector<HistoryEntry>& entries) {
+  out.U32(static_cast<std::uint32_t>(entries.size()));
+  for (const HistoryEntry& entry : entries) {
+    out.U32(static_cast<std::uint32_t>(entry.day));
+    out.Text(entry.area);
+    out.Text(entry.name);
+    out.U64(entry.count);
+  }
+}
+
+void WriteHistory(JournalWriter& out, const std::optional<JournalHistory>& history) {
+  out.U8(history ? 1 : 0);
+  if (!history) return;
+  out.Text(history->path);
+  out.FileState(history->before);
+  out.FileState(history->after);
+  WriteHistoryEntries(out, history->updates);
+  WriteHistoryEntries(out, history->later);
+}
+
 bool ReadPositions(JournalReader& in, std::vector<JournalPosition>& positions) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
@@ -165,8 +210,26 @@ bool ReadUpload(JournalReader& in, std::optional<JournalUpload>& upload) {
   return in.Text(u.path) && in.U64(u.sizeBefore) && in.U64(u.tailHash) && in.Text(u.bytes);
 }
 
+bool ReadDay(JournalReader& in, CivilDay& day) {
+  std::uint32_t raw = 0;
+  if (!in.U32(raw)) return false;
+  day = static_cast<CivilDay>(raw);
+  return true;
+}
+
+bool ReadTallyHistory(JournalReader& in, JournalTally& tally) {
+  std::uint32_t days = 0;
+  if (!in.Text(tally.historyName) || !in.Text(tally.area) || !in.U32(days)) return false;
+  for (std::uint32_t i = 0; i < days; ++i) {
+    JournalDay& day = tally.days.emplace_back();
+    if (!ReadDay(in, day.day) || !in.U32(day.count)) return false;
+  }
+  return true;
+}
+
 bool ReadTally(JournalReader& in, JournalTally& tally) {
-  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName);
+  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName) &&
+         (in.version() < 3 || ReadTallyHistory(in, tally));
 }
 
 bool ReadProof(JournalReader& in, std::vector<std::uint64_t>& proof) {
@@ -214,6 +277,26 @@ bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
          ReadStatUpdates(in, s.later);
 }
 
+bool ReadHistoryEntries(JournalReader& in, std::vector<HistoryEntry>& entries) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    HistoryEntry& entry = entries.emplace_back();
+    if (!ReadDay(in, entry.day) || !in.Text(entry.area) || !in.Text(entry.name) || !in.U64(entry.count))
+      return false;
+  }
+  return true;
+}
+
+bool ReadHistory(JournalReader& in, std::optional<JournalHistory>& history) {
+  bool present = false;
+  if (!in.Flag(present)) return false;
+  if (!present) return true;
+  JournalHistory& h = history.emplace();
+  return in.Text(h.path) && in.FileState(h.before) && in.FileState(h.after) && ReadHistoryEntries(in, h.updates) &&
+         ReadHistoryEntries(in, h.later);
+}
+
 // The parts of the body in their order, each with the version it came with.
 struct JournalPart {
   std::uint32_t since;
@@ -230,6 +313,8 @@ constexpr JournalPart kParts[] = {
      [](JournalReader& in, RunJournal& j) { return ReadLists(in, j.lists); }},
     {1, [](JournalWriter& out, const RunJournal& j) { WriteStats(out, j.stats); },
      [](JournalReader& in, RunJournal& j) { return ReadStats(in, j.stats); }},
+    {3, [](JournalWriter& out, const RunJournal& j) { WriteHistory(out, j.history); },
+     [](JournalReader& in, RunJournal& j) { return ReadHistory(in, j.history); }},
 };
 
 bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {
@@ -251,16 +336,20 @@ JournalParse Damaged(std::string& damage, const char* why) {
 }  // namespace
 
 std::string EncodeJournal(const RunJournal& journal) {
-  JournalWriter body;
-  for (const JournalPart& part : kParts) part.write(body, journal);
-  JournalWriter out;
-  out.bytes().append(kMagic);
+  // A journal may hold a million raises: its body is measured first and then
+  // written straight into the one string of its full size.
+  JournalWriter measure;
+  for (const JournalPart& part : kParts) part.write(measure, journal);
+  std::string bytes;
+  bytes.reserve(kJournalHeaderSize + measure.size() + kJournalTrailerSize);
+  JournalWriter out(&bytes);
+  out.Raw(kMagic);
   out.U32(kJournalVersion);
   out.U64(static_cast<std::uint64_t>(journal.runTime));
-  out.U64(body.bytes().size());
-  out.bytes().append(body.bytes());
-  out.U64(Fnv1a64(out.bytes()));
-  return std::move(out.bytes());
+  out.U64(measure.size());
+  for (const JournalPart& part : kParts) part.write(out, journal);
+  out.U64(Fnv1a64(bytes));
+  return bytes;
 }
 
 JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage) {

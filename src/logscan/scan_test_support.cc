@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "logscan/position_memory.h"
+#include "logscan/position_memory_test_support.h"
 
 namespace taly {
 
