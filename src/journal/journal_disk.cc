@@ -51,8 +51,8 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
     if (file.Begin(member.path)) file.Write(member.bytes);
     std::string().swap(member.bytes);
     if (member.asRead) {
-      file.ReplaceOnlyIf([asRead = *member.asRead](bool exists, std::string_view bytes) {
-        return (exists ? FingerprintOf(bytes) : kNoFile) == asRead;
+      file.ReplaceOnlyIf([asRead = *member.asRead, appends = member.appendsKept](bool exists, std::string_view bytes) {
+        return LengthAsRead(asRead, appends, exists, bytes);
       });
     }
     group.Add(std::move(file), member.backupPath);

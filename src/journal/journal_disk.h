@@ -17,12 +17,14 @@ namespace taly {
 // One file of a ReplaceTogether: the path, its new bytes, where its old
 // content is kept (empty: nowhere) and, when set, what the file held when the
 // new bytes were made from it: the file is then replaced only while it still
-// holds that.
+// holds that, or (appendsKept) that with more bytes behind, which go behind
+// the new bytes too (platform::ReplacementFile::ReplaceOnlyIf).
 struct GroupMember {
   std::string path;
   std::string bytes;
   std::string backupPath;
   std::optional<Fingerprint> asRead;
+  bool appendsKept = false;
 };
 
 // How one member of a ReplaceTogether fared: replaced, or why not.

@@ -29,7 +29,8 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   pending_ = std::exchange(other.pending_, std::string());
   failure_ = std::exchange(other.failure_, ReplacementFailure());
   holdsWhatWasRead_ = std::exchange(other.holdsWhatWasRead_, nullptr);
-  checkedSize_ = other.checkedSize_;
+  readLength_ = other.readLength_;
+  appended_ = std::move(other.appended_);
   backupPath_ = std::move(other.backupPath_);
   return *this;
 }
@@ -101,18 +102,29 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
   if (!holdsWhatWasRead_) return true;
   std::string bytes;
   OpenResult read = ReadWholeFile(target_, Share::DenyNone, bytes);
-  checkedSize_ = bytes.size();
-  return read != OpenResult::Failed && holdsWhatWasRead_(read == OpenResult::Ok, bytes);
+  if (read == OpenResult::Failed) return false;
+  std::optional<std::size_t> length = holdsWhatWasRead_(read == OpenResult::Ok, bytes);
+  if (!length || *length > bytes.size()) return false;
+  readLength_ = *length;
+  appended_ = bytes.substr(*length);
+  return true;
 }
 
+// The backup, when it is the old file itself, holds all that was appended to
+// it, also after the look.
 void ReplacementFile::CatchUpWithTheOldTarget() {
-  if (!holdsWhatWasRead_ || backupPath_.empty()) return;
+  if (!holdsWhatWasRead_) return;
+  std::string appended = std::move(appended_);
   std::string old;
-  if (ReadWholeFile(backupPath_, Share::DenyNone, old) != OpenResult::Ok || old.size() <= checkedSize_) return;
-  if (!holdsWhatWasRead_(true, std::string_view(old).substr(0, checkedSize_))) return;
+  if (!backupPath_.empty() && ReadWholeFile(backupPath_, Share::DenyNone, old) == OpenResult::Ok &&
+      old.size() > readLength_ + appended.size() && holdsWhatWasRead_(true, old) == readLength_ &&
+      old.compare(readLength_, appended.size(), appended) == 0) {
+    appended = old.substr(readLength_);
+  }
+  if (appended.empty()) return;
   AppendFile file;
   if (!file.Open(target_, false)) return;
-  file.Write(std::string_view(old).substr(checkedSize_));
+  file.Write(appended);
   file.Close();
 }
 

@@ -42,13 +42,13 @@ TEST(PosixReplacementFile, BytesAppendedToTheOldListJustBeforeTheRenameReachTheN
   ASSERT_TRUE(file.Write("new content\r\n"));
   const std::string upload = "UPLOAD.ZIP  New\r\n";
   bool appended = false;
-  file.ReplaceOnlyIf([&](bool, std::string_view bytes) {
-    if (bytes != kOld) return false;
-    if (std::exchange(appended, true)) return true;
+  file.ReplaceOnlyIf([&](bool, std::string_view bytes) -> std::optional<std::size_t> {
+    if (bytes.substr(0, kOld.size()) != kOld) return std::nullopt;
+    if (std::exchange(appended, true)) return kOld.size();
     std::FILE* old = std::fopen((dir / "list.bbs").c_str(), "ab");
     std::fwrite(upload.data(), 1, upload.size(), old);
     std::fclose(old);
-    return true;
+    return kOld.size();
   });
   ASSERT_TRUE(file.Commit("c:\\list.bak"));
   EXPECT_EQ(taly::testing::ReadHostFile(dir / "list.bbs"), "new content\r\n" + upload);

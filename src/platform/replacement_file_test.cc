@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,25 +98,37 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
 
 // A target that another program changed after the new content was made from
 // it is left as that program wrote it, and the commit says so; one still as read
-// is replaced.
-TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAlone) {
+// is replaced, and so is one that it appended to, the appended bytes kept
+// behind the new content.
+TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
   TempDriveC dir;
-  for (bool changed : {false, true}) {
+  const std::string upload = "UPLOAD.ZIP  New\r\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> meanwhile;  // what the other program leaves in the target
+    bool replaced;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"as read", std::nullopt, true, kNew},
+      {"appended to", kOld + upload, true, kNew + upload},
+      {"edited", "edited content\r\n", false, "edited content\r\n"},
+      {"cut short", kOld.substr(0, 3), false, kOld.substr(0, 3)},
+  };
+  for (const Case& c : cases) {
     WriteHostFile(dir / "list.bbs", kOld);
     ReplacementFile file;
     ASSERT_TRUE(file.Begin("c:\\list.bbs"));
     ASSERT_TRUE(file.Write(kNew));
-    if (changed) WriteHostFile(dir / "list.bbs", kOld + "UPLOAD.ZIP  New\r\n");
-    std::string seen;
-    file.ReplaceOnlyIf([&seen](bool exists, std::string_view bytes) {
-      seen = exists ? std::string(bytes) : "<none>";
-      return bytes == kOld;
+    if (c.meanwhile) WriteHostFile(dir / "list.bbs", *c.meanwhile);
+    file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
+      if (!exists || bytes.substr(0, kOld.size()) != kOld) return std::nullopt;
+      return kOld.size();
     });
-    EXPECT_EQ(file.Commit("c:\\list.bak"), !changed);
-    EXPECT_EQ(seen, changed ? kOld + "UPLOAD.ZIP  New\r\n" : kOld);
-    EXPECT_EQ(ReadHostFile(dir / "list.bbs"), changed ? kOld + "UPLOAD.ZIP  New\r\n" : kNew);
-    EXPECT_EQ(file.Failure().stage, changed ? ReplacementStage::Changed : ReplacementStage::None);
-    EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"}));
+    EXPECT_EQ(file.Commit("c:\\list.bak"), c.replaced) << c.what;
+    EXPECT_EQ(ReadHostFile(dir / "list.bbs"), c.after) << c.what;
+    EXPECT_EQ(file.Failure().stage, c.replaced ? ReplacementStage::None : ReplacementStage::Changed) << c.what;
+    EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"})) << c.what;
   }
 }
 

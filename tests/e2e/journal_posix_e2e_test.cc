@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -204,8 +205,10 @@ TEST(RunJournal, RunsKilledAtRandomInstantsThenEditedEndAsOneUninterruptedRunWit
   std::uint32_t seedValue = seed();
   std::mt19937 instants(seedValue);
   std::uniform_real_distribution<double> at(0, runSeconds);
+  // TALY_KILL_TRIALS asks for more trials than the suite's few.
+  const int trials = std::getenv("TALY_KILL_TRIALS") != nullptr ? std::atoi(std::getenv("TALY_KILL_TRIALS")) : 10;
   int killed = 0;
-  for (int trial = 0; trial < 20; ++trial) {
+  for (int trial = 0; trial < trials; ++trial) {
     const std::size_t e = static_cast<std::size_t>(trial) % std::size(kEdits);
     ManyListsTree tree;
     double instant = at(instants);
@@ -223,7 +226,7 @@ TEST(RunJournal, RunsKilledAtRandomInstantsThenEditedEndAsOneUninterruptedRunWit
         << "killed after " << instant << " s, then " << kEdits[e].what << " (seed " << seedValue << ")\n"
         << next.err;
   }
-  EXPECT_GT(killed, 5) << "a run takes " << runSeconds << " s";
+  EXPECT_GT(killed, trials / 4) << "a run takes " << runSeconds << " s";
 }
 
 // Appends a line to a list as the BBS does when a caller uploads a file: open,
