@@ -94,22 +94,33 @@ def write_farea(root, areas):
         out.write(idx)
 
 
+def entry_base(a, f, areas, files_per_area):
+    """An 8-character base name, unique in the tree: the area's number, then the file's."""
+    area_digits = max(3, len(str(areas - 1)))
+    file_digits = max(5, len(str(files_per_area - 1)))
+    if area_digits + file_digits > 8:
+        return f"{a * files_per_area + f:08d}"
+    return f"{a:0{area_digits}d}{f:0{8 - area_digits}d}"
+
+
 def write_upper_tree(root, areas, files_per_area, with_files=True, stamp_seed=None):
     """Areas AREA000.. under FILES/ with a FILES.BBS of files_per_area entries each
-    (and the files themselves, empty), named in farea.dat in lower case. Gives the
-    areas as lists of the file names the log spells (upper-case full paths)."""
+    (and the files themselves, empty, when with_files), named in farea.dat in lower
+    case. Gives the areas as lists of the file names the log spells (upper-case
+    full paths)."""
     rng = random.Random(stamp_seed)
     area_records = []
     area_names = []
     for a in range(areas):
-        host = os.path.join(root, "FILES", f"AREA{a:03d}")
+        area = f"AREA{a:03d}"
+        host = os.path.join(root, "FILES", area)
         os.makedirs(host, exist_ok=True)
-        area_records.append((f"AREA{a:03d}", f"c:\\files\\area{a:03d}\\"))
+        area_records.append((area, f"c:\\files\\{area.lower()}\\"))
         names = []
         lines = []
         for f in range(files_per_area):
-            name = f"{a:03d}{f:05d}.ZIP"
-            names.append(f"C:\\FILES\\AREA{a:03d}\\{name}")
+            name = entry_base(a, f, areas, files_per_area) + ".ZIP"
+            names.append(f"C:\\FILES\\{area}\\{name}")
             lines.append(f"{name:<14} [    0] Description of {name} (bench)")
             if with_files:
                 path = os.path.join(host, name)
@@ -136,14 +147,19 @@ def write_control(root, logs, statistics_file=True, farea=False, extra=(), name=
         out.write("\r\n".join(lines) + "\r\n")
 
 
-def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05, seed=1):
+def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05, seed=1, every_name=False):
     """A mailer/BBS log of about size_bytes, or with exactly sent_lines sent-file
-    lines; gives the number of sent-file lines and the bytes of their names."""
+    lines; gives the number of sent-file lines and the bytes of their names. With
+    every_name the names are sent in turn (in a shuffled order), so that each one
+    is sent once the log holds as many sends as names."""
     rng = random.Random(seed)
     written = 0
     sent = 0
     name_bytes = 0
     chunk = []
+    if every_name:
+        names = list(names)
+        rng.shuffle(names)
     with open(path, "wb") as out:
         while True:
             if sent_lines is not None and sent >= sent_lines:
@@ -151,7 +167,7 @@ def write_log(path, size_bytes=None, sent_lines=None, names=(), sent_share=0.05,
             if size_bytes is not None and written >= size_bytes:
                 break
             if rng.random() < sent_share:
-                name = rng.choice(names)
+                name = names[sent % len(names)] if every_name else rng.choice(names)
                 line = rng.choice(SENT_FORMS).format(name)
                 sent += 1
                 name_bytes += len(name)
@@ -201,18 +217,64 @@ class Job:
             sys.exit(f"{self.cmd[0]} failed with exit code {rc}: {' '.join(self.cmd)}")
         return elapsed, rss
 
+    def peak_rss(self):
+        """The peak resident memory of one run, as /usr/bin/time has it from the
+        kernel for its own child: a child spawned from this script would start with
+        the script's peak, which the kernel carries across exec."""
+        if self.prepare:
+            self.prepare()
+        report = os.path.join(self.cwd, "bench.rss")
+        _, _, rc = timed(["/usr/bin/time", "-f", "%M", "-o", report] + self.cmd, self.cwd, self.env)
+        if rc != 0 and self.must_succeed:
+            sys.exit(f"{self.cmd[0]} failed with exit code {rc}: {' '.join(self.cmd)}")
+        with open(report) as lines:
+            return int(lines.read().split()[-1]) * 1024
+
+
+class Spread:
+    """The pair ratios of one comparison, and the machine's load while it ran."""
+    last = None  # of the latest side_by_side: min, max and load go onto its line
+
+    def __init__(self, ratios, loads):
+        self.low, self.high = min(ratios), max(ratios)
+        self.load = max(loads)
+
+    def text(self):
+        return f"min {self.low:.2f}, max {self.high:.2f}, load {self.load:.1f}"
+
+
+def load_now():
+    return os.getloadavg()[0]
+
 
 def side_by_side(a, b, runs):
-    """Runs a then b, runs times; gives the median ratio a/b, the median times and a's peak RSS."""
+    """Runs a then b, runs times; gives the median ratio a/b, the median times and
+    a's peak RSS (which includes this script's own: see Job.peak_rss)."""
     pairs = []
+    loads = [load_now()]
     peak = 0
     for _ in range(runs):
         ta, rss = a.run()
         tb, _ = b.run()
         peak = max(peak, rss)
         pairs.append((ta, tb))
-    ratio = statistics.median(x / y for x, y in pairs)
+        loads.append(load_now())
+    ratios = [x / y for x, y in pairs]
+    Spread.last = Spread(ratios, loads)
+    ratio = statistics.median(ratios)
     return ratio, statistics.median(p[0] for p in pairs), statistics.median(p[1] for p in pairs), peak
+
+
+def peak_memory(job, runs):
+    """The median peak RSS of runs runs of job (and its spread, as ratios to the median)."""
+    loads = [load_now()]
+    peaks = []
+    for _ in range(runs):
+        peaks.append(job.peak_rss())
+        loads.append(load_now())
+    middle = statistics.median(peaks)
+    Spread.last = Spread([p / middle for p in peaks], loads)
+    return middle
 
 
 def grep_cmd(log):
@@ -228,6 +290,39 @@ def seconds(t):
 
 def restorer(pristine, target):
     return lambda: shutil.copyfile(pristine, target)
+
+
+def grep_pattern_args():
+    args = []
+    for s in MAILER_STRINGS + [BUILTIN]:
+        args += ["-e", repr(s)]
+    return " ".join(args)
+
+
+def count_and_copy_job(log, lists, root, env):
+    """What the counting run does, done by the shell's tools: the sent-file lines
+    found, their names counted (sort | uniq -c), the touched lists copied and the
+    copies flushed to disk together."""
+    copy = os.path.join(root, "COPY")
+    os.makedirs(copy, exist_ok=True)
+    with open(os.path.join(root, "TOUCHED.TXT"), "w") as out:
+        out.write("\n".join(os.path.relpath(path, root) for path in lists) + "\n")
+    script = (f"grep -F -h {grep_pattern_args()} {log} | LC_ALL=C sort | uniq -c > NAMES.OUT && "
+              f"xargs cp --parents -t COPY < TOUCHED.TXT && sync -f COPY")
+    return Job(["sh", "-c", script], root, env)
+
+
+def copy_lists_job(lists, root, env):
+    """cp of the lists (each to a copy of its own) and one flush of the copies."""
+    copy = os.path.join(root, "COPY")
+    os.makedirs(copy, exist_ok=True)
+    with open(os.path.join(root, "TOUCHED.TXT"), "w") as out:
+        out.write("\n".join(os.path.relpath(path, root) for path in lists) + "\n")
+    return Job(["sh", "-c", "xargs cp --parents -t COPY < TOUCHED.TXT && sync -f COPY"], root, env)
+
+
+def list_paths(root, areas):
+    return [os.path.join(root, "FILES", f"AREA{a:03d}", "FILES.BBS") for a in range(areas)]
 
 
 # ---------------------------------------------------------------- scenarios
@@ -292,7 +387,9 @@ class Bench:
 
     def counting(self):
         root, env, big, mb, sends, name_bytes = self.counting_tree()
-        ratio, t, g, rss = side_by_side(self.taly_job(root, env, "/f"), Job(grep_cmd(big), root, env), self.runs)
+        taly = self.taly_job(root, env, "/f")
+        ratio, t, g, _ = side_by_side(taly, Job(grep_cmd(big), root, env), self.runs)
+        rss = taly.peak_rss()
         return ratio, 2.0, (f"taly {seconds(t)}, grep {seconds(g)}; {mb} MB log, {sends} sends of 1,000 files "
                             f"in 200 lists; peak {rss / 1e6:.1f} MB = {rss / name_bytes:.2f} x names")
 
@@ -353,11 +450,116 @@ class Bench:
         log = os.path.join(root, "many.log")
         sent, name_bytes = write_log(log, sent_lines=lines, names=names, sent_share=0.5, seed=4)
         write_control(root, ["c:\\many.log"])
-        _, rss = self.taly_job(root, env, "/f").run()
+        rss = self.taly_job(root, env, "/f").peak_rss()
         return rss / name_bytes, 4.0, f"peak {rss / 1e6:.1f} MB for {sent} names of {name_bytes / 1e6:.1f} MB"
 
 
-SCENARIOS = ["scan", "incremental", "counting", "second-run", "distinct", "list-copy", "init-date", "memory"]
+    # 100,000 distinct files over 1,000 lists of 100 entries, a 100 MB log with 10%
+    # sent-file lines, every file sent about twice.
+    def many_distinct_tree(self):
+        root, env = self.tree("many-distinct")
+        areas, per_area = (100, 100) if self.quick else (1000, 100)
+        names = [n for area in write_upper_tree(root, areas, per_area, with_files=False) for n in area]
+        mb = 10 if self.quick else 100
+        log = os.path.join(root, "BIG.LOG")
+        write_log(log, size_bytes=mb * MB, names=names, sent_share=0.10, seed=11, every_name=True)
+        write_control(root, ["c:\\big.log"], farea=True)
+        return root, env, log, areas, len(names), mb
+
+    def many_distinct(self):
+        root, env, log, areas, distinct, mb = self.many_distinct_tree()
+        taly = self.taly_job(root, env, "/f")
+        shown = f"{mb} MB log, {distinct:,} distinct files in {areas:,} lists"
+        ratio, t, c, _ = side_by_side(taly, count_and_copy_job(log, list_paths(root, areas), root, env), self.runs)
+        first = (ratio, 2.0, f"vs grep + sort | uniq -c + cp + sync: taly {seconds(t)}, tools {seconds(c)}; {shown}",
+                 Spread.last)
+        ratio, t, g, _ = side_by_side(taly, Job(grep_cmd(log), root, env), self.runs)
+        return [first, (ratio, 6.0, f"vs grep -F -c: taly {seconds(t)}, grep {seconds(g)}", Spread.last)]
+
+    # 10,000 lists of 300 entries; the log sends two files of each list once.
+    def touched_lists(self):
+        root, env = self.tree("touched")
+        areas = 1000 if self.quick else 10000
+        trees = write_upper_tree(root, areas, 300, with_files=False)
+        chosen = [n for area in trees for n in random.Random(a_seed(area)).sample(area, 2)]
+        log = os.path.join(root, "SENT.LOG")
+        write_log(log, sent_lines=len(chosen), names=chosen, sent_share=0.5, seed=12, every_name=True)
+        write_control(root, ["c:\\sent.log"], farea=True)
+        lists = list_paths(root, areas)
+        size = sum(os.path.getsize(p) for p in lists)
+        ratio, t, c, _ = side_by_side(self.taly_job(root, env, "/f"), copy_lists_job(lists, root, env), self.runs)
+        return ratio, 2.5, (f"taly {seconds(t)}, cp + sync {seconds(c)}; {areas:,} lists of 300 entries, "
+                            f"{size / 1e6:.0f} MB, 2 downloads each")
+
+    # One list of 1,000,000 entries; the log sends 10 of its files.
+    def big_list(self):
+        root, env = self.tree("big-list")
+        entries = 100000 if self.quick else 1000000
+        names = write_upper_tree(root, 1, entries, with_files=False)[0]
+        chosen = random.Random(13).sample(names, 10)
+        log = os.path.join(root, "SENT.LOG")
+        write_log(log, sent_lines=10, names=chosen, sent_share=0.5, seed=14, every_name=True)
+        write_control(root, ["c:\\sent.log"], farea=True)
+        lists = list_paths(root, 1)
+        size = os.path.getsize(lists[0])
+        ratio, t, c, _ = side_by_side(self.taly_job(root, env, "/f"), copy_lists_job(lists, root, env), self.runs)
+        return ratio, 3.0, f"taly {seconds(t)}, cp + sync {seconds(c)}; one list of {entries:,} entries, {size / 1e6:.0f} MB"
+
+    # 10,000 distinct files in 200 lists of 50 entries, all of them sent.
+    def ten_thousand_tree(self):
+        root, env = self.tree("ten-thousand")
+        names = [n for area in write_upper_tree(root, 200, 50, with_files=False) for n in area]
+        return root, env, names
+
+    def small_log(self):
+        root, env, names = self.ten_thousand_tree()
+        log = os.path.join(root, "LOG20.LOG")
+        write_log(log, size_bytes=20 * MB, names=names, sent_share=0.10, seed=15, every_name=True)
+        write_control(root, ["c:\\log20.log"], farea=True, name="log20.ctl")
+        ratio, t, g, _ = side_by_side(self.taly_job(root, env, "/f", ctl="log20.ctl"), Job(grep_cmd(log), root, env),
+                                      self.runs)
+        return ratio, 4.0, f"taly {seconds(t)}, grep {seconds(g)}; 20 MB log, 10,000 distinct files in 200 lists"
+
+    # 1,000,000 distinct names in 1,000 lists of 1,000 entries, each sent once.
+    def memory_distinct(self):
+        root, env = self.tree("memory-distinct")
+        areas = 100 if self.quick else 1000
+        names = [n for area in write_upper_tree(root, areas, 1000, with_files=False) for n in area]
+        log = os.path.join(root, "SENT.LOG")
+        sent, name_bytes = write_log(log, sent_lines=len(names), names=names, sent_share=0.5, seed=16,
+                                     every_name=True)
+        write_control(root, ["c:\\sent.log"], farea=True)
+        rss = peak_memory(self.taly_job(root, env, "/f"), min(self.runs, 3))
+        return rss / name_bytes, 4.0, f"peak {rss / 1e6:.1f} MB for {sent:,} distinct names of {name_bytes / 1e6:.1f} MB"
+
+    # The 10,000 names of the small-log tree sent over 200 MB, then over 2 GB of log
+    # (the 200 MB log ten times over).
+    def memory_sends(self):
+        root, env, names = self.ten_thousand_tree()
+        mb = 20 if self.quick else 200
+        small = os.path.join(root, "LOG1.LOG")
+        sends, _ = write_log(small, size_bytes=mb * MB, names=names, sent_share=0.10, seed=17, every_name=True)
+        large = os.path.join(root, "LOG10.LOG")
+        with open(large, "wb") as out:
+            for _ in range(10):
+                with open(small, "rb") as part:
+                    shutil.copyfileobj(part, out, 16 * MB)
+        write_control(root, ["c:\\log1.log"], farea=True, name="log1.ctl")
+        write_control(root, ["c:\\log10.log"], farea=True, name="log10.ctl")
+        runs = min(self.runs, 3)
+        one = peak_memory(self.taly_job(root, env, "/f", ctl="log1.ctl"), runs)
+        ten = peak_memory(self.taly_job(root, env, "/f", ctl="log10.ctl"), runs)
+        os.remove(large)
+        return ten / one, 1.2, (f"peak {one / 1e6:.1f} MB over {mb} MB of log ({sends:,} sends), "
+                                f"{ten / 1e6:.1f} MB over {mb * 10} MB ({sends * 10:,} sends); 10,000 names")
+
+
+def a_seed(area):
+    return len(area) * 7919 + sum(map(ord, area[0]))
+
+
+SCENARIOS = ["scan", "incremental", "counting", "second-run", "distinct", "list-copy", "init-date", "memory",
+             "many-distinct", "touched-lists", "big-list", "small-log", "memory-distinct", "memory-sends"]
 
 
 def main():
@@ -378,9 +580,13 @@ def main():
     bench = Bench(os.path.abspath(args.taly), base, runs, args.quick)
     try:
         for name in chosen:
-            ratio, target, detail = getattr(bench, name.replace("-", "_"))()
-            verdict = "ok" if ratio <= target else "OVER"
-            print(f"{name + ':':<13}{ratio:8.2f}  (target <= {target:g}, {verdict}; {detail})", flush=True)
+            Spread.last = None
+            results = getattr(bench, name.replace("-", "_"))()
+            for ratio, target, detail, *spread in results if isinstance(results, list) else [results]:
+                spread = spread[0] if spread else Spread.last
+                verdict = "ok" if ratio <= target else "OVER"
+                around = f"; {spread.text()}" if spread else ""
+                print(f"{name + ':':<16}{ratio:8.2f}  (target <= {target:g}, {verdict}{around}; {detail})", flush=True)
     finally:
         if args.keep:
             print(f"trees kept in {base}")

@@ -1,7 +1,8 @@
 # The layers of src/ as the build links them: one static library for each folder
 # (taly_<folder>), each linked with the layer just below it, so that a program or
 # a test links its layer and everything beneath in layer order. The layer check
-# fails the build on any include of a folder that is not below the including one.
+# fails the build on any include of a folder that is not below the including one,
+# and on a folder of src/ that no layer names.
 #
 # The bottom layer is the platform: which platform library a program gets (the
 # host's, Win32's, the OS/2 or DOS stand-in's, or a "_test" twin) is the
@@ -15,15 +16,8 @@ set(TALY_LAYERS platform lists config "areas,logscan,stats" counters journal dri
 add_library(taly_platform INTERFACE)
 target_link_libraries(taly_platform INTERFACE $<TARGET_PROPERTY:TALY_PLATFORM>)
 
-set(taly_layer_sources "")
-foreach(layer IN LISTS TALY_LAYERS)
-  string(REPLACE "," ";" folders "${layer}")
-  foreach(folder IN LISTS folders)
-    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
-         ${PROJECT_SOURCE_DIR}/src/${folder}/*.h ${PROJECT_SOURCE_DIR}/src/${folder}/*.cc)
-    list(APPEND taly_layer_sources ${folder_sources})
-  endforeach()
-endforeach()
+# Every file of src/, so that a new folder that no layer names fails the check too.
+file(GLOB_RECURSE taly_layer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cc)
 set(taly_layer_stamp ${CMAKE_BINARY_DIR}/layer_check.stamp)
 string(REPLACE ";" "|" taly_layers_argument "${TALY_LAYERS}")
 add_custom_command(OUTPUT ${taly_layer_stamp}

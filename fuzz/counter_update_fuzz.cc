@@ -2,7 +2,7 @@
 // count), the list, the downloaded file's name. The list is either rewritten with
 // the old one kept byte for byte as files.bak, or left exactly as it was; nothing
 // else is left in its directory.
-#include "counters/counter_update.h"
+#include "counters/counter_update_test_support.h"
 #include "fuzz_support.h"
 #include "lists/text_case.h"
 

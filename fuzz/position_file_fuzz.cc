@@ -3,7 +3,7 @@
 // encoding of what they parse to; the file reader agrees with the parser; a
 // position written is read back as it was (offset in 32 bits, line cut to 511).
 #include "fuzz_support.h"
-#include "logscan/position_memory.h"
+#include "logscan/position_memory_test_support.h"
 
 using namespace taly;
 using namespace taly::fuzzing;

@@ -8,6 +8,7 @@
 #include "fuzz_support.h"
 #include "platform/clock.h"
 #include "stats/stat_table.h"
+#include "stats/stat_table_test_support.h"
 
 using namespace taly;
 using namespace taly::fuzzing;
@@ -36,7 +37,7 @@ void Count(StatTable& table, Options& options, std::string_view names) {
     if (options.Flag()) {
       table.SetTotal(name, static_cast<std::uint16_t>(options.Between(0, 255) * 257));
     } else {
-      table.AddDownloads(name, static_cast<std::uint16_t>(options.Next()));
+      AddDownloadsNow(table, name, static_cast<std::uint16_t>(options.Next()));
     }
   }
 }

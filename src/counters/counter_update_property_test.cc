@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "counters/counter_test_support.h"
-#include "counters/counter_update.h"
+#include "counters/counter_update_test_support.h"
 #include "counters/random_lists_test_support.h"
 
 namespace taly {

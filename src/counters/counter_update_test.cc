@@ -1,6 +1,6 @@
 // CounterUpdate on real list files: lines in, lines out for every rule of the
 // counter field, the result codes, and the list's survival of every failure.
-#include "counters/counter_update.h"
+#include "counters/counter_update_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "counters/init_entry.h"
 #include "counters/list_entry.h"
 #include "counters/path_origin.h"
+#include "lists/fingerprint.h"
 #include "lists/text_format.h"
 #include "lists/wild_match.h"
 #include "platform/console.h"
@@ -75,20 +76,39 @@ InitListResult ReadList(const std::string& listPath, std::string& bytes) {
   return kResults.Of(ReadListForRewrite(listPath, platform::Share::DenyReadWrite, bytes));
 }
 
-// The statistics are set only once the new list is in place.
+// How many times a list that another program keeps changing is rewritten
+// again from what it holds before the area is skipped.
+constexpr int kMostRewrites = 4;
+
+// Whether the list still holds the bytes of that fingerprint (one that cannot
+// be read counts as changed: the next read tells why).
+bool ListStillHolds(const std::string& listPath, const Fingerprint& read) {
+  std::string now;
+  return platform::ReadWholeFile(listPath, platform::Share::DenyNone, now) == platform::OpenResult::Ok &&
+         FingerprintOf(now) == read;
+}
+
+// The statistics are set only once the new list is in place. A list that
+// another program changed after it was read (the BBS adding an upload) is not
+// replaced: it is read and rewritten again, so that the change stays.
 InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
-  std::string bytes;
-  if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
-  // The run holds the run lock: what a killed run left beside the list goes first.
-  int leftovers = 0;
-  platform::RemoveReplacementLeftovers(listPath, leftovers);
-  DosListWriter out;
-  if (!out.Begin(listPath)) return kInitListNotCreated;
-  std::vector<StatSeed> seeds;
-  RewriteList(bytes, job, out, stats != nullptr ? &seeds : nullptr);
-  if (!out.Commit(BackupPathOf(listPath))) return kInitListNotCreated;
-  for (const StatSeed& seed : seeds) stats->SetTotal(seed.name, seed.value);
-  return kInitDone;
+  for (int rewrite = 1;; ++rewrite) {
+    std::string bytes;
+    if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
+    // The run holds the run lock: what a killed run left beside the list goes first.
+    int leftovers = 0;
+    if (rewrite == 1) platform::RemoveReplacementLeftovers(listPath, leftovers);
+    DosListWriter out;
+    if (!out.Begin(listPath)) return kInitListNotCreated;
+    std::vector<StatSeed> seeds;
+    RewriteList(bytes, job, out, stats != nullptr ? &seeds : nullptr);
+    out.ReplaceOnlyIf([&listPath, read = FingerprintOf(bytes)] { return ListStillHolds(listPath, read); });
+    if (out.Commit(BackupPathOf(listPath))) {
+      for (const StatSeed& seed : seeds) stats->SetTotal(seed.name, seed.value);
+      return kInitDone;
+    }
+    if (!out.ChangedSince() || rewrite == kMostRewrites) return kInitListNotCreated;
+  }
 }
 
 bool IsChosen(std::string_view areaName, const std::vector<std::string>& args) {

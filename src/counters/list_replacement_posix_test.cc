@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "counters/counter_test_support.h"
-#include "counters/counter_update.h"
+#include "counters/counter_update_test_support.h"
 #include "counters/initdlc.h"
 #include "platform/fault_injection.h"
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,11 @@ class DosListWriter {
   // Keeps the old list as backupPath and puts the new one in place; false (the
   // old list untouched) when any write, the flush, the backup or the rename failed.
   bool Commit(const std::string& backupPath);
+  // Makes Commit put the new list in place only while stillAsRead says the old
+  // one holds what the new one was made from (platform::ReplacementFile::ReplaceOnlyIf).
+  void ReplaceOnlyIf(std::function<bool()> stillAsRead) { file_.ReplaceOnlyIf(std::move(stillAsRead)); }
+  // After a failed Commit: whether the old list had changed since it was read.
+  bool ChangedSince() const { return file_.Failure().stage == platform::ReplacementStage::Changed; }
 
  private:
   platform::ReplacementFile file_;

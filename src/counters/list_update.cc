@@ -6,7 +6,9 @@
 #include <new>
 
 #include "counters/entry_pass.h"
+#include "counters/list_entry.h"
 #include "counters/list_text.h"
+#include "lists/line_proof.h"
 #include "lists/text_case.h"
 #include "lists/wild_match.h"
 #include "platform/replacement_file.h"
@@ -21,6 +23,12 @@ class JobIndex {
  public:
   explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs) {
     for (std::size_t i = 0; i < jobs.size(); ++i) jobsOfName_[jobs[i].fileName].push_back(i);
+  }
+
+  // Whether any job fits the entry name.
+  bool AnyFits(const std::string& name) const {
+    if (!HasWildcard(name)) return jobsOfName_.find(name) != jobsOfName_.end();
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const CounterJob& job) { return WildMatch(name, job.fileName); });
   }
 
   // Calls visit(i) for every job i that the entry name fits, in run order.
@@ -43,7 +51,9 @@ class JobIndex {
 };
 
 void FailAll(ListUpdate& update, CounterUpdateResult result) {
-  update.outcomes.assign(update.jobs.size(), JobOutcome{result, 0});
+  JobOutcome failed;
+  failed.result = result;
+  update.outcomes.assign(update.jobs.size(), failed);
   update.newBytes = std::string();
   update.readyToCommit = false;
 }
@@ -54,11 +64,13 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
                       std::vector<JobOutcome>& outcomes) {
   outcomes.assign(jobs.size(), JobOutcome{});
   JobIndex index(jobs);
-  return RewriteEntries(bytes, settings, [&](std::string& content, const std::string& name) {
+  auto fits = [&](const std::string& name) { return index.AnyFits(name); };
+  return RewriteFittingEntries(bytes, settings, fits, [&](std::string& content, const std::string& name) {
     index.ForEachMatch(name, [&](std::size_t i) {
       std::uint16_t newCount = 0;
       LineEdit edit = ApplyCount(content, jobs[i], settings, newCount);
       AddLineEdit(outcomes[i], edit, newCount);
+      if (outcomes[i].entryPath.empty() && IsRootedPath(content)) outcomes[i].entryPath = EntryOwnPath(content);
     });
   });
 }
@@ -71,24 +83,11 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
     update.read = FingerprintOf(bytes);
     update.backupPath = BackupPathOf(update.listPath);
     update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);
+    update.proof = LineProofOf(bytes, update.newBytes);
     update.readyToCommit = true;
   } catch (const std::bad_alloc&) {
     FailAll(update, kListNotCreated);  // nothing was written; the list is untouched
   }
-}
-
-bool CommitListUpdate(ListUpdate& update) {
-  if (!update.readyToCommit) return false;
-  bool replaced = false;
-  try {
-    replaced = ReplaceList(update.listPath, update.backupPath, update.newBytes);
-  } catch (const std::bad_alloc&) {
-    replaced = false;  // the new copy is abandoned; the list is untouched
-  }
-  update.readyToCommit = false;
-  update.newBytes = std::string();
-  if (!replaced) FailAll(update, kListNotCreated);
-  return replaced;
 }
 
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
@@ -105,7 +104,9 @@ std::size_t RunListUpdates::ListOfTarget(const std::string& listPath) {
     auto [known, fresh] = listOfTarget_.emplace(target, lists_.size());
     if (!fresh) return known->second;
   }
-  lists_.push_back(ListUpdate{listPath, std::string(), {}, std::string(), Fingerprint{}, {}, false});
+  ListUpdate update;
+  update.listPath = listPath;
+  lists_.push_back(std::move(update));
   return lists_.size() - 1;
 }
 

@@ -1,12 +1,12 @@
 // The counting run's updates of its lists, one rewrite per list: every download
 // that lands in a list becomes a job of that list, in run order; all of a list's
 // jobs are applied in one pass over it, which gives the same bytes as applying
-// them one at a time with CounterUpdate. Working out a list's new bytes and
-// putting them in place are two steps, so that the lists can be committed
-// together.
+// them one at a time (the tests' oracle, counter_update_test_support.h). The new
+// bytes are put in place through the run journal, all lists together.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,12 +26,13 @@ struct ListUpdate {
   std::vector<CounterJob> jobs;        // in run order
   std::string newBytes;                // set by ComputeListUpdate when the list was read
   Fingerprint read;                    // the list as ComputeListUpdate read it
-  std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate and CommitListUpdate
+  std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newBytes
+  std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete
 };
 
 // The new bytes of a list after all jobs, in one pass; each job's outcome is what
-// UpdateListBytes gives when the jobs are applied one after the other. Entries
+// applying the jobs one after the other would give. Entries
 // without a wildcard are looked up by name; only patterns are tried against
 // every job.
 std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
@@ -41,10 +42,6 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
 // list cannot be read (or memory runs out) every job gets the failure and the
 // update is not ready to commit.
 void ComputeListUpdate(ListUpdate& update, const Settings& settings);
-
-// Puts a ready update's new bytes in place, the old list kept as its backup;
-// false (every job then kListNotCreated, the list untouched) when that failed.
-bool CommitListUpdate(ListUpdate& update);
 
 // The lists of one run, in the order their first download reached them.
 class RunListUpdates {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "counters/counter_test_support.h"
+#include "counters/counter_update_test_support.h"
 #include "counters/random_lists_test_support.h"
 #include "platform/fault_injection.h"
 

@@ -9,12 +9,15 @@
 #include "areas/maxfiles_index.h"
 #include "counters/path_origin.h"
 #include "driver/area_load_messages.h"
+#include "driver/download_names.h"
 #include "driver/download_phase.h"
 #include "driver/run_commit.h"
 #include "driver/run_modes.h"
 #include "driver/statistics_frame.h"
 #include "driver/tic_pairs.h"
+#include "lists/civil_day.h"
 #include "lists/name_runs.h"
+#include "lists/sent_days.h"
 #include "lists/text_case.h"
 #include "lists/text_format.h"
 #include "logscan/scan_log.h"
@@ -27,6 +30,12 @@ namespace taly {
 namespace {
 
 std::string ProcessedEnd(const RunContext& run) { return Format("TALY End. %ld files processed", run.filesProcessed); }
+
+// The run's day in the local calendar.
+CivilDay Today() {
+  platform::LocalTime now = platform::ToLocalTime(platform::Now());
+  return DayFromDate(CivilDate{now.year, now.month, now.day});
+}
 
 void DebugElementCount(RunContext& run) {
   run.DebugLine(Format("TALY [Debug] There are currently %ld dynamic list elements", ListElementCount()));
@@ -99,8 +108,11 @@ bool LeftOut(RunContext& run, const std::string& path, PositionFileUsers& logOfP
 
 // Scans every log of LogList, noting where each log's names end, once the
 // temporary files of killed runs are gone from beside its position file.
-void ScanLogs(RunContext& run, StringList& downloads, LogEnds& logEnds, PendingWrites& pending, RunCommit& commit) {
+void ScanLogs(RunContext& run, StringList& downloads, SentDays* days, LogEnds& logEnds, PendingWrites& pending,
+              RunCommit& commit) {
   ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
+  context.days = days;
+  context.today = Today();
   PositionFileUsers logOfPositionFile;
   for (const ListItem& item : run.settings.LogList) {
     std::string path(item.text);
@@ -159,23 +171,26 @@ int EndUnchanged(RunContext& run) {
   return 1;
 }
 
-StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds) {
-  if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds);
-  DropTicNames(downloads);
-  return downloads;
+StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds, SentDays* days) {
+  if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds, days);
+  DropTicNames(downloads, days);
+  return ConfineDownloadNames(run, std::move(downloads), days);
 }
 
 // The runs of equal names to count, in byte order (the distinct names sorted, not
 // every download), or as they stand on the list with "ns".
-std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads) {
-  if (run.flags.NoSort) return AdjacentRuns(downloads);
+std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads, const SentDays* days) {
+  if (run.flags.NoSort) return AdjacentRuns(downloads, days);
   run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
-  return SortedRuns(downloads);
+  return SortedRuns(downloads, days);
 }
 
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
                std::time_t phaseStart, RunCommit& commit) {
-  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) DumpStatBuckets(stats, run.log);
+  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) {
+    const StatTable* written = commit.StatTableWritten();
+    DumpStatBuckets(written != nullptr ? *written : stats, run.log);
+  }
   commit.ReportStatistics();
   commit.ReportPending();
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");
@@ -203,9 +218,11 @@ int CountingRun(RunContext& run) {
   StatTable stats;
   if (!ReadStatistics(run, stats, ProcessedEnd(run)) || !commit.PendingWorkFits(ProcessedEnd(run))) return 1;
   StringList downloads;
+  SentDays sentDays;  // kept only for the download history
+  SentDays* days = run.settings.History ? &sentDays : nullptr;
   LogEnds logEnds;
   PendingWrites pending;
-  ScanLogs(run, downloads, logEnds, pending, commit);
+  ScanLogs(run, downloads, days, logEnds, pending, commit);
   if (run.filesProcessed == 0) return NothingToDo(run, pending, commit);
   AreaDatabase areas;
   MaxFilesIndex maxFiles;
@@ -213,9 +230,9 @@ int CountingRun(RunContext& run) {
   Print("\xfe Scanning FILES.BBS\n");
   std::time_t phaseStart = platform::Now();
   run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
-  StringList prepared = PrepareDownloads(run, std::move(downloads), logEnds);
+  StringList prepared = PrepareDownloads(run, std::move(downloads), logEnds, days);
   DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
-  phase.PrepareAll(RunsToCount(run, prepared), commit);
+  phase.PrepareAll(RunsToCount(run, prepared, days), commit);
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);
   phase.ReportAll(commit);

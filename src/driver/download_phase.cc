@@ -13,13 +13,27 @@
 namespace taly {
 namespace {
 
-void ReportNoArea(RunContext& run, const platform::PathParts& parts, const std::string& name) {
-  Print(Format("  No area for \"%s%s\", skipping file!\n", parts.base.c_str(), parts.extension.c_str()));
+// The console lines of a run of names are written in blocks of about this size.
+constexpr std::size_t kConsoleBlock = 64 * 1024;
+
+void ReportNoArea(RunContext& run, const std::string& name, std::string& console) {
+  platform::PathParts parts = platform::SplitPath(name);
+  console.append(Format("  No area for \"%s%s\", skipping file!\n", parts.base.c_str(), parts.extension.c_str()));
   run.LogLine(Format("TALY No FILES.BBS for \"%s\" in Area.Dat or %s", name.c_str(), parts.Folder().c_str()),
               ActivityLog::kBeginEnd);
 }
 
-void ReportFallback(RunContext& run, int located, const std::string& name) {
+// The lines of a raised counter, the most frequent ones, are put together
+// without a format: "Incremented DLC for <entry> by <count> to <new count>".
+std::string IncrementedText(const std::string& entry, unsigned count, unsigned newCount) {
+  std::string text = "Incremented DLC for ";
+  text.append(entry).append(" by ").append(std::to_string(count)).append(" to ").append(std::to_string(newCount));
+  return text;
+}
+
+void ReportFallback(RunContext& run, int located, std::string_view downloadName) {
+  if (located != kFoundInDownloadDir && located != kFoundInMaxFilesIdx) return;
+  std::string name(downloadName);
   bool configured = run.settings.FArea || run.settings.AsciiAreaFile;
   if (located == kFoundInDownloadDir && configured) {
     run.LogLine(Format("TALY No FILES.BBS for \"%s\" in Area.Dat, used FILES.BBS in DL dir", name.c_str()),
@@ -41,11 +55,11 @@ bool Counts(const JobOutcome& outcome) {
 
 void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit) {
   AddPendingRaises(commit.PendingLists());
+  tallies_.reserve(runs.size());
   for (const NameRun& run : runs) {
-    std::string name(run.name);
     for (std::size_t left = run.count; left > 0;) {
       std::uint16_t tally = NextCounterStep(left);
-      tallies_.push_back(Locate(name, tally));
+      tallies_.push_back(Locate(run.name, tally));
       left -= tally;
     }
   }
@@ -81,24 +95,33 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
   return slot;
 }
 
-DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_t count) {
+DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t count) {
   Tally tally;
   tally.name = name;
   tally.count = count;
-  tally.parts = platform::SplitPath(name);
-  tally.location.DownloadName = name;
-  tally.location.StatName = name;
-  tally.location.Extension = tally.parts.extension;
-  tally.location.ListType = "A";
+  platform::PathParts parts = platform::SplitPath(std::string(name));
+  FileLocation location;
+  location.DownloadName = name;
+  location.StatName = name;
+  location.Extension = parts.extension;
+  location.ListType = "A";
   // An empty name would match the continuation lines of every description.
-  tally.located = name.empty() ? kNoArea : LocateFilesBbs(tally.location, areas_, maxFiles_, run_.settings);
-  if (tally.located == kNoArea) return tally;
-  std::string entry = tally.parts.base + tally.location.Extension;
-  CounterJob job{entry, IsDatelistType(tally.location.ListType), count};
-  std::string statName = keepsStatistics_ ? ToLowerAscii(tally.location.StatName) : std::string();
-  JournalTally raise{entry, tally.location.ListType, count, statName};
-  tally.slot = AddRaise(tally.location.FilesBbsPath, job, std::move(raise));
+  int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
+  tally.located = static_cast<std::int8_t>(located);
+  if (located == kNoArea) return tally;
+  tally.entry = parts.base + location.Extension;
+  tally.listSpelling = SpellingNumber(location.FilesBbsPath);
+  CounterJob job{tally.entry, IsDatelistType(location.ListType), count};
+  std::string statName = keepsStatistics_ ? ToLowerAscii(location.StatName) : std::string();
+  JournalTally raise{tally.entry, location.ListType, count, std::move(statName)};
+  tally.slot = AddRaise(location.FilesBbsPath, job, std::move(raise));
   return tally;
+}
+
+std::uint32_t DownloadPhase::SpellingNumber(const std::string& listPath) {
+  auto [known, fresh] = spellingNumber_.emplace(listPath, static_cast<std::uint32_t>(spellings_.size()));
+  if (fresh) spellings_.push_back(listPath);
+  return known->second;
 }
 
 // Only the raises that change the list go into the journal; a list that none
@@ -106,30 +129,51 @@ DownloadPhase::Tally DownloadPhase::Locate(const std::string& name, std::uint16_
 void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   ListUpdate& update = lists_.Lists()[index];
   if (!update.readyToCommit) return;
-  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {}};
+  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
+                   std::move(update.proof)};
+  list.tallies.reserve(static_cast<std::size_t>(std::count_if(update.outcomes.begin(), update.outcomes.end(), Counts)));
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
-    if (Counts(update.outcomes[job])) list.tallies.push_back(raises_[index][job]);
+    const JobOutcome& outcome = update.outcomes[job];
+    if (!Counts(outcome)) continue;
+    list.tallies.push_back(std::move(raises_[index][job]));
+    // An entry that names its file by a path counts it there, as the
+    // initialisation seeds it: one file, one statistics name.
+    JournalTally& raise = list.tallies.back();
+    if (!raise.statName.empty() && !outcome.entryPath.empty()) raise.statName = outcome.entryPath;
   }
+  // The jobs and their raises are spent: only the outcomes are reported.
+  raises_[index] = std::vector<JournalTally>();
+  update.jobs = std::vector<CounterJob>();
   update.readyToCommit = false;
   if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
   update.newBytes = std::string();
 }
 
+// The console lines go out in blocks; nothing else is written to the console
+// while they are put together.
 void DownloadPhase::ReportAll(const RunCommit& commit) const {
-  for (const Tally& tally : tallies_) Report(tally, commit);
+  std::string console;
+  for (const Tally& tally : tallies_) {
+    Report(tally, commit, console);
+    if (console.size() >= kConsoleBlock) {
+      Print(console);
+      console.clear();
+    }
+  }
+  if (!console.empty()) Print(console);
 }
 
-void DownloadPhase::Report(const Tally& tally, const RunCommit& commit) const {
-  if (tally.located == kNoArea) return ReportNoArea(run_, tally.parts, tally.name);
+void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::string& console) const {
+  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(tally.name), console);
   ReportFallback(run_, tally.located, tally.name);
-  const FileLocation& location = tally.location;
   const JobOutcome& outcome = lists_.Outcome(tally.slot);
-  std::string entry = tally.parts.base + location.Extension;
-  const char* path = location.FilesBbsPath.c_str();
+  const std::string& entry = tally.entry;
+  const std::string& listPath = spellings_[tally.listSpelling];
+  const char* path = listPath.c_str();
   unsigned count = tally.count;
   const PartReport* pending = Counts(outcome) ? commit.ListPending(lists_.Lists()[tally.slot.list].listPath) : nullptr;
   if (pending != nullptr) {
-    Print(Format("  Couldn't write %s (%s), skipped until the next run!\n", path, pending->reason.c_str()));
+    console.append(Format("  Couldn't write %s (%s), skipped until the next run!\n", path, pending->reason.c_str()));
     run_.LogLine(Format("TALY Couldn't write %s, rc=%d (%s), file %s skipped until the next run", path,
                         pending->error, pending->reason.c_str(), entry.c_str()),
                  ActivityLog::kError);
@@ -139,22 +183,23 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit) const {
     case kListNotMoved:
     case kBackupNotOpened:
     case kListNotCreated:
-      Print(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(location.FilesBbsPath).c_str()));
+      console.append(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(listPath).c_str()));
       run_.LogLine(Format("TALY Couldn't open %s, file %s skipped", path, entry.c_str()), ActivityLog::kBeginEnd);
       return;
     case kFileNotListed:
-      Print(Format("  %s not found in %s, skipped!\n", entry.c_str(), path));
+      console.append(Format("  %s not found in %s, skipped!\n", entry.c_str(), path));
       run_.LogLine(Format("TALY File %s not found in %s skipped", entry.c_str(), path), ActivityLog::kBeginEnd);
       return;
     case kCounterCreated:
-      Print(Format("  No existing DLC for %s, created new one!\n", entry.c_str()));
+      console.append(Format("  No existing DLC for %s, created new one!\n", entry.c_str()));
       run_.LogLine(Format("TALY No existing DLC for %s in %s (created new one)", entry.c_str(), path),
                    ActivityLog::kWarning);
       return;
-    default:
-      Print(Format("  Incremented DLC for %s by %u to %u\n", entry.c_str(), count, unsigned{outcome.newCount}));
-      run_.LogLine(Format("TALY Incremented DLC for %s by %u to %u", entry.c_str(), count, unsigned{outcome.newCount}),
-                   ActivityLog::kRoutine);
+    default: {
+      std::string text = IncrementedText(entry, count, unsigned{outcome.newCount});
+      console.append("  ").append(text).append("\n");
+      run_.LogLine("TALY " + text, ActivityLog::kRoutine);
+    }
   }
 }
 

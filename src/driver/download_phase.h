@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "areas/area_database.h"
@@ -28,20 +30,22 @@ class DownloadPhase {
       : run_(run), areas_(areas), maxFiles_(maxFiles), keepsStatistics_(keepsStatistics) {}
 
   // Locates every run of adjacent equal names, in list order, works out every
-  // list's new bytes and hands each list that changes to the commit.
+  // list's new bytes and hands each list that changes to the commit. The names
+  // the runs point to must outlive the phase: the lines are written from them.
   void PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit);
   // Writes the lines of every run of names, in list order, once the commit applied its journal.
   void ReportAll(const RunCommit& commit) const;
 
  private:
-  // One run of equal names (or one step of a run longer than a tally holds).
+  // One run of equal names (or one step of a run longer than a tally holds):
+  // what its lines need, and no more, since a run may tally a million names.
   struct Tally {
-    std::string name;
+    std::string_view name;       // into the download list
+    std::string entry;           // the entry's name in its list, with a list located
+    RunListUpdates::Slot slot;   // with a list located
+    std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
     std::uint16_t count = 0;
-    platform::PathParts parts;
-    FileLocation location;
-    int located = 0;
-    RunListUpdates::Slot slot;  // with a list located
+    std::int8_t located = 0;
   };
 
   // Adds the raises still pending for lists first, each list's before this run's.
@@ -49,12 +53,14 @@ class DownloadPhase {
   // Adds a raise to its list's jobs, with what the journal keeps of it.
   RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally);
   // Locates a name downloaded count times and adds it to its list's jobs.
-  Tally Locate(const std::string& name, std::uint16_t count);
+  Tally Locate(std::string_view name, std::uint16_t count);
+  // The number of a list spelling in spellings_, a new one taken in.
+  std::uint32_t SpellingNumber(const std::string& listPath);
   // Hands the list of that index to the commit with the raises that change it,
   // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);
-  // Writes the lines of a tally.
-  void Report(const Tally& tally, const RunCommit& commit) const;
+  // Writes the lines of a tally, its console line onto console.
+  void Report(const Tally& tally, const RunCommit& commit, std::string& console) const;
 
   RunContext& run_;
   const AreaDatabase& areas_;
@@ -64,6 +70,8 @@ class DownloadPhase {
   std::vector<std::vector<JournalTally>> raises_;       // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
+  std::vector<std::string> spellings_;  // the list paths as the names located them, each once
+  std::unordered_map<std::string, std::uint32_t> spellingNumber_;
 };
 
 }  // namespace taly

@@ -58,6 +58,11 @@ std::vector<RecoveryLine> RecoveryLines(const RecoveryReport& report, const std:
   return lines;
 }
 
+RecoveryLine ChangedDuringRunLine(const std::string& path) {
+  return {"", Format("TALY %s changed during the run, its changes applied to what it held then", path.c_str()),
+          ActivityLog::kProgress};
+}
+
 RecoveryLine UnusableJournalLine(JournalRead read, const std::string& journalPath, const std::string& why, int error) {
   const char* path = journalPath.c_str();
   if (read == JournalRead::Unreadable) {

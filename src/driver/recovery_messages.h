@@ -36,6 +36,11 @@ RecoveryLine FinishingLine(const std::string& runTime);
 std::vector<RecoveryLine> RecoveryLines(const RecoveryReport& report, const std::string& runTime,
                                         const std::string& journalPath);
 
+// The line for a file that another program changed while this run worked on it
+// (its changes were applied to what it held then): a level-1 log line only,
+// since the BBS adds uploads to its lists at any time.
+RecoveryLine ChangedDuringRunLine(const std::string& path);
+
 // The line for a journal that ReadJournal gave as Unreadable, UnknownVersion or
 // Damaged (why and error as it left them); the journal is left alone.
 RecoveryLine UnusableJournalLine(JournalRead read, const std::string& journalPath, const std::string& why, int error);

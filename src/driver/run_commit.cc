@@ -123,8 +123,9 @@ void RunCommit::AddList(JournalList list, std::string newBytes, const std::vecto
 // A run that adds nothing of its own leaves the pending work in the journal as
 // the finishing of the interrupted run left it.
 bool RunCommit::Apply(const PendingWrites& scan) {
+  bool ownLists = !lists_.empty();
   RunJournal journal = BuildJournal(scan);
-  bool ownWork = !lists_.empty() || journal.positions.size() > carried_.positions.size() ||
+  bool ownWork = ownLists || journal.positions.size() > carried_.positions.size() ||
                  (journal.upload && (!carried_.upload || journal.upload->bytes != carried_.upload->bytes));
   if (!ownWork) return true;
   // A list's directory may hold thousands of files, and a counting run makes a
@@ -145,7 +146,10 @@ bool RunCommit::Apply(const PendingWrites& scan) {
                  ActivityLog::kError);
     return false;
   }
-  report_ = FinishJournal(journalPath_, journal, disk_, listEditor_, statEditor_);
+  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_);
+  for (std::size_t i = 0; i < report_.parts.size(); ++i) {
+    if (report_.parts[i].kind == PartKind::List) listPartOf_.emplace(report_.parts[i].path, i);
+  }
   applied_ = true;
   return true;
 }
@@ -163,7 +167,11 @@ RunJournal RunCommit::BuildJournal(const PendingWrites& scan) {
   for (std::size_t i = 0; i < carried_.lists.size(); ++i) {
     if (!merged_[i]) journal.lists.push_back(carried_.lists[i]);
   }
-  journal.lists.insert(journal.lists.end(), lists_.begin(), lists_.end());
+  // This run's lists go into the journal as they are: a run of a million raises
+  // keeps one copy of them.
+  journal.lists.insert(journal.lists.end(), std::make_move_iterator(lists_.begin()),
+                       std::make_move_iterator(lists_.end()));
+  lists_.clear();
   journal.stats = Stats(journal.lists);
   return journal;
 }
@@ -215,8 +223,10 @@ std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lis
 }
 
 const PartReport* RunCommit::ListPending(const std::string& listPath) const {
-  const PartReport* part = FindPart(report_, PartKind::List, listPath);
-  return part != nullptr && part->outcome == PartOutcome::Pending ? part : nullptr;
+  auto found = listPartOf_.find(listPath);
+  if (found == listPartOf_.end()) return nullptr;
+  const PartReport& part = report_.parts[found->second];
+  return part.outcome == PartOutcome::Pending ? &part : nullptr;
 }
 
 void RunCommit::ReportStatistics() {
@@ -240,6 +250,10 @@ void RunCommit::ReportPending() {
   std::string when = RunTimeText(platform::ToLocalTime(applied_ ? runTime_ : carried_.runTime));
   if (applied_) {
     for (const PartReport& part : report_.parts) {
+      if (part.outcome == PartOutcome::AppliedToChanged) {
+        Show(ChangedDuringRunLine(part.path));
+        continue;
+      }
       bool ownLine = part.kind == PartKind::Stats ||
                      (part.kind == PartKind::List && part.outcome == PartOutcome::Pending);
       bool worthALine = part.outcome == PartOutcome::Pending || part.outcome == PartOutcome::AppliedToChanged;

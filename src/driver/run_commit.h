@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "journal/journal_disk.h"
@@ -55,6 +56,9 @@ class RunCommit {
   // How the list added with that path fared: null when it was replaced, else
   // the report of its part, which stays pending.
   const PartReport* ListPending(const std::string& listPath) const;
+  // The table of the stat file as this run's journal writes it (with this run's
+  // totals), or null when the journal wrote none.
+  const StatTable* StatTableWritten() const { return statEditor_.TableMade(); }
   // The statistics lines of the end of the run: "Writing statistics...", the
   // copy kept of a damaged file, and the totals that stay pending.
   void ReportStatistics();
@@ -93,6 +97,7 @@ class RunCommit {
   std::set<std::string> cleaned_;      // the directories whose leftovers are gone
   bool applied_ = false;
   RecoveryReport report_;              // of this run's journal, once applied
+  std::unordered_map<std::string, std::size_t> listPartOf_;  // the first list part of each path in report_
 };
 
 }  // namespace taly

@@ -5,6 +5,7 @@
 
 #include "lists/name_hash.h"
 #include "lists/text_format.h"
+#include "stats/stat_table_test_support.h"
 #include "support/recording_run_log.h"
 
 namespace taly {
@@ -19,7 +20,7 @@ TEST(DumpStatBuckets, OneDebugLinePerBucketWithItsFill) {
   for (int i = 0; filled < 3; ++i) {
     std::string name = Format("c:\\files\\f%d.zip", i);
     if (NameHash(name) != 100) continue;
-    table.AddDownloads(name, 1);
+    AddDownloadsNow(table, name, 1);
     ++filled;
   }
   RecordingRunLog log;

@@ -23,9 +23,9 @@ bool EndsALog(const StringList& downloads, const LogEnds& logEnds, std::size_t i
   return i + 1 >= downloads.size() || std::binary_search(logEnds.begin(), logEnds.end(), i + 1);
 }
 
-void DropAfterTic(StringList& downloads, const LogEnds& logEnds) {
+void DropAfterTic(StringList& downloads, const LogEnds& logEnds, SentDays* days) {
   bool skipNext = false;
-  downloads.KeepIf([&](std::size_t i) {
+  KeepIfWithDays(downloads, days, [&](std::size_t i) {
     if (StartsALog(logEnds, i)) skipNext = false;
     if (skipNext) {
       skipNext = false;
@@ -36,26 +36,26 @@ void DropAfterTic(StringList& downloads, const LogEnds& logEnds) {
   });
 }
 
-void DropBeforeTic(StringList& downloads, const LogEnds& logEnds) {
+void DropBeforeTic(StringList& downloads, const LogEnds& logEnds, SentDays* days) {
   // KeepIf moves elements only to earlier places, so the element after i is
   // still the original one when i is decided.
-  downloads.KeepIf([&](std::size_t i) {
+  KeepIfWithDays(downloads, days, [&](std::size_t i) {
     return EndsALog(downloads, logEnds, i) || !HoldsTic(downloads.Text(i + 1));
   });
 }
 
 }  // namespace
 
-void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds) {
+void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds, SentDays* days) {
   if (ticBefore) {
-    DropAfterTic(downloads, logEnds);
+    DropAfterTic(downloads, logEnds, days);
   } else {
-    DropBeforeTic(downloads, logEnds);
+    DropBeforeTic(downloads, logEnds, days);
   }
 }
 
-void DropTicNames(StringList& downloads) {
-  downloads.KeepIf([&](std::size_t i) { return !HoldsTic(downloads.Text(i)); });
+void DropTicNames(StringList& downloads, SentDays* days) {
+  KeepIfWithDays(downloads, days, [&](std::size_t i) { return !HoldsTic(downloads.Text(i)); });
 }
 
 }  // namespace taly

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "lists/sent_days.h"
 #include "lists/string_list.h"
 
 namespace taly {
@@ -16,10 +17,12 @@ using LogEnds = std::vector<std::size_t>;
 
 // Leaves out every file that travelled with a .tic name: the element after a kept
 // .tic name when ticBefore is set, else the element before any name holding ".tic".
-// A .tic is only ever paired with a name of its own log.
-void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds);
+// A .tic is only ever paired with a name of its own log. The days of the names
+// (when days is not null) follow them.
+void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds, SentDays* days = nullptr);
 
-// Leaves out every name that holds ".tic" anywhere, a directory included.
-void DropTicNames(StringList& downloads);
+// Leaves out every name that holds ".tic" anywhere, a directory included, and
+// its day with it.
+void DropTicNames(StringList& downloads, SentDays* days = nullptr);
 
 }  // namespace taly

@@ -4,20 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lists/fingerprint.h"
 #include "platform/files.h"
 
 namespace taly {
 
-// One file of a ReplaceTogether: the path, its new bytes and where its old
-// content is kept (empty: nowhere).
+// One file of a ReplaceTogether: the path, its new bytes, where its old
+// content is kept (empty: nowhere) and, when set, what the file held when the
+// new bytes were made from it: the file is then replaced only while it still
+// holds that.
 struct GroupMember {
   std::string path;
   std::string bytes;
   std::string backupPath;
+  std::optional<Fingerprint> asRead;
 };
 
 // How one member of a ReplaceTogether fared: replaced, or why not.
@@ -25,6 +30,7 @@ struct MemberResult {
   bool replaced = false;
   int error = 0;
   std::string reason;
+  bool changedSince = false;  // not replaced: just before its rename the file no longer held asRead
 };
 
 class JournalDisk {
@@ -41,8 +47,10 @@ class JournalDisk {
   virtual bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) = 0;
   // Replaces every member as Replace does, together: each new file is complete
   // and durable before the first rename, so the cost of durability is paid once
-  // for the lot; each file ends new or as it was. The members' bytes may be
-  // released on the way. One result a member, in order.
+  // for the lot; each file ends new or as it was. A member with asRead is
+  // looked at right before its rename and left as it is when another program
+  // changed it. The members' bytes may be released on the way. One result a
+  // member, in order.
   virtual std::vector<MemberResult> ReplaceTogether(std::vector<GroupMember>& members) = 0;
   // Appends bytes to the file, untranslated, creating it when missing. True means
   // only that they were handed to the system; whether they arrived whole is
@@ -74,6 +82,10 @@ class PlatformJournalDisk : public JournalDisk {
   bool Remove(const std::string& path) override;
   int LastErrorNumber() const override;
   std::string LastErrorText() const override;
+
+ private:
+  // Whether the file still holds the content of that fingerprint.
+  bool StillHolds(const std::string& path, const Fingerprint& asRead);
 };
 
 }  // namespace taly

@@ -65,6 +65,7 @@ bool StatFileEditor::ApplyUpdates(const JournalStats& stats, const std::string* 
     for (const JournalStatUpdate& update : stats.updates)
       table.AddToTotal(update.name, static_cast<std::uint16_t>(update.count), static_cast<std::uint32_t>(runTime));
     newBytes = table.EncodedBytes();
+    made_ = std::move(table);
     return true;
   } catch (const std::bad_alloc&) {
     reason = "out of memory";

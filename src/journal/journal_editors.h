@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "config/settings.h"
 #include "journal/journal_recovery.h"
 #include "lists/fingerprint.h"
+#include "stats/stat_table.h"
 
 namespace taly {
 
@@ -46,6 +48,9 @@ class StatFileEditor : public StatEditor {
   const std::string& CopyPath() const { return copyPath_; }
   // Whether this editor wrote that copy; false when an earlier copy stands for it.
   bool CopyIsNew() const { return copyIsNew_; }
+  // The table of the last new bytes it made (null before any): the stat file
+  // as it is about to be written.
+  const StatTable* TableMade() const { return made_ ? &*made_ : nullptr; }
 
  private:
   bool KeepCopy(const std::string& statPath, const std::string& bytes, std::string& reason);
@@ -53,6 +58,7 @@ class StatFileEditor : public StatEditor {
   std::string damage_;
   std::string copyPath_;
   bool copyIsNew_ = false;
+  std::optional<StatTable> made_;
 };
 
 }  // namespace taly

@@ -29,7 +29,7 @@ Settings CounterSettings() {
 }
 
 JournalList ListWith(std::vector<JournalTally> tallies) {
-  return JournalList{"c:\\files.bbs", "c:\\files.bak", FingerprintOf(kList), kNoFile, std::move(tallies)};
+  return JournalList{"c:\\files.bbs", "c:\\files.bak", FingerprintOf(kList), kNoFile, std::move(tallies), {}};
 }
 
 std::string Apply(CounterListEditor& editor, const JournalList& list, const std::string& bytes) {

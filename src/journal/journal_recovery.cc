@@ -3,20 +3,27 @@
 
 #include <utility>
 
+#include "lists/line_proof.h"
+
 namespace taly {
 namespace {
 
 // What a list part needs once its file has been looked at.
 enum class ListState { Done, Write, Pending };
 
-// The lists of a journal on their way to being replaced together: one part,
-// state and settled flag a list, and the members to write with their lists.
+// How many times a file that another program keeps changing is worked out
+// again from what it holds before it is left for a later run.
+constexpr int kMostRounds = 4;
+
+constexpr const char* kKeptChanging = "another program kept changing it while it was rewritten";
+
+// One round of the lists on their way to being replaced together: the members
+// to write, the list of each, and whether the journal must learn that list's
+// new fingerprints before it is written.
 struct ListBatch {
-  std::vector<PartReport> parts;
-  std::vector<ListState> states;
-  std::vector<bool> settled;  // its fingerprints changed to the file's
   std::vector<GroupMember> members;
   std::vector<std::size_t> listOfMember;
+  std::vector<bool> settled;  // of each member: its fingerprints changed to the file's
 };
 
 PartReport PendingPart(PartKind kind, const std::string& path, int error, std::string reason) {
@@ -25,9 +32,9 @@ PartReport PendingPart(PartKind kind, const std::string& path, int error, std::s
 
 class Finisher {
  public:
-  Finisher(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk, ListEditor& lists,
+  Finisher(const std::string& journalPath, RunJournal journal, JournalDisk& disk, ListEditor& lists,
            StatEditor& stats)
-      : path_(journalPath), remaining_(journal), disk_(disk), lists_(lists), stats_(stats) {}
+      : path_(journalPath), remaining_(std::move(journal)), disk_(disk), lists_(lists), stats_(stats) {}
 
   RecoveryReport Run() {
     FinishLists();
@@ -40,13 +47,16 @@ class Finisher {
 
  private:
   void FinishLists();
-  void AddToBatch(JournalList& list, ListBatch& batch);
-  void SettleChangedLists(ListBatch& batch);
+  std::vector<std::size_t> ListRound(const std::vector<std::size_t>& lists, bool lastRound,
+                                     std::vector<PartReport>& parts, std::vector<ListState>& states);
+  void SettleChangedLists(ListBatch& batch, std::vector<PartReport>& parts, std::vector<ListState>& states);
   ListState PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled);
   void CreditDoneLists(std::vector<JournalStatUpdate>* later);
   bool ListsCarryTotals() const;
   void FinishStatsPart();
   bool FinishStats(JournalStats& stats);
+  enum class StatsRound { Done, Pending, Changed };
+  StatsRound StatsOnce(JournalStats& stats);
   void FinishPositions();
   bool FinishUpload(const JournalUpload& upload);
   bool ReadUploadCheck(const JournalUpload& upload, UploadCheck& check);
@@ -77,53 +87,71 @@ class Finisher {
 
 // Every list is looked at and its new bytes worked out first; the journal then
 // learns, in one write, the new fingerprints of the lists changed since; then
-// all the lists to write are replaced together.
+// all the lists to write are replaced together. A list that another program
+// changed after it was read is worked out again from what it holds then.
 void Finisher::FinishLists() {
-  ListBatch batch;
-  for (JournalList& list : remaining_.lists) AddToBatch(list, batch);
-  SettleChangedLists(batch);
-  std::vector<MemberResult> results =
-      batch.members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(batch.members);
-  for (std::size_t m = 0; m < results.size(); ++m) {
-    std::size_t i = batch.listOfMember[m];
-    if (results[m].replaced) {
-      batch.states[i] = ListState::Done;
-    } else {
-      batch.parts[i] = PendingPart(PartKind::List, remaining_.lists[i].path, results[m].error, results[m].reason);
-    }
-  }
+  std::size_t count = remaining_.lists.size();
+  std::vector<PartReport> parts(count);
+  std::vector<ListState> states(count, ListState::Pending);
+  std::vector<std::size_t> lists(count);
+  for (std::size_t i = 0; i < count; ++i) lists[i] = i;
+  for (int round = 1; !lists.empty(); ++round) lists = ListRound(lists, round == kMostRounds, parts, states);
   listDone_.clear();
-  for (std::size_t i = 0; i < batch.states.size(); ++i) {
-    listDone_.push_back(batch.states[i] == ListState::Done);
-    report_.parts.push_back(std::move(batch.parts[i]));
+  for (std::size_t i = 0; i < count; ++i) {
+    listDone_.push_back(states[i] == ListState::Done);
+    report_.parts.push_back(std::move(parts[i]));
   }
 }
 
-void Finisher::AddToBatch(JournalList& list, ListBatch& batch) {
-  std::string newBytes;
-  bool settled = false;
-  batch.parts.emplace_back();
-  batch.states.push_back(PrepareList(list, batch.parts.back(), newBytes, settled));
-  batch.settled.push_back(settled);
-  if (batch.states.back() != ListState::Write) return;
-  batch.members.push_back({list.path, std::move(newBytes), list.backupPath});
-  batch.listOfMember.push_back(batch.states.size() - 1);
+// One round over the given lists; gives those to work out again.
+std::vector<std::size_t> Finisher::ListRound(const std::vector<std::size_t>& lists, bool lastRound,
+                                             std::vector<PartReport>& parts, std::vector<ListState>& states) {
+  ListBatch batch;
+  for (std::size_t i : lists) {
+    JournalList& list = remaining_.lists[i];
+    std::string newBytes;
+    bool settled = false;
+    states[i] = PrepareList(list, parts[i], newBytes, settled);
+    if (states[i] != ListState::Write) continue;
+    batch.members.push_back({list.path, std::move(newBytes), list.backupPath, list.before});
+    batch.listOfMember.push_back(i);
+    batch.settled.push_back(settled);
+  }
+  SettleChangedLists(batch, parts, states);
+  std::vector<MemberResult> results =
+      batch.members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(batch.members);
+  std::vector<std::size_t> again;
+  for (std::size_t m = 0; m < results.size(); ++m) {
+    std::size_t i = batch.listOfMember[m];
+    const std::string& path = remaining_.lists[i].path;
+    if (results[m].replaced) {
+      states[i] = ListState::Done;
+    } else if (results[m].changedSince && !lastRound) {
+      again.push_back(i);
+    } else {
+      states[i] = ListState::Pending;
+      parts[i] = results[m].changedSince ? PendingPart(PartKind::List, path, 0, kKeptChanging)
+                                         : PendingPart(PartKind::List, path, results[m].error, results[m].reason);
+    }
+  }
+  return again;
 }
 
 // A list changed since may only be written once the journal knows its new
 // fingerprints; when the journal cannot be written, such lists wait.
-void Finisher::SettleChangedLists(ListBatch& batch) {
+void Finisher::SettleChangedLists(ListBatch& batch, std::vector<PartReport>& parts, std::vector<ListState>& states) {
   bool any = false;
-  for (std::size_t i : batch.listOfMember) any = any || batch.settled[i];
+  for (bool settled : batch.settled) any = any || settled;
   if (!any || WriteJournal(disk_, path_, remaining_)) return;
   for (std::size_t m = batch.members.size(); m-- > 0;) {
+    if (!batch.settled[m]) continue;
     std::size_t i = batch.listOfMember[m];
-    if (!batch.settled[i]) continue;
-    const std::string& path = remaining_.lists[i].path;
-    batch.parts[i] = PendingPart(PartKind::List, path, disk_.LastErrorNumber(), disk_.LastErrorText());
-    batch.states[i] = ListState::Pending;
-    batch.members.erase(batch.members.begin() + static_cast<std::ptrdiff_t>(m));
-    batch.listOfMember.erase(batch.listOfMember.begin() + static_cast<std::ptrdiff_t>(m));
+    parts[i] = PendingPart(PartKind::List, remaining_.lists[i].path, disk_.LastErrorNumber(), disk_.LastErrorText());
+    states[i] = ListState::Pending;
+    auto at = static_cast<std::ptrdiff_t>(m);
+    batch.members.erase(batch.members.begin() + at);
+    batch.listOfMember.erase(batch.listOfMember.begin() + at);
+    batch.settled.erase(batch.settled.begin() + at);
   }
 }
 
@@ -138,7 +166,10 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
   }
   Fingerprint current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(list.before, list.after, current);
-  if (decision == FileDecision::Done) {
+  // A list edited since the run put it in place still holds the lines its
+  // raises made: it is done.
+  if (decision == FileDecision::Done ||
+      (decision == FileDecision::ApplyToCurrent && ProofStands(list.proof, bytes))) {
     part = PartReport{PartKind::List, list.path, PartOutcome::AlreadyDone, 0, std::string()};
     return ListState::Done;
   }
@@ -162,8 +193,10 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
     return ListState::Done;
   }
   Fingerprint result = FingerprintOf(newBytes);
-  settled = !(journalBefore == current && list.after == result);
+  std::vector<std::uint64_t> proof = LineProofOf(bytes, newBytes);
+  settled = !(journalBefore == current && list.after == result && list.proof == proof);
   list.after = result;
+  list.proof = std::move(proof);
   PartOutcome outcome = decision == FileDecision::ApplyToBefore ? PartOutcome::Applied : PartOutcome::AppliedToChanged;
   part = PartReport{PartKind::List, list.path, outcome, 0, std::string()};
   return ListState::Write;
@@ -203,10 +236,23 @@ void Finisher::FinishStatsPart() {
   if (FinishStats(*remaining_.stats) && !ListsCarryTotals()) remaining_.stats.reset();
 }
 
+// A stat file that another program changed after it was read is worked out
+// again from what it holds then.
 bool Finisher::FinishStats(JournalStats& stats) {
+  for (int round = 1;; ++round) {
+    StatsRound outcome = StatsOnce(stats);
+    if (outcome != StatsRound::Changed) return outcome == StatsRound::Done;
+    if (round == kMostRounds) return PendFor(PartKind::Stats, stats.path, 0, kKeptChanging);
+  }
+}
+
+Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
   std::string bytes;
   platform::OpenResult read = ReadWhole(disk_, stats.path, bytes);
-  if (read == platform::OpenResult::Failed) return Pend(PartKind::Stats, stats.path);
+  if (read == platform::OpenResult::Failed) {
+    Pend(PartKind::Stats, stats.path);
+    return StatsRound::Pending;
+  }
   bool exists = read == platform::OpenResult::Ok;
   Fingerprint current = exists ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(stats.before, stats.after, current);
@@ -215,21 +261,34 @@ bool Finisher::FinishStats(JournalStats& stats) {
   updates.insert(updates.end(), stats.later.begin(), stats.later.end());
   if (updates.empty()) {
     stats = JournalStats{stats.path, current, current, {}, {}};
-    return Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
+    Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
+    return StatsRound::Done;
   }
   JournalStats next{stats.path, current, Fingerprint{}, updates, {}};
   std::string newBytes, reason;
-  if (!stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason))
-    return PendFor(PartKind::Stats, stats.path, 0, reason);
+  if (!stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason)) {
+    PendFor(PartKind::Stats, stats.path, 0, reason);
+    return StatsRound::Pending;
+  }
   Fingerprint result = FingerprintOf(newBytes);
   // Before the file changes, the journal on disk must say what the change is.
   bool journalKnows = stats.later.empty() && stats.before == current && stats.after == result;
   stats = JournalStats{stats.path, current, result, std::move(updates), {}};
-  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) return Pend(PartKind::Stats, stats.path);
-  if (!disk_.Replace(stats.path, newBytes, std::string())) return Pend(PartKind::Stats, stats.path);
+  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) {
+    Pend(PartKind::Stats, stats.path);
+    return StatsRound::Pending;
+  }
+  std::vector<GroupMember> member{{stats.path, std::move(newBytes), std::string(), current}};
+  MemberResult replaced = disk_.ReplaceTogether(member).front();
+  if (replaced.changedSince) return StatsRound::Changed;
+  if (!replaced.replaced) {
+    PendFor(PartKind::Stats, stats.path, replaced.error, replaced.reason);
+    return StatsRound::Pending;
+  }
   stats = JournalStats{stats.path, result, result, {}, {}};
-  return Done(PartKind::Stats, stats.path,
-              decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
+  Done(PartKind::Stats, stats.path,
+       decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
+  return StatsRound::Done;
 }
 
 // The position files that do not hold their bytes yet are replaced together.
@@ -246,7 +305,7 @@ void Finisher::FinishPositions() {
       done[i] = true;
       continue;
     }
-    members.push_back({positions[i].path, positions[i].bytes, std::string()});
+    members.push_back({positions[i].path, positions[i].bytes, std::string(), std::nullopt});
     positionOfMember.push_back(i);
   }
   std::vector<MemberResult> results = members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(members);
@@ -328,9 +387,9 @@ UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::st
   return UploadCheck{lines, true};
 }
 
-RecoveryReport FinishJournal(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk,
+RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,
                              ListEditor& lists, StatEditor& stats) {
-  return Finisher(journalPath, journal, disk, lists, stats).Run();
+  return Finisher(journalPath, std::move(journal), disk, lists, stats).Run();
 }
 
 JournalRead ReadJournal(JournalDisk& disk, const std::string& path, RunJournal& journal, std::string& why) {

@@ -100,8 +100,9 @@ struct RecoveryReport {
 // removes the journal, or rewrites it with the parts that could not be applied.
 // A file changed by somebody else is written only after the journal on disk has
 // been rewritten with that file's new fingerprints, so a journal on disk can be
-// finished again at any moment without applying anything twice.
-RecoveryReport FinishJournal(const std::string& journalPath, const RunJournal& journal, JournalDisk& disk,
+// finished again at any moment without applying anything twice. The journal
+// is taken by value: a caller done with its own moves it in.
+RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,
                              ListEditor& lists, StatEditor& stats);
 
 enum class JournalRead {

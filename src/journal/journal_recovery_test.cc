@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "journal/memory_journal_disk.h"
+#include "lists/line_proof.h"
 
 namespace taly {
 namespace {
@@ -28,8 +29,9 @@ const std::string kBbsPosition = "c:\\logs\\bbs.tly";
 const std::string kMailerPosition = "c:\\logs\\mailer.tly";
 const std::string kUpload = "c:\\up.log";
 
-// A stand-in for the counter editor: a list is "name count" lines, and a tally
-// adds to the count of its entry's line (an entry not listed is passed over).
+// A stand-in for the counter editor: a list is "name count [description]"
+// lines, and a tally adds to the count of its entry's line (an entry not listed
+// is passed over).
 class FakeLists : public ListEditor {
  public:
   bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
@@ -43,11 +45,15 @@ class FakeLists : public ListEditor {
   }
   static std::string Apply(std::string_view bytes, const std::vector<JournalTally>& tallies) {
     std::istringstream in{std::string(bytes)};
-    std::string out, name;
-    unsigned long count = 0;
-    while (in >> name >> count) {
+    std::string out, line;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string name, description;
+      unsigned long count = 0;
+      if (!(fields >> name >> count)) continue;
+      std::getline(fields, description);
       for (const JournalTally& tally : tallies) count += tally.entryName == name ? tally.count : 0;
-      out += name + " " + std::to_string(count) + "\n";
+      out += name + " " + std::to_string(count) + description + "\n";
     }
     return out;
   }
@@ -111,8 +117,9 @@ struct Scene {
 
   void AddList(const std::string& path, const std::string& backup, std::vector<JournalTally> tallies) {
     const std::string& bytes = start[path];
-    journal.lists.push_back(
-        {path, backup, FingerprintOf(bytes), FingerprintOf(FakeLists::Apply(bytes, tallies)), std::move(tallies)});
+    std::string after = FakeLists::Apply(bytes, tallies);
+    journal.lists.push_back({path, backup, FingerprintOf(bytes), FingerprintOf(after), std::move(tallies),
+                             LineProofOf(bytes, after)});
   }
 
   // The totals of every tally, in list order.
@@ -281,6 +288,124 @@ TEST(JournalRecovery, CrashAfterAnyChangeEndsAsTheUninterruptedRun) {
     ExpectEveryCrashEndsAs(c.scene.start, expected, 2, states);
     EXPECT_GE(states, 30);
   }
+}
+
+// The sysop's ordinary edits of a list, made between a crash and the next run.
+struct ListEdit {
+  const char* what;
+  std::function<std::string(const std::string&)> edit;
+};
+
+std::string InsertAfterFirstLine(const std::string& text, const std::string& line) {
+  std::size_t end = text.find('\n');
+  return end == std::string::npos ? text + line : text.substr(0, end + 1) + line + text.substr(end + 1);
+}
+
+std::string WithoutLineOf(const std::string& text, const std::string& name) {
+  std::size_t at = text.rfind("\n" + name + " ");
+  std::size_t start = text.compare(0, name.size() + 1, name + " ") == 0 ? 0 : at == std::string::npos ? at : at + 1;
+  if (start == std::string::npos) return text;
+  return text.substr(0, start) + text.substr(text.find('\n', start) + 1);
+}
+
+const ListEdit kListEdits[] = {
+    {"a line added at the top", [](const std::string& t) { return "new.zip 0 New\n" + t; }},
+    {"a line added in the middle", [](const std::string& t) { return InsertAfterFirstLine(t, "mid.zip 0 Mid\n"); }},
+    {"a line added at the end", [](const std::string& t) { return t + "end.zip 0 End\n"; }},
+    {"another entry's description changed",
+     [](const std::string& t) {
+       std::size_t at = t.find(" Baz");
+       return at == std::string::npos ? t : t.substr(0, at) + " Baz, now with a longer text" + t.substr(at + 4);
+     }},
+    {"another entry removed", [](const std::string& t) { return WithoutLineOf(t, "baz.zip"); }},
+    {"a raised entry removed", [](const std::string& t) { return WithoutLineOf(t, "bar.zip"); }},
+};
+
+Files EditLists(Files files, const ListEdit& edit) {
+  for (const std::string& list : {kUtil, kGames}) {
+    auto file = files.find(list);
+    if (file != files.end()) file->second = edit.edit(file->second);
+  }
+  return files;
+}
+
+Files WithoutBackups(Files files) {
+  files.erase("c:\\util\\files.bak");
+  files.erase("c:\\games\\files.bak");
+  return files;
+}
+
+const std::string kListsWithDescriptions = "foo.zip 3 Foo\nbar.zip 1 Bar\nbaz.zip 4 Baz\n";
+
+// A crash after any change, or a failure at any change, then an edit of every
+// list, then the next run: each list is the uninterrupted run's with the same
+// edit, and the totals are the uninterrupted run's. The lists put in place
+// before the crash are told by the lines their raises made.
+TEST(JournalRecovery, ListsEditedAfterACrashOrAFailureAreRaisedOnce) {
+  const Scene scene(kListsWithDescriptions);
+  MemoryJournalDisk uninterrupted(scene.start);
+  FinishFound(uninterrupted);
+  ASSERT_EQ(uninterrupted.files, scene.finished);
+  int crashes = 0, failures = 0, listsDoneThenEdited = 0;
+  for (const ListEdit& edit : kListEdits) {
+    SCOPED_TRACE(edit.what);
+    const Files expected = WithoutBackups(EditLists(scene.finished, edit));
+    for (const Files& crashed : uninterrupted.afterChange) {
+      ++crashes;
+      listsDoneThenEdited += crashed.at(kUtil) == scene.finished.at(kUtil) && crashed.count(kJournal) != 0;
+      MemoryJournalDisk disk(EditLists(crashed, edit));
+      FinishFound(disk);
+      EXPECT_EQ(WithoutBackups(disk.files), expected) << "crashed after " << crashes;
+    }
+    for (int n = 1;; ++n) {
+      MemoryJournalDisk disk(scene.start);
+      disk.failChange = n;
+      FinishFound(disk);
+      if (disk.failChange != 0) break;
+      ++failures;
+      disk.files = EditLists(disk.files, edit);
+      FinishFound(disk);
+      EXPECT_EQ(WithoutBackups(disk.files), expected) << "change " << n << " failed: " << Describe(disk.changes);
+    }
+  }
+  EXPECT_GT(crashes, 30);
+  EXPECT_GT(failures, 30);
+  EXPECT_GT(listsDoneThenEdited, 5);
+}
+
+// Another program that appends a line to every list, or adds a total to the
+// stat file, at any moment of the finish: its change stays, and the run's
+// raises and totals are applied once, on what it wrote.
+TEST(JournalRecovery, WhatAnotherProgramWritesMeanwhileIsKept) {
+  const Scene scene(kListsWithDescriptions);
+  const ListEdit& append = kListEdits[2];
+  Files expected = EditLists(scene.finished, append);
+  expected[kStats] += "other.zip 5\n";
+  int moments = 0, workedAgain = 0;
+  for (int moment = 1;; ++moment) {
+    MemoryJournalDisk disk(scene.start);
+    int calls = 0;
+    disk.beforeEachCall = [&](Files& files) {
+      if (++calls != moment) return;
+      files = EditLists(files, append);
+      files[kStats] = FakeStats::Apply(files.count(kStats) ? &files[kStats] : nullptr, {{"other.zip", 5}}, 0);
+    };
+    RecoveryReport report = FinishFound(disk);
+    if (calls < moment) break;
+    ++moments;
+    const Files& files = disk.files;
+    for (const PartReport& part : report.parts) workedAgain += part.outcome == PartOutcome::AppliedToChanged;
+    EXPECT_EQ(report.fate, JournalFate::Removed) << "moment " << moment;
+    ASSERT_EQ(files.count(kStats), 1u);
+    EXPECT_EQ(files.at(kUtil), expected.at(kUtil)) << "moment " << moment << ": " << Describe(disk.changes);
+    EXPECT_EQ(files.at(kGames), expected.at(kGames)) << "moment " << moment;
+    // The time line is the other program's when it wrote the file last.
+    std::string stats = files.at(kStats);
+    EXPECT_EQ(stats.substr(stats.find('\n')), expected.at(kStats).substr(expected.at(kStats).find('\n')))
+        << "moment " << moment;
+  }
+  EXPECT_GT(moments, 10);
+  EXPECT_GT(workedAgain, 5);
 }
 
 // A list changed since the run is raised on what is there now, and a crash
@@ -497,7 +622,7 @@ TEST(JournalRecovery, JournalIsReadOnlyWhole) {
   std::string damaged = scene.start[kJournal];
   damaged.pop_back();
   std::string newer = scene.start[kJournal];
-  newer[8] = 2;
+  newer[8] = 3;
   struct Case {
     const char* what;
     std::function<void(MemoryJournalDisk&)> arrange;

@@ -12,6 +12,7 @@ bool MemoryJournalDisk::Fail(int error, const char* reason) {
 }
 
 bool MemoryJournalDisk::MayChange(const std::string& what, const std::string& path) {
+  OtherProgram();
   changes.push_back(what + " " + path);
   if (failChange != 0 && --failChange == 0) return Fail(ENOSPC, "No space left on device");
   if (readOnly.count(path) != 0 && what != "remove") return Fail(EACCES, "Permission denied");
@@ -20,6 +21,7 @@ bool MemoryJournalDisk::MayChange(const std::string& what, const std::string& pa
 
 platform::OpenResult MemoryJournalDisk::ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
                                                  std::uint64_t& size) {
+  OtherProgram();
   bytes.clear();
   if (unreadable.count(path) != 0) {
     Fail(EIO, "Input/output error");
@@ -44,10 +46,24 @@ bool MemoryJournalDisk::Replace(const std::string& path, std::string_view bytes,
 std::vector<MemberResult> MemoryJournalDisk::ReplaceTogether(std::vector<GroupMember>& members) {
   std::vector<MemberResult> results;
   for (const GroupMember& member : members) {
+    if (!StillHolds(member)) {
+      results.push_back({false, 0, "changed by another program while it was rewritten", true});
+      continue;
+    }
+    // Nothing else runs between the look at the file and its replacement.
+    checked_ = member.asRead.has_value();
     bool replaced = Replace(member.path, member.bytes, member.backupPath);
-    results.push_back({replaced, replaced ? 0 : error_, replaced ? std::string() : reason_});
+    checked_ = false;
+    results.push_back({replaced, replaced ? 0 : error_, replaced ? std::string() : reason_, false});
   }
   return results;
+}
+
+bool MemoryJournalDisk::StillHolds(const GroupMember& member) {
+  if (!member.asRead) return true;
+  OtherProgram();
+  auto file = files.find(member.path);
+  return (file == files.end() ? kNoFile : FingerprintOf(file->second)) == *member.asRead;
 }
 
 bool MemoryJournalDisk::Append(const std::string& path, std::string_view bytes) {

@@ -9,31 +9,49 @@ namespace {
 
 constexpr std::string_view kMagic = "TALYJRNL";
 
+// Writes fields onto a string, or, without one, only counts their bytes, so
+// that the journal's string is made once at its full size.
 class JournalWriter {
  public:
-  void U8(std::uint8_t value) { AppendLittleEndian(bytes_, value, 1); }
-  void U32(std::uint32_t value) { AppendLittleEndian(bytes_, value, 4); }
-  void U64(std::uint64_t value) { AppendLittleEndian(bytes_, value, 8); }
+  explicit JournalWriter(std::string* out = nullptr) : out_(out) {}
+
+  void U8(std::uint8_t value) { Little(value, 1); }
+  void U32(std::uint32_t value) { Little(value, 4); }
+  void U64(std::uint64_t value) { Little(value, 8); }
+  void Raw(std::string_view bytes) {
+    size_ += bytes.size();
+    if (out_ != nullptr) out_->append(bytes);
+  }
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
-    bytes_.append(text);
+    Raw(text);
   }
   void FileState(const Fingerprint& fingerprint) {
     U8(fingerprint.exists ? 1 : 0);
     U64(fingerprint.size);
     U64(fingerprint.hash);
   }
-  std::string& bytes() { return bytes_; }
+  std::size_t size() const { return size_; }
 
  private:
-  std::string bytes_;
+  void Little(std::uint64_t value, std::size_t width) {
+    size_ += width;
+    if (out_ != nullptr) AppendLittleEndian(*out_, value, width);
+  }
+
+  std::string* out_;
+  std::size_t size_ = 0;
 };
 
 // Reads fields from a byte range; once a field does not fit, every later read
 // fails too and the first failure is kept.
 class JournalReader {
  public:
-  explicit JournalReader(std::string_view bytes) : cursor_(bytes) {}
+  explicit JournalReader(std::string_view bytes, std::uint32_t version = kJournalVersion)
+      : cursor_(bytes), version_(version) {}
+
+  // The version of the journal being read.
+  std::uint32_t version() const { return version_; }
 
   bool U8(std::uint8_t& value) {
     std::uint64_t wide = 0;
@@ -85,6 +103,7 @@ class JournalReader {
   }
 
   ByteCursor cursor_;
+  std::uint32_t version_;
   std::string failure_;
 };
 
@@ -119,6 +138,8 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
       out.U32(tally.count);
       out.Text(tally.statName);
     }
+    out.U32(static_cast<std::uint32_t>(list.proof.size()));
+    for (std::uint64_t line : list.proof) out.U64(line);
   }
 }
 
@@ -162,6 +183,15 @@ bool ReadTally(JournalReader& in, JournalTally& tally) {
   return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName);
 }
 
+bool ReadProof(JournalReader& in, std::vector<std::uint64_t>& proof) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!in.U64(proof.emplace_back())) return false;
+  }
+  return true;
+}
+
 bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
@@ -174,6 +204,7 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
     for (std::uint32_t t = 0; t < tallies; ++t) {
       if (!ReadTally(in, list.tallies.emplace_back())) return false;
     }
+    if (in.version() >= 2 && !ReadProof(in, list.proof)) return false;
   }
   return true;
 }
@@ -197,10 +228,30 @@ bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
          ReadStatUpdates(in, s.later);
 }
 
-bool ReadBody(std::string_view body, RunJournal& journal, std::string& damage) {
-  JournalReader in(body);
-  bool whole = ReadPositions(in, journal.positions) && ReadUpload(in, journal.upload) &&
-               ReadLists(in, journal.lists) && ReadStats(in, journal.stats);
+// The parts of the body in their order, each with the version it came with.
+struct JournalPart {
+  std::uint32_t since;
+  void (*write)(JournalWriter&, const RunJournal&);
+  bool (*read)(JournalReader&, RunJournal&);
+};
+
+constexpr JournalPart kParts[] = {
+    {1, [](JournalWriter& out, const RunJournal& j) { WritePositions(out, j.positions); },
+     [](JournalReader& in, RunJournal& j) { return ReadPositions(in, j.positions); }},
+    {1, [](JournalWriter& out, const RunJournal& j) { WriteUpload(out, j.upload); },
+     [](JournalReader& in, RunJournal& j) { return ReadUpload(in, j.upload); }},
+    {1, [](JournalWriter& out, const RunJournal& j) { WriteLists(out, j.lists); },
+     [](JournalReader& in, RunJournal& j) { return ReadLists(in, j.lists); }},
+    {1, [](JournalWriter& out, const RunJournal& j) { WriteStats(out, j.stats); },
+     [](JournalReader& in, RunJournal& j) { return ReadStats(in, j.stats); }},
+};
+
+bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {
+  JournalReader in(body, version);
+  bool whole = true;
+  for (const JournalPart& part : kParts) {
+    if (whole && part.since <= version) whole = part.read(in, journal);
+  }
   if (whole && !in.AtEnd()) whole = in.Fail("bytes follow the last part");
   damage = in.failure();
   return whole;
@@ -214,19 +265,20 @@ JournalParse Damaged(std::string& damage, const char* why) {
 }  // namespace
 
 std::string EncodeJournal(const RunJournal& journal) {
-  JournalWriter body;
-  WritePositions(body, journal.positions);
-  WriteUpload(body, journal.upload);
-  WriteLists(body, journal.lists);
-  WriteStats(body, journal.stats);
-  JournalWriter out;
-  out.bytes().append(kMagic);
+  // A journal may hold a million raises: its body is measured first and then
+  // written straight into the one string of its full size.
+  JournalWriter measure;
+  for (const JournalPart& part : kParts) part.write(measure, journal);
+  std::string bytes;
+  bytes.reserve(kJournalHeaderSize + measure.size() + kJournalTrailerSize);
+  JournalWriter out(&bytes);
+  out.Raw(kMagic);
   out.U32(kJournalVersion);
   out.U64(static_cast<std::uint64_t>(journal.runTime));
-  out.U64(body.bytes().size());
-  out.bytes().append(body.bytes());
-  out.U64(Fnv1a64(out.bytes()));
-  return std::move(out.bytes());
+  out.U64(measure.size());
+  for (const JournalPart& part : kParts) part.write(out, journal);
+  out.U64(Fnv1a64(bytes));
+  return bytes;
 }
 
 JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::string& damage) {
@@ -239,7 +291,7 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
   header.U32(version);
   header.U64(runTime);
   header.U64(bodySize);
-  if (version != kJournalVersion) {
+  if (version < kOldestJournalVersion || version > kJournalVersion) {
     damage = "version " + std::to_string(version);
     return JournalParse::UnknownVersion;
   }
@@ -252,7 +304,7 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
     return Damaged(damage, "its hash does not match");
   RunJournal read;
   read.runTime = static_cast<std::int64_t>(runTime);
-  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), read, damage)) return JournalParse::Damaged;
+  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), version, read, damage)) return JournalParse::Damaged;
   journal = std::move(read);
   damage.clear();
   return JournalParse::Ok;

@@ -9,7 +9,8 @@
 //
 //   offset  size  field
 //   0       8     "TALYJRNL"
-//   8       4     version, 1
+//   8       4     version, 2 (a journal of version 1, which has no proofs, is
+//                 finished too; it is rewritten as version 2)
 //   12      8     the run's time, seconds since 1970 (signed)
 //   20      8     n, the length of the body
 //   28      n     the body: positions, upload, lists, statistics (below)
@@ -22,10 +23,14 @@
 //                u64 tail hash, text bytes to append
 //   lists        u32 count, each: text path, text backup path, fingerprint
 //                before, fingerprint after, u32 tally count, each tally: text
-//                entry name, text list type, u32 count, text stat name
+//                entry name, text list type, u32 count, text stat name;
+//                then (version 2) u32 proof count, each: u64 line hash
 //   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
 //                fingerprint after, u32 update count, each: text name, u32
 //                count; then u32 later count, each: text name, u32 count
+//
+// The parts stand in one table in run_journal.cc, each with the version it
+// came with: a new part goes at the end, with a new version.
 //
 // A journal is taken only whole: every length and count is checked against the
 // bytes read, the body must end exactly at its length, and the file must be
@@ -43,7 +48,9 @@
 
 namespace taly {
 
-inline constexpr std::uint32_t kJournalVersion = 1;
+inline constexpr std::uint32_t kJournalVersion = 2;
+// The oldest version that is still read.
+inline constexpr std::uint32_t kOldestJournalVersion = 1;
 inline constexpr std::size_t kJournalHeaderSize = 28;
 inline constexpr std::size_t kJournalTrailerSize = 8;
 // How much of the upload log before the run's lines the tail hash covers.
@@ -85,6 +92,7 @@ struct JournalList {
   Fingerprint before;
   Fingerprint after;
   std::vector<JournalTally> tallies;
+  std::vector<std::uint64_t> proof;  // LineProofOf the list before and after: empty when unknown
 
   bool operator==(const JournalList&) const = default;
 };
@@ -123,7 +131,7 @@ struct RunJournal {
 
 enum class JournalParse {
   Ok,
-  UnknownVersion,  // a journal of another version: left alone, never guessed at
+  UnknownVersion,  // a journal of a version not read here: left alone, never guessed at
   Damaged,         // not a whole journal of this version
 };
 

@@ -21,8 +21,9 @@ RunJournal FullJournal() {
   journal.upload = JournalUpload{"c:\\up.log", 5000, 0x1234567890abcdefull, "02 Feb 18:46:26 UL: A.ZIP (by Bob)\r\n"};
   journal.lists = {
       {"c:\\files\\util\\files.bbs", "c:\\files\\util\\files.bak", FingerprintOf("old"), FingerprintOf("new"),
-       {{"foo.zip", "A", 3, "c:\\files\\util\\foo.zip"}, {"bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip"}}},
-      {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}},
+       {{"foo.zip", "A", 3, "c:\\files\\util\\foo.zip"}, {"bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip"}},
+       {0, 0xFFFFFFFFFFFFFFFFull}},
+      {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}, {}},
   };
   journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}},
                                {{"c:\\files\\util\\bar.zip", 7}}};
@@ -34,14 +35,14 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.runTime = -2;
   journal.positions = {{"a.tly", "xy"}};
   journal.upload = JournalUpload{"up.log", 7, 9, "L\n"};
-  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {{"a.zip", "D", 2, "c:\\a.zip"}}}};
+  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {{"a.zip", "D", 2, "c:\\a.zip"}}, {11, 12}}};
   journal.stats =
       JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
   std::string expected = testing::RawJournal(-2)
                              .U32(1).Text("a.tly").Text("xy")
                              .U8(1).Text("up.log").U64(7).U64(9).Text("L\n")
                              .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(0, 0, 0)
-                             .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip")
+                             .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip").U32(2).U64(11).U64(12)
                              .U8(1).Text("t.sta").File(1, 5, 6).File(1, 8, 10).U32(1).Text("c:\\a.zip").U32(2)
                              .U32(1).Text("c:\\b.zip").U32(5)
                              .Journal();
@@ -121,12 +122,37 @@ TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
   }
 }
 
+// A journal of the previous version has no proofs; it is finished as it is and
+// written again in the present version.
+TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
+  std::string old = testing::RawJournal(5, 1)
+                        .U32(0).U8(0)
+                        .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(1, 5, 6)
+                        .U32(1).Text("a.zip").Text("A").U32(2).Text("c:\\a.zip")
+                        .U8(0)
+                        .Journal();
+  RunJournal read;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(old, read, damage), JournalParse::Ok) << damage;
+  ASSERT_EQ(read.lists.size(), 1u);
+  EXPECT_TRUE(read.lists[0].proof.empty());
+  EXPECT_EQ(read.lists[0].tallies, (std::vector<JournalTally>{{"a.zip", "A", 2, "c:\\a.zip"}}));
+  std::string again = EncodeJournal(read);
+  EXPECT_EQ(again.substr(8, 4), std::string("\x02\0\0\0", 4));
+  RunJournal reread;
+  ASSERT_EQ(ParseJournal(again, reread, damage), JournalParse::Ok) << damage;
+  EXPECT_EQ(reread, read);
+}
+
 TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {
   RunJournal read;
   std::string damage;
-  std::string newer = testing::RawJournal(0, 2).U32(0).U8(0).U32(0).U8(0).Journal();
+  std::string newer = testing::RawJournal(0, 3).U32(0).U8(0).U32(0).U8(0).Journal();
   EXPECT_EQ(ParseJournal(newer, read, damage), JournalParse::UnknownVersion);
-  EXPECT_EQ(damage, "version 2");
+  EXPECT_EQ(damage, "version 3");
+  EXPECT_EQ(ParseJournal(testing::RawJournal(0, 0).U32(0).U8(0).U32(0).U8(0).Journal(), read, damage),
+            JournalParse::UnknownVersion);
+  EXPECT_EQ(damage, "version 0");
   std::string other = EncodeJournal(FullJournal());
   other[0] = 'X';
   EXPECT_EQ(ParseJournal(other, read, damage), JournalParse::Damaged);

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "lists/text_format.h"
+
 namespace taly {
 namespace {
 
@@ -89,10 +91,8 @@ std::optional<CivilDay> ParseDay(std::string_view text) {
 }
 
 int MonthOfAbbreviation(std::string_view text) {
-  static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (std::size_t i = 0; i < kMonths.size(); ++i) {
-    if (kMonths[i] == text) return static_cast<int>(i) + 1;
+  for (int month = 1; month <= 12; ++month) {
+    if (text == MonthAbbreviation(month)) return month;
   }
   return 0;
 }

@@ -2,6 +2,9 @@
 // files.
 #include "lists/fingerprint.h"
 
+#include <bit>
+#include <cstring>
+
 namespace taly {
 
 std::uint64_t Fnv1a64(std::string_view bytes, std::uint64_t state) {
@@ -21,6 +24,18 @@ std::uint64_t LittleEndianWord(const char* p, std::size_t count) {
   return word;
 }
 
+// Eight bytes from p on as one little-endian number, in one load where the
+// machine is little-endian.
+std::uint64_t WholeLittleEndianWord(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  } else {
+    return LittleEndianWord(p, 8);
+  }
+}
+
 std::uint64_t MixWord(std::uint64_t state, std::uint64_t word) {
   state = (state ^ word) * kWordMultiplier;
   return state ^ (state >> 29);
@@ -31,7 +46,7 @@ std::uint64_t MixWord(std::uint64_t state, std::uint64_t word) {
 std::uint64_t WordHash64(std::string_view bytes) {
   std::uint64_t state = kFnvOffsetBasis;
   std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) state = MixWord(state, LittleEndianWord(bytes.data() + i, 8));
+  for (; i + 8 <= bytes.size(); i += 8) state = MixWord(state, WholeLittleEndianWord(bytes.data() + i));
   state = MixWord(state, LittleEndianWord(bytes.data() + i, bytes.size() - i));
   return MixWord(state, bytes.size());
 }

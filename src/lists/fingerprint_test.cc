@@ -43,5 +43,12 @@ TEST(Fingerprint, WordHashSeesEveryByte) {
   EXPECT_EQ(WordHash64("the same bytes"), WordHash64(std::string("the same bytes")));
 }
 
+// The run journal keeps these values across runs and program versions: a list
+// line of four words and a tail, with high bytes, hashes as it always did.
+TEST(Fingerprint, WordHashKeepsItsValues) {
+  EXPECT_EQ(WordHash64("FILE0001.ZIP [  3] a list line\r\n"), 0x70bce6e5e5fb315full);
+  EXPECT_EQ(WordHash64(std::string(19, '\xfe')), 0x36e29ccdf0c64526ull);
+}
+
 }  // namespace
 }  // namespace taly

@@ -54,3 +54,56 @@ TEST(NameRuns, SortedRunsAreTheRunsOfTheSortedList) {
 
 }  // namespace
 }  // namespace taly
+
+namespace taly {
+namespace {
+
+// A list of names with their days, noted as a scan notes them.
+struct DatedList {
+  StringList list;
+  SentDays days;
+  void Add(const char* name, CivilDay day) {
+    days.Note(list.size(), day);
+    list.Append(name);
+  }
+};
+
+TEST(NameRuns, DatedRunsCountEachNameByDayInOrder) {
+  DatedList d;
+  // A second log that begins earlier than the first one ended.
+  for (auto [name, day] : std::vector<std::pair<const char*, CivilDay>>{
+           {"b.zip", 10}, {"a.zip", 10}, {"b.zip", 11}, {"b.zip", 11}, {"b.zip", 9}, {"a.zip", 11}, {"b.zip", 10}}) {
+    d.Add(name, day);
+  }
+  std::vector<NameRun> sorted = SortedRuns(d.list, &d.days);
+  ASSERT_EQ(sorted.size(), 2u);
+  EXPECT_EQ(sorted[0].name, "a.zip");
+  EXPECT_EQ(sorted[0].days, (std::vector<DayCount>{{10, 1}, {11, 1}}));
+  EXPECT_EQ(sorted[1].count, 5u);
+  EXPECT_EQ(sorted[1].days, (std::vector<DayCount>{{9, 1}, {10, 2}, {11, 2}}));
+  std::vector<NameRun> adjacent = AdjacentRuns(d.list, &d.days);
+  ASSERT_EQ(adjacent.size(), 5u);
+  EXPECT_EQ(adjacent[2].days, (std::vector<DayCount>{{9, 1}, {11, 2}}));
+  EXPECT_TRUE(SortedRuns(d.list)[1].days.empty());
+}
+
+TEST(SentDays, DaysFollowTheElementsThatAreKeptOrTakenBack) {
+  DatedList d;
+  for (auto [name, day] : std::vector<std::pair<const char*, CivilDay>>{
+           {"a", 1}, {"x", 1}, {"b", 2}, {"x", 3}, {"x", 3}, {"c", 3}, {"d", 4}}) {
+    d.Add(name, day);
+  }
+  KeepIfWithDays(d.list, &d.days, [&](std::size_t i) { return d.list.Text(i) != "x"; });
+  EXPECT_EQ(d.days.Spans(), (std::vector<SentDays::Span>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+  d.days.TruncateTo(2);
+  EXPECT_EQ(d.days.Spans(), (std::vector<SentDays::Span>{{0, 1}, {1, 2}}));
+  // Dropping a whole day joins its neighbours when they are one day.
+  DatedList e;
+  for (auto [name, day] : std::vector<std::pair<const char*, CivilDay>>{{"a", 1}, {"x", 2}, {"b", 1}}) e.Add(name, day);
+  KeepIfWithDays(e.list, &e.days, [&](std::size_t i) { return e.list.Text(i) != "x"; });
+  EXPECT_EQ(e.days.Spans(), (std::vector<SentDays::Span>{{0, 1}}));
+  EXPECT_EQ(e.list.size(), 2u);
+}
+
+}  // namespace
+}  // namespace taly

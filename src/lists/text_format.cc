@@ -9,7 +9,6 @@ namespace taly {
 namespace {
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
 
@@ -31,7 +30,5 @@ std::string Format(const char* format, ...) {
 }
 
 const char* MonthAbbreviation(int month) { return kMonths[((month - 1) % 12 + 12) % 12]; }
-
-const char* WeekdayAbbreviation(int weekday) { return kWeekdays[(weekday % 7 + 7) % 7]; }
 
 }  // namespace taly

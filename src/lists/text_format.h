@@ -1,5 +1,5 @@
-// printf-style formatting into a std::string, and the English month and weekday
-// names, for the program's messages and dates.
+// printf-style formatting into a std::string, and the English month names, for
+// the program's messages and dates.
 #pragma once
 
 #include <string>
@@ -18,7 +18,4 @@ std::string Format(const char* format, ...)
 
 // The three-letter English name of a month (1 for "Jan" to 12 for "Dec").
 const char* MonthAbbreviation(int month);
-// The three-letter English name of a weekday (0 for "Sun" to 6 for "Sat").
-const char* WeekdayAbbreviation(int weekday);
-
 }  // namespace taly

@@ -2,6 +2,7 @@
 #include "logscan/log_line_handler.h"
 
 #include "lists/text_format.h"
+#include "logscan/line_day.h"
 #include "logscan/sent_file_search.h"
 
 namespace taly {
@@ -20,12 +21,12 @@ LogLineHandler::LogLineHandler(const ScanContext& context, StringList& downloads
 
 void LogLineHandler::Line(std::string_view stripped) {
   std::string_view line = uploads_ ? ApplyUploadRules(stripped, fields_, uploadLines_) : stripped;
-  TakeName(line, FirstSearchStringMatch(line, context_.settings.MailerString));
+  TakeName(stripped, line, FirstSearchStringMatch(line, context_.settings.MailerString));
 }
 
 void LogLineHandler::Line(std::string_view stripped, FoundNeedle found) {
   std::string_view line = uploads_ ? ApplyUploadRules(stripped, fields_, uploadLines_) : stripped;
-  TakeName(line, KnownMatch(line, found));
+  TakeName(stripped, line, KnownMatch(line, found));
 }
 
 // The needles are the non-empty search strings in their order, then the upload
@@ -38,14 +39,28 @@ std::optional<SearchMatch> LogLineHandler::KnownMatch(std::string_view line, Fou
   return FirstSearchStringMatch(line, context_.settings.MailerString);
 }
 
-void LogLineHandler::TakeName(std::string_view line, std::optional<SearchMatch> match) {
+void LogLineHandler::TakeName(std::string_view whole, std::string_view line, std::optional<SearchMatch> match) {
   if (!match) return;
   DebugIndent(match->position);
   if (!NameAfterMatch(line, *match, name_)) return;
   NameVerdict verdict = JudgeSentName(name_, context_.settings.IgnorePath, context_.limits);
   if (verdict == NameVerdict::Refused) return;
   downloads_.Append(name_);
+  if (context_.days != nullptr) context_.days->Note(downloads_.size() - 1, DayOfLine(whole));
   if (verdict == NameVerdict::Counted) ++count_;
+}
+
+// The lines of one day begin alike up to the minutes, so a line that begins as
+// the last dated one did has its day.
+CivilDay LogLineHandler::DayOfLine(std::string_view line) {
+  constexpr std::size_t kPrefix = 14;  // mark, blank, "21 Dec 20:03"
+  std::string_view prefix = line.substr(0, kPrefix);
+  if (prefix.size() == kPrefix && prefix == datePrefix_) return lastDay_;
+  std::optional<CivilDay> day = LineDay(line, context_.today);
+  if (!day) return context_.today;
+  datePrefix_.assign(prefix);
+  lastDay_ = *day;
+  return *day;
 }
 
 void LogLineHandler::DebugIndent(std::size_t position) {

@@ -2,6 +2,7 @@
 // upload line; then, possibly, the name of a sent file on the download list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ struct FoundNeedle {
   std::size_t position = 0;
 };
 
-// Applies the line rules of one scan, carrying the upload user from line to line.
+// Applies the line rules of one scan, carrying the upload user from line to line;
+// with days in the context, notes the day of each name it appends.
 class LogLineHandler {
  public:
   // Appends to downloads; the upload fields start empty.
@@ -44,7 +46,9 @@ class LogLineHandler {
  private:
   void DebugIndent(std::size_t position);
   std::optional<SearchMatch> KnownMatch(std::string_view line, FoundNeedle found) const;
-  void TakeName(std::string_view line, std::optional<SearchMatch> match);
+  // Takes the name behind the match in line, what the upload rules leave of whole.
+  void TakeName(std::string_view whole, std::string_view line, std::optional<SearchMatch> match);
+  CivilDay DayOfLine(std::string_view line);
 
   const ScanContext& context_;
   StringList& downloads_;
@@ -55,6 +59,8 @@ class LogLineHandler {
   std::size_t searchStrings_ = 0;  // the needles that are search strings, the first ones
   std::string name_;  // the name of the current line, kept to spare an allocation per line
   int count_ = 0;
+  std::string datePrefix_;  // the start of the last dated line, whose day lastDay_ is
+  CivilDay lastDay_ = 0;
 };
 
 }  // namespace taly

@@ -47,11 +47,6 @@ std::string EncodePositionFile(const LogPosition& position) {
   return bytes;
 }
 
-bool WritePositionFile(const std::string& path, const LogPosition& position) {
-  platform::ReplacementFile file;
-  return file.Begin(path) && file.Write(EncodePositionFile(position)) && file.Commit();
-}
-
 bool CanWritePositionFile(const std::string& path) {
   platform::InputFile existing;
   if (existing.Open(path, platform::Share::DenyNone) == platform::OpenResult::Failed) return false;

@@ -41,13 +41,9 @@ bool ParsePositionFile(std::string_view bytes, LogPosition& position);
 // is cut to 511 bytes.
 std::string EncodePositionFile(const LogPosition& position);
 
-// Replaces the position file through a complete temporary file; false when it
-// could not be written (the old file, if any, is then left as it was).
-bool WritePositionFile(const std::string& path, const LogPosition& position);
-
-// Whether WritePositionFile can replace the file now: an existing entry of that
-// name must open as a file, and a temporary file made beside it as the
-// replacement makes one must take a whole position's bytes. The trial file is
+// Whether a replacement file can replace the position file now: an existing
+// entry of that name must open as a file, and a temporary file made beside it
+// as the replacement makes one must take a whole position's bytes. The trial file is
 // removed again and the position file is never touched; false with the last
 // error saying why.
 bool CanWritePositionFile(const std::string& path);

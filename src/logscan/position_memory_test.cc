@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/binary_writer.h"
+#include "logscan/position_memory_test_support.h"
 #include "logscan/scan_log.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"

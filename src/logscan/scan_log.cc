@@ -125,9 +125,11 @@ MemorySource LoadMemory(const std::string& positionPath, const ScanContext& cont
   }
 }
 
-// Drops the names appended from index first on; the last error stays as it was.
-void TakeBackNamesFrom(std::size_t first, StringList& downloads) {
+// Drops the names appended from index first on, and their days; the last error
+// stays as it was.
+void TakeBackNamesFrom(std::size_t first, StringList& downloads, SentDays* days) {
   downloads.KeepIf([first](std::size_t index) { return index < first; });
+  if (days != nullptr) days->TruncateTo(first);
 }
 
 }  // namespace
@@ -151,7 +153,7 @@ ScanLogOutcome ScanLog(const std::string& logPath, StringList& downloads, const 
   std::size_t before = downloads.size();
   LogLineHandler handler(context, downloads);
   if (!LogPass(log, context, handler, tuning).Run(size, source == MemorySource::PositionFile, memory)) {
-    TakeBackNamesFrom(before, downloads);
+    TakeBackNamesFrom(before, downloads, context.days);
     return {ScanLogResult::LogUnopenable, 0};
   }
   pending.positions.push_back({positionPath, static_cast<std::uint32_t>(memory.offset), memory.line});

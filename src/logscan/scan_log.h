@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "lists/civil_day.h"
+#include "lists/sent_days.h"
 #include "lists/run_log.h"
 #include "lists/string_list.h"
 #include "platform/files.h"
@@ -32,6 +34,10 @@ struct ScanContext {
   const RunFlags& flags;
   RunLog* log = nullptr;  // null when no activity log is written
   platform::PathLimits limits = platform::NameLimits();
+  // Where the day of each appended name is noted (null: days are not kept): the
+  // line's own date where it has one, else today.
+  SentDays* days = nullptr;
+  CivilDay today = 0;
 };
 
 // How a scan of one log ended.

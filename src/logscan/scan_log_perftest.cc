@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "logscan/position_memory.h"
+#include "logscan/position_memory_test_support.h"
 #include "logscan/scan_log.h"
 
 namespace {

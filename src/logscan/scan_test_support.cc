@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "logscan/position_memory.h"
+#include "logscan/position_memory_test_support.h"
 
 namespace taly {
 
@@ -29,6 +29,8 @@ ScanOutcome ScanHarness::ScanOnly(const std::string& log, const ScanTuning& tuni
   ScanOutcome outcome;
   std::size_t before = downloads.size();
   ScanContext context{settings, flags, &activity, platform::NameLimits()};
+  context.days = days;
+  context.today = today;
   outcome.scan = ScanLog(log, downloads, context, outcome.pending, tuning);
   for (std::size_t i = before; i < downloads.size(); ++i) outcome.names.emplace_back(downloads.Text(i));
   return outcome;

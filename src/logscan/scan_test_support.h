@@ -64,6 +64,8 @@ class ScanHarness {
   RunFlags flags;
   RecordingRunLog activity;
   StringList downloads;
+  SentDays* days = nullptr;  // set: the scans note the day of each name there
+  CivilDay today = 0;
 };
 
 }  // namespace taly::testing

@@ -3,12 +3,15 @@
 #include "platform/fault_injection.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace taly::platform {
 namespace {
 constexpr int kPoints = static_cast<int>(FaultPoint::Backup) + 1;
 int g_countdown[kPoints] = {};
 int g_crashCountdown = 0;
+int g_callCountdown = 0;
+std::function<void()> g_call;
 
 // The read faults, kept apart from the countdowns of the other kinds.
 struct ReadFaults {
@@ -21,7 +24,14 @@ ReadFaults g_reads;
 
 void FailNth(FaultPoint point, int n) { g_countdown[static_cast<int>(point)] = n; }
 
+bool FaultPending(FaultPoint point) { return g_countdown[static_cast<int>(point)] != 0; }
+
 void CrashAtStep(int n) { g_crashCountdown = n; }
+
+void CallAtStep(int n, std::function<void()> call) {
+  g_callCountdown = n;
+  g_call = std::move(call);
+}
 
 void ShortenReads(std::size_t most) { g_reads.most = most; }
 
@@ -32,6 +42,8 @@ bool ReadFaultPending() { return g_reads.countdown != 0; }
 void ClearFaults() {
   for (int& c : g_countdown) c = 0;
   g_crashCountdown = 0;
+  g_callCountdown = 0;
+  g_call = nullptr;
   g_reads = ReadFaults{};
 }
 
@@ -42,6 +54,7 @@ bool ShouldFail(FaultPoint point) {
 }
 
 void ReplacementStep() {
+  if (g_callCountdown != 0 && --g_callCountdown == 0 && g_call) g_call();
   if (g_crashCountdown != 0 && --g_crashCountdown == 0) std::_Exit(86);
 }
 

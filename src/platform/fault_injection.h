@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "fault_hooks.h"  // this build's ShouldFail, ReplacementStep and ShouldFailRead
 
@@ -19,8 +20,15 @@ enum class FaultPoint { Create, Write, Flush, Rename, Remove, Backup };
 // The n-th call (counted from 1, from now on) of that kind fails; 0 disables it.
 void FailNth(FaultPoint point, int n);
 
+// True while the fault armed by FailNth for that kind has not happened yet.
+bool FaultPending(FaultPoint point);
+
 // Ends the process (exit code 86) at the n-th replacement step from now on.
 void CrashAtStep(int n);
+
+// Calls call at the n-th replacement step from now on (once), as another
+// program that changes a file at that moment would; 0 disables it.
+void CallAtStep(int n, std::function<void()> call);
 
 // From now on every read delivers at most most bytes (0: as many as asked), as
 // reads from a pipe or a network drive may.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -18,7 +19,8 @@
 namespace taly::platform {
 
 // The stage of a replacement at which it failed.
-enum class ReplacementStage { None, Create, Write, Sync, Backup, Rename };
+// Changed: the target no longer held what the new content was made from.
+enum class ReplacementStage { None, Create, Write, Sync, Backup, Rename, Changed };
 
 // Why a replacement failed: which target, at which stage, and the system's reason.
 struct ReplacementFailure {
@@ -62,6 +64,11 @@ class ReplacementFile {
   // stops naming a complete file. On failure the temporary file is removed, the
   // target is left alone, and Failure() and the last error say why.
   bool Commit(const std::string& backupPath = std::string());
+  // Makes the commit ask stillAsRead, after the backup is kept and right before
+  // the rename, whether the target still holds what the new content was made
+  // from; when it says no, the commit fails at the stage Changed, the target
+  // keeps what another program wrote, and the caller works again from that.
+  void ReplaceOnlyIf(std::function<bool()> stillAsRead) { stillAsRead_ = std::move(stillAsRead); }
   // Removes the temporary file; the target is untouched.
   void Abandon();
   // The path given to Begin.
@@ -80,6 +87,7 @@ class ReplacementFile {
   bool failed_ = false;
   std::string pending_;
   ReplacementFailure failure_;
+  std::function<bool()> stillAsRead_;
 
   bool FlushPending();
   // Writes the pending bytes, after the write fault point.

@@ -27,6 +27,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   failed_ = std::exchange(other.failed_, false);
   pending_ = std::exchange(other.pending_, std::string());
   failure_ = std::exchange(other.failure_, ReplacementFailure());
+  stillAsRead_ = std::exchange(other.stillAsRead_, nullptr);
   return *this;
 }
 
@@ -78,8 +79,14 @@ bool ReplacementFile::KeepBackup(const std::string& backupPath) {
   return CopyTargetTo(backupPath) || RecordFailure(ReplacementStage::Backup);
 }
 
+// The check of the target and the rename follow each other with nothing
+// between them: what another program writes in that gap is all it can lose.
 bool ReplacementFile::PutInPlace() {
   if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
+  if (stillAsRead_ && !stillAsRead_()) {
+    SetLastError(0, "changed by another program while it was rewritten");
+    return RecordFailure(ReplacementStage::Changed);
+  }
   if (!MoveTempOverTarget()) return RecordFailure(ReplacementStage::Rename);
   tempHost_.clear();
   return true;

@@ -89,8 +89,6 @@ StatReadResult StatTable::Refuse(StatReadResult result) {
   return result;
 }
 
-void StatTable::AddDownloads(std::string_view name, std::uint16_t count) { AddToTotal(name, count, ClockNow()); }
-
 void StatTable::AddToTotal(std::string_view name, std::uint16_t count, std::uint32_t when) {
   if (StatEntry* entry = EntryDated(name, when)) entry->Total = static_cast<std::uint16_t>(entry->Total + count);
 }

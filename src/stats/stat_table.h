@@ -47,18 +47,15 @@ class StatTable {
   // kStatUnreadable and kStatDamagedNoCopy (and kStatNoMemory) the table is empty
   // and WriteStatFile leaves the file alone.
   StatReadResult ReadStatFile(const std::string& path);
-  // Adds count to the file's total (wrapping at 16 bits) and dates it now; a file
-  // not in the table yet starts at 0. A name of 2048 bytes or more, which the
-  // stat file cannot hold, is not recorded.
-  void AddDownloads(std::string_view name, std::uint16_t count);
-  // Sets the file's total to total and dates it now, like AddDownloads otherwise.
+  // Sets the file's total to total and dates it now, like AddToTotal otherwise.
   void SetTotal(std::string_view name, std::uint16_t total);
   // Loads the table from a stat file's bytes, without any file: gives kStatRead,
   // kStatOldVersion (an empty table) or kStatDamaged (the entries before the
   // damage, which DamageDescription names).
   StatReadResult LoadStatBytes(std::string_view bytes);
-  // Adds count to the total of name as AddDownloads does, dated when instead of
-  // the clock's time.
+  // Adds count to the file's total (wrapping at 16 bits) and dates it when; a file
+  // not in the table yet starts at 0. A name of 2048 bytes or more, which the
+  // stat file cannot hold, is not recorded.
   void AddToTotal(std::string_view name, std::uint16_t count, std::uint32_t when);
   // The table as the bytes of a whole stat file.
   std::string EncodedBytes() const;

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "stats/stat_table_test_support.h"
 #include "support/read_faults.h"
 #include "support/test_files.h"
 
@@ -88,7 +89,7 @@ TEST(StatTotals, SetsOrAddsWithSixteenBitWrap) {
     if (c.start) table.SetTotal("c:\\files\\foo.zip", *c.start);
     clock.Set(2000);
     if (c.operation == kAdd)
-      table.AddDownloads("c:\\files\\foo.zip", c.value);
+      AddDownloadsNow(table, "c:\\files\\foo.zip", c.value);
     else
       table.SetTotal("c:\\files\\foo.zip", c.value);
     EXPECT_EQ(Entries(table), (std::vector<StatFixtureEntry>{{"c:\\files\\foo.zip", c.expected, 2000}}))
@@ -115,10 +116,10 @@ TEST(StatTotals, FullBucketGivesUpTheOldestEntry) {
     std::vector<std::string> names = NamesInBucket(17, 51);
     for (std::size_t i = 0; i < 50; ++i) {
       clock.Set(static_cast<std::time_t>(c.stamp(i)));
-      table.AddDownloads(names[i], static_cast<std::uint16_t>(i + 1));
+      AddDownloadsNow(table, names[i], static_cast<std::uint16_t>(i + 1));
     }
     clock.Set(now);
-    table.AddDownloads(names[50], 9);
+    AddDownloadsNow(table, names[50], 9);
     const std::vector<StatEntry>& bucket = table.Bucket(17);
     ASSERT_EQ(bucket.size(), 50u) << c.what;
     for (std::size_t i = 0; i < 50; ++i) {
@@ -138,8 +139,8 @@ TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
   TestClock clock(500);
   StatTable table;
   std::vector<std::string> names = NamesInBucket(3, 50);
-  for (const std::string& name : names) table.AddDownloads(name, 1);
-  table.AddDownloads(names[49], 4);
+  for (const std::string& name : names) AddDownloadsNow(table, name, 1);
+  AddDownloadsNow(table, names[49], 4);
   EXPECT_EQ(table.Bucket(3).size(), 50u);
   EXPECT_EQ(table.Bucket(3)[0].Name, names[0]);
   EXPECT_EQ(table.Bucket(3)[49].Total, 5);
@@ -147,9 +148,9 @@ TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
 
 TEST(StatTotals, NameTooLongForTheFileIsNotRecorded) {
   StatTable table;
-  table.AddDownloads(std::string(2048, 'a'), 1);
+  AddDownloadsNow(table, std::string(2048, 'a'), 1);
   table.SetTotal(std::string(2048, 'b'), 1);
-  table.AddDownloads(std::string(2047, 'a'), 1);
+  AddDownloadsNow(table, std::string(2047, 'a'), 1);
   EXPECT_EQ(Entries(table).size(), 1u);
   EXPECT_EQ(Entries(table)[0].name.size(), 2047u);
 }
@@ -168,10 +169,10 @@ TEST(StatFile, WrittenBytesMatchTheLayoutAndRoundTrip) {
   StatTable table;
   ASSERT_EQ(table.ReadStatFile(kStatPath), kStatMissing);
   std::vector<std::string> sameBucket = NamesInBucket(60, 2);
-  table.AddDownloads("c:\\files\\foo.zip", 2);
+  AddDownloadsNow(table, "c:\\files\\foo.zip", 2);
   table.SetTotal(sameBucket[0], 300);
-  table.AddDownloads(sameBucket[1], 65535);
-  table.AddDownloads("", 1);
+  AddDownloadsNow(table, sameBucket[1], 65535);
+  AddDownloadsNow(table, "", 1);
   ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
   std::string expected = StatFileBytes({{"c:\\files\\foo.zip", 2, 0x12345678},
                                         {sameBucket[0], 300, 0x12345678},
@@ -209,7 +210,7 @@ TEST(StatFile, OtherVersionStartsEmptyAndIsReplaced) {
   StatTable table;
   ASSERT_EQ(table.ReadStatFile(kStatPath), kStatOldVersion);
   EXPECT_TRUE(Entries(table).empty());
-  table.AddDownloads("c:\\new.zip", 2);
+  AddDownloadsNow(table, "c:\\new.zip", 2);
   ASSERT_EQ(table.WriteStatFile(true), kStatWritten);
   EXPECT_EQ(drive.StatBytes(), StatFileBytes({{"c:\\new.zip", 2, 77}}));
 }
@@ -223,7 +224,7 @@ TEST(StatFile, FailedWriteKeepsTheOldFileAndTheTable) {
     TestClock clock(5);
     StatTable table;
     ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
-    table.AddDownloads("c:\\old.zip", 1);
+    AddDownloadsNow(table, "c:\\old.zip", 1);
     platform::FailNth(point, 1);
     EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << static_cast<int>(point);
     platform::ClearFaults();
@@ -255,7 +256,7 @@ TEST(StatFile, FailingReadLeavesTheFileAloneAndTheTableEmpty) {
     ASSERT_EQ(result, kStatUnreadable) << n;
     EXPECT_EQ(platform::LastErrorNumber(), EIO) << n;
     EXPECT_TRUE(Entries(table).empty()) << n;
-    table.AddDownloads("c:\\new.zip", 1);
+    AddDownloadsNow(table, "c:\\new.zip", 1);
     EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << n;
     EXPECT_EQ(drive.StatBytes(), old) << n;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.dir / "taly"), {}), 1) << n;
@@ -268,7 +269,7 @@ TEST(StatFile, WithoutTheWriteFlagTheFileStaysAndTheTableIsReleased) {
   WriteHostFile(drive.Host(), old);
   StatTable table;
   ASSERT_EQ(table.ReadStatFile(kStatPath), kStatRead);
-  table.AddDownloads("c:\\old.zip", 1);
+  AddDownloadsNow(table, "c:\\old.zip", 1);
   EXPECT_EQ(table.WriteStatFile(false), kStatWritten);
   EXPECT_TRUE(Entries(table).empty());
   EXPECT_EQ(drive.StatBytes(), old);
@@ -450,7 +451,7 @@ TEST(DamagedStatFile, FailedCopyOrReplacementKeepsTheFileAndAtMostOneCopy) {
       TestClock clock(9);
       StatTable table;
       ASSERT_EQ(table.ReadStatFile(kStatPath), kStatDamaged);
-      table.AddDownloads("c:\\new.zip", 1);
+      AddDownloadsNow(table, "c:\\new.zip", 1);
       platform::FailNth(point, n);
       int result = table.WriteStatFile(true);
       platform::ClearFaults();
@@ -479,7 +480,7 @@ TEST(DamagedStatFile, WithNoNameLeftForACopyTheFileIsLeftAlone) {
   EXPECT_EQ(table.ReadStatFile(kStatPath), kStatDamagedNoCopy);
   EXPECT_TRUE(Entries(table).empty());
   EXPECT_TRUE(table.DamagedCopyPath().empty());
-  table.AddDownloads("c:\\new.zip", 1);
+  AddDownloadsNow(table, "c:\\new.zip", 1);
   EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed);
   EXPECT_EQ(drive.StatBytes(), damaged);
   EXPECT_EQ(ReadHostFile(drive.Host("taly.b99")), "old");
@@ -496,7 +497,7 @@ TEST(StatFile, ExistingFileThatCannotBeOpenedIsLeftAlone) {
   for (const Case& c : cases) {
     StatTable table;
     EXPECT_EQ(table.ReadStatFile(c.path), kStatUnreadable) << c.what;
-    table.AddDownloads("c:\\new.zip", 1);
+    AddDownloadsNow(table, "c:\\new.zip", 1);
     EXPECT_EQ(table.WriteStatFile(true), kStatWriteFailed) << c.what;
   }
   EXPECT_EQ(ReadHostFile(drive.Host("taly.dat/keep")), "keep");
