@@ -1,6 +1,7 @@
 // The editors that finishing a run journal works with in the program: the
 // counter editor raises a list's counters, the statistics store adds totals to
-// the stat file's table, both on bytes, at the journal's run time.
+// the stat file's table, at the journal's run time, and the history's merge
+// adds the days of the downloads, all on bytes.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,14 @@ class StatFileEditor : public StatEditor {
   std::string copyPath_;
   bool copyIsNew_ = false;
   std::optional<StatTable> made_;
+};
+
+// Merges a run's downloads into the download history's lines; a history with a
+// damaged line is left as it is, and its reason names the line.
+class HistoryFileEditor : public HistoryEditor {
+ public:
+  bool ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+                    std::string& reason) override;
 };
 
 }  // namespace taly
