@@ -178,7 +178,8 @@ void ReportNoAreaChosen(const std::vector<std::string>& args, const AreaDatabase
 }  // namespace
 
 AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                                RunLog* log, StatTable* stats, std::string* damageDescription) {
+                                RunLog* log, StatTable* stats, std::string* damageDescription,
+                                long* areasSkipped) {
   areaCount = 0;
   AreaDatabase areas;
   AreaLoadResult loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
@@ -193,6 +194,7 @@ AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>&
     if (InitArea(area, settings, log, stats)) ++areaCount;
   }
   if (chosen == 0) ReportNoAreaChosen(args, areas, log);
+  if (areasSkipped != nullptr) *areasSkipped = static_cast<long>(chosen) - areaCount;
   areas.FreeAreas();
   return kAreasLoaded;
 }
