@@ -19,6 +19,7 @@ bool FromAreaConfig(FileLocation& location, const AreaDatabase& areas, const std
   std::optional<AreaView> area = areas.FindArea(folder);
   if (!area) return false;
   location.ListType.assign(area->ListType);
+  location.AreaName.assign(area->AreaName);
   location.FilesBbsPath = area->FilesBbsPath.empty() ? folder + "files.bbs" : std::string(area->FilesBbsPath);
   return true;
 }
@@ -46,6 +47,7 @@ LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, c
 LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
                             const Settings& settings, const platform::PathLimits& limits) {
   location.FilesBbsPath.clear();
+  location.AreaName.clear();
   try {
     platform::PathParts parts = platform::SplitPath(location.DownloadName, limits);
     if (!FitsLimits(parts, location.DownloadName)) return kNoArea;

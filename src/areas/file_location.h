@@ -18,6 +18,7 @@ struct FileLocation {
   std::string FilesBbsPath;  // set when a source answers
   std::string Extension;     // with its dot
   std::string ListType = "A";
+  std::string AreaName;      // the area's name as configured, when the area configuration placed it
 };
 
 // Which source placed the file: none, the area configuration, a files.bbs in the

@@ -25,6 +25,7 @@ enum CounterUpdateResult : int {
 struct JobOutcome {
   CounterUpdateResult result = kFileNotListed;
   std::uint16_t newCount = 0;  // the raised value, with kCounterUpdated
+  std::string entryPath;       // EntryOwnPath of the first entry the job changed
 };
 
 // Folds the edits of the lines a job matched, in list order, into its outcome: a

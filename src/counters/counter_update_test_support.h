@@ -74,7 +74,7 @@ inline bool CommitListUpdate(ListUpdate& update) {
   }
   update.readyToCommit = false;
   update.newBytes = std::string();
-  if (!replaced) update.outcomes.assign(update.jobs.size(), JobOutcome{.result = kListNotCreated, .newCount = 0});
+  if (!replaced) update.outcomes.assign(update.jobs.size(), JobOutcome{.result = kListNotCreated, .newCount = 0, .entryPath = {}});
   return replaced;
 }
 

@@ -29,10 +29,12 @@ std::string AlignedPrefix(std::string_view line, std::size_t open, std::size_t c
   return prefix;
 }
 
-// The counting run counts a path entry's file under the area's download directory
-// (where maxfiles.idx places it), so its counter seeds that name.
+// A path entry's file is counted where its path says, by both runs; any other
+// entry's in the area's download directory.
 void AddSeed(const std::string& line, std::uint16_t value, const InitJob& job, std::vector<StatSeed>* seeds) {
   if (seeds == nullptr || value == 0) return;
+  std::string ownPath = EntryOwnPath(line);
+  if (!ownPath.empty()) return seeds->push_back(StatSeed{ownPath, value});
   std::string filePath = job.downloadDir + std::string(BaseNameOf(std::string_view(line).substr(0, NameEnd(line))));
   seeds->push_back(StatSeed{StatisticsName(filePath, job.downloadDir), value});
 }

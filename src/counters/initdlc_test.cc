@@ -254,7 +254,8 @@ TEST(CounterInitList, SetsTheStatisticsFromNonZeroCounters) {
   EXPECT_EQ(TotalOf(stats, "c:\\area\\wild.arj"), 3);
   EXPECT_EQ(TotalOf(stats, "c:\\area\\q*.lha"), 4);
   EXPECT_EQ(TotalOf(stats, "c:\\area\\n.zip"), std::nullopt);
-  EXPECT_EQ(TotalOf(stats, "c:\\area\\old.exe"), 6);  // where the counting run counts it
+  EXPECT_EQ(TotalOf(stats, "d:\\archive\\old.exe"), 6);  // where its path says, as the counting run counts it
+  EXPECT_EQ(TotalOf(stats, "c:\\area\\old.exe"), std::nullopt);
 }
 
 TEST(CounterInitList, FailuresLeaveTheListAndTheStatisticsAlone) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "counters/counter_field.h"
+#include "lists/dos_name.h"
 #include "lists/text_case.h"
 
 namespace taly {
@@ -43,6 +44,13 @@ std::string EntryMatchName(std::string_view content) {
   if (content.find('\r') != std::string_view::npos) return EntryMatchName(DosText(content));
   std::string_view word = content.substr(0, std::min(NameEnd(content), StrippedEnd(content)));
   return ToLowerAscii(BaseNameOf(word));
+}
+
+std::string EntryOwnPath(std::string_view content) {
+  std::string_view word = content.substr(0, std::min(NameEnd(content), StrippedEnd(content)));
+  if (!IsRootedPath(word) || HasWildcard(word)) return std::string();
+  std::optional<std::string> path = NormalizeDosName(ToLowerAscii(word));
+  return path ? *path : std::string();
 }
 
 void HardSpaceToBlank(std::string& text) { std::replace(text.begin(), text.end(), '\xff', ' '); }

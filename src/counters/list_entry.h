@@ -29,6 +29,11 @@ bool IsEntryLine(const ListLine& line, long lineNumber, const Settings& settings
 // at its end left out) and, when that word is a path, only its base name.
 std::string EntryMatchName(std::string_view content);
 
+// The file an entry names by a path of its own ("D:\ARCHIVE\X.ZIP"), as its
+// statistics name: lowered, "." and ".." resolved; empty for an entry that names
+// its file by name alone, by a pattern, or by a path that climbs above its root.
+std::string EntryOwnPath(std::string_view content);
+
 // Replaces every byte 0xFF (the hard space) by a blank.
 void HardSpaceToBlank(std::string& text);
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "counters/entry_pass.h"
+#include "counters/list_entry.h"
 #include "counters/list_text.h"
 #include "lists/line_proof.h"
 #include "lists/text_case.h"
@@ -50,7 +51,9 @@ class JobIndex {
 };
 
 void FailAll(ListUpdate& update, CounterUpdateResult result) {
-  update.outcomes.assign(update.jobs.size(), JobOutcome{result, 0});
+  JobOutcome failed;
+  failed.result = result;
+  update.outcomes.assign(update.jobs.size(), failed);
   update.newBytes = std::string();
   update.readyToCommit = false;
 }
@@ -67,6 +70,7 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
       std::uint16_t newCount = 0;
       LineEdit edit = ApplyCount(content, jobs[i], settings, newCount);
       AddLineEdit(outcomes[i], edit, newCount);
+      if (outcomes[i].entryPath.empty() && IsRootedPath(content)) outcomes[i].entryPath = EntryOwnPath(content);
     });
   });
 }

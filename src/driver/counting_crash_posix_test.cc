@@ -38,7 +38,8 @@ int ExitOfRunEndedAt(int step) {
 TEST(CountingRunCrash, RunEndedAtAnyFileStepIsFinishedByTheNextRun) {
   const TreeState uninterrupted = UninterruptedState();
   ASSERT_TRUE(uninterrupted.strays.empty()) << uninterrupted;
-  int crashes = 0, journalLeft = 0, listsChanged = 0, uploadsIn = 0;
+  ASSERT_TRUE(uninterrupted.files.at("c:\\history.tsv").has_value()) << "the run keeps a history";
+  int crashes = 0, journalLeft = 0, listsChanged = 0, uploadsIn = 0, historyIn = 0;
   for (int step = 1;; ++step) {
     CountingTree tree;
     const TreeState before = tree.State();
@@ -51,6 +52,7 @@ TEST(CountingRunCrash, RunEndedAtAnyFileStepIsFinishedByTheNextRun) {
     auto changed = [&](const char* path) { return crashed.files.at(path) != before.files.at(path); };
     listsChanged += tree.HasJournal() && changed("c:\\lists\\games.bbs");
     uploadsIn += tree.HasJournal() && changed("c:\\up.log");
+    historyIn += tree.HasJournal() && changed("c:\\history.tsv");
     RunResult next = tree.Run();
     EXPECT_EQ(next.exitCode, 0) << "step " << step << "\n" << next.err;
     EXPECT_EQ(tree.State(), uninterrupted) << "ended at step " << step << "\n" << next.err;
@@ -59,11 +61,13 @@ TEST(CountingRunCrash, RunEndedAtAnyFileStepIsFinishedByTheNextRun) {
     EXPECT_EQ(tree.State(), uninterrupted) << "counted twice after step " << step;
   }
   // Every write, sync, rename and removal of three lists, the journal (written
-  // twice, removed once), the stat file, two position files and an append.
+  // twice, removed once), the stat file, the history, two position files and
+  // an append.
   EXPECT_GT(crashes, 30);
   EXPECT_GT(journalLeft, 20);
   EXPECT_GT(listsChanged, 10);
   EXPECT_GT(uploadsIn, 0);
+  EXPECT_GT(historyIn, 0);
 }
 
 // The lists of the tree, each with an entry that no download raises.

@@ -46,7 +46,7 @@ TEST(CountingRunFailure, FaultAtAnyCallOfAFileStepLosesNothingAndTheNextRunFinis
   const std::string fullDisk = SystemText(ENOSPC);
   const FaultPoint points[] = {FaultPoint::Create, FaultPoint::Write,  FaultPoint::Flush,
                                FaultPoint::Rename, FaultPoint::Remove, FaultPoint::Backup};
-  int listsWaiting = 0, totalsWaiting = 0, positionsWaiting = 0, journalRefused = 0;
+  int listsWaiting = 0, totalsWaiting = 0, positionsWaiting = 0, historyWaiting = 0, journalRefused = 0;
   for (FaultPoint point : points) {
     // A fault beyond the run's last call of its kind changes nothing: three
     // such runs in a row end the search.
@@ -69,6 +69,7 @@ TEST(CountingRunFailure, FaultAtAnyCallOfAFileStepLosesNothingAndTheNextRunFinis
       listsWaiting += Says(failed, ", skipped until the next run!\n");
       totalsWaiting += Says(failed, "  Error writing statistics (");
       positionsWaiting += Says(failed, "  Changes to c:\\logs\\");
+      historyWaiting += Says(failed, "  Changes to c:\\history.tsv stay pending: ");
       journalRefused += Says(failed, "  Couldn't write the run journal c:\\taly.tlj (");
       ExpectFinishedByTheNextRun(tree, uninterrupted, what);
     }
@@ -76,7 +77,47 @@ TEST(CountingRunFailure, FaultAtAnyCallOfAFileStepLosesNothingAndTheNextRunFinis
   EXPECT_GT(listsWaiting, 0);
   EXPECT_GT(totalsWaiting, 0);
   EXPECT_GT(positionsWaiting, 0);
+  EXPECT_GT(historyWaiting, 0);
   EXPECT_GT(journalRefused, 0);
+}
+
+// The download history gets a line for each day, area and file counted; one
+// that holds a damaged line is left as it is, its part pending with the line
+// named, until the sysop mends it; the lines mended meanwhile are kept.
+TEST(CountingRunFailure, DamagedHistoryWaitsWithItsDaysUntilItIsMended) {
+  const TreeState uninterrupted = UninterruptedState();
+  const std::string& history = *uninterrupted.files.at("c:\\history.tsv");
+  EXPECT_EQ(history.substr(0, history.find('\n') + 1), "day\tcount\tarea\tname\n");
+  for (const char* line : {"-12-21\t2\tUtil\tc:\\files\\util\\foo.zip\n", "-12-21\t1\tGames\tc:\\files\\games\\go.arj\n",
+                           "-12-21\t1\tDocs\tc:\\files\\docs\\readme.txt\n"})
+    EXPECT_NE(history.find(line), std::string::npos) << line << " in\n" << history;
+  EXPECT_EQ(history.find("none.zip"), std::string::npos) << "a file in no list is not counted";
+
+  CountingTree tree;
+  const std::string damaged = "day\tcount\tarea\tname\n2020-01-01\tmany\tUtil\told.zip\n";
+  tree.Write("c:\\history.tsv", damaged);
+  RunResult failed = tree.Run();
+  EXPECT_EQ(failed.exitCode, 0);
+  EXPECT_TRUE(Says(failed, "  Changes to c:\\history.tsv stay pending: the history is damaged, line 2: the count is "
+                           "not a number\n"))
+      << failed.err;
+  EXPECT_TRUE(Says(failed, "\xfe Work of the run of ")) << failed.err;
+  EXPECT_EQ(tree.Read("c:\\history.tsv"), damaged);
+  RunResult still = tree.Run();
+  EXPECT_TRUE(Says(still, "stay pending: the history is damaged, line 2")) << still.err;
+
+  tree.Write("c:\\history.tsv", "day\tcount\tarea\tname\n2020-01-01\t5\tUtil\told.zip\n");
+  RunResult mended = tree.Run();
+  EXPECT_FALSE(Says(mended, "pending")) << mended.err;
+  std::string expected = "day\tcount\tarea\tname\n2020-01-01\t5\tUtil\told.zip\n" + history.substr(history.find('\n') + 1);
+  EXPECT_EQ(tree.Read("c:\\history.tsv"), expected);
+  TreeState done = tree.State();
+  done.files.erase("c:\\history.tsv");
+  TreeState once = uninterrupted;
+  once.files.erase("c:\\history.tsv");
+  EXPECT_EQ(done, once) << "everything else was done once, by the first run";
+  tree.Run();
+  EXPECT_EQ(tree.Read("c:\\history.tsv"), expected) << "counted twice";
 }
 
 // A list whose backup name is taken by a directory cannot be replaced: its
@@ -207,13 +248,13 @@ TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
 // A journal that cannot be used is left alone, and so is every other file.
 TEST(CountingRunFailure, UnusableJournalEndsTheRunBeforeAnythingChanges) {
   const std::string damaged = "TALYJRNL\x01\0\0\0 and then nothing that fits";
-  const std::string newer = std::string("TALYJRNL\x03\0\0\0", 12) + std::string(24, '\0');
+  const std::string newer = std::string("TALYJRNL\x04\0\0\0", 12) + std::string(24, '\0');
   struct Case {
     const char* what;
     std::string journal;
     const char* says;
   } cases[] = {{"damaged", damaged, "  The run journal c:\\taly.tlj is damaged ("},
-               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 3)"}};
+               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 4)"}};
   for (const Case& c : cases) {
     CountingTree tree;
     tree.Write("c:\\taly.tlj", c.journal);

@@ -9,6 +9,7 @@
 #include "areas/maxfiles_index.h"
 #include "counters/path_origin.h"
 #include "driver/area_load_messages.h"
+#include "driver/download_names.h"
 #include "driver/download_phase.h"
 #include "driver/run_commit.h"
 #include "driver/run_modes.h"
@@ -173,7 +174,7 @@ int EndUnchanged(RunContext& run) {
 StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds& logEnds, SentDays* days) {
   if (run.settings.IgnoreTic) DropTicCompanions(downloads, run.settings.TicFile, logEnds, days);
   DropTicNames(downloads, days);
-  return downloads;
+  return ConfineDownloadNames(run, std::move(downloads), days);
 }
 
 // The runs of equal names to count, in byte order (the distinct names sorted, not
@@ -186,7 +187,10 @@ std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads, c
 
 void FinishRun(RunContext& run, StatTable& stats, AreaDatabase& areas, MaxFilesIndex& maxFiles,
                std::time_t phaseStart, RunCommit& commit) {
-  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) DumpStatBuckets(stats, run.log);
+  if (run.settings.LogFile && run.settings.Debug && run.settings.Statistics) {
+    const StatTable* written = commit.StatTableWritten();
+    DumpStatBuckets(written != nullptr ? *written : stats, run.log);
+  }
   commit.ReportStatistics();
   commit.ReportPending();
   if (run.flags.ShowTruthLine) Print("\xfe The truth is out there. I want to believe.\n");

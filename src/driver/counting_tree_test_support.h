@@ -1,6 +1,6 @@
 // A small BBS tree on drive C: for the tests that make counting runs in their
 // own process (to end or fail them at a chosen step): three lists in two
-// directory layouts, a stat file, two logs with downloads and uploads, an upload
+// directory layouts, a stat file, a download history, two logs with downloads and uploads, an upload
 // log; and the state of every file a run changes, to compare runs by.
 #pragma once
 
@@ -26,7 +26,7 @@ using taly::testing::WriteHostFile;
 inline const std::string kControl =
     "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\n"
     "BBSLog c:\\logs\\bbs.log\r\nMailerLog c:\\logs\\mailer.log\r\nMailerString Sending\r\n"
-    "LogFile c:\\taly.log\r\nStatistics c:\\taly.sta\r\nUploadLog c:\\up.log\r\n";
+    "LogFile c:\\taly.log\r\nStatistics c:\\taly.sta\r\nUploadLog c:\\up.log\r\nHistory c:\\history.tsv\r\n";
 
 inline std::string Dl(const std::string& name) { return ": 21 Dec 20:03:10 MAX  DL-Z " + name + "\r\n"; }
 inline std::string Sending(const std::string& name) { return "+ 21 Dec 21:10:02 BINK Sending " + name + "\r\n"; }
@@ -35,7 +35,7 @@ inline std::string Sending(const std::string& name) { return "+ 21 Dec 21:10:02 
 inline const std::vector<std::string> kChangedFiles = {
     "c:\\files\\util\\FILES.BBS", "c:\\files\\util\\FILES.BAK", "c:\\lists\\games.bbs", "c:\\lists\\games.bak",
     "c:\\files\\docs\\files.bbs", "c:\\files\\docs\\files.bak", "c:\\logs\\bbs.tly",     "c:\\logs\\mailer.tly",
-    "c:\\up.log"};
+    "c:\\up.log",                 "c:\\history.tsv"};
 
 // What a run leaves: the changed files, the totals, and any journal or
 // temporary file left lying about.

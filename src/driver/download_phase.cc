@@ -51,15 +51,46 @@ bool Counts(const JobOutcome& outcome) {
   return outcome.result == kCounterUpdated || outcome.result == kCounterCreated;
 }
 
+// Hands out the days of a run of downloads in steps, the earliest first.
+class DaySteps {
+ public:
+  explicit DaySteps(std::vector<DayCount> days) : days_(std::move(days)) {}
+
+  // The days of the next count downloads (none once the days are used up).
+  std::vector<JournalDay> Take(std::size_t count) {
+    std::vector<JournalDay> step;
+    while (count > 0 && next_ < days_.size()) {
+      DayCount& day = days_[next_];
+      std::size_t taken = std::min(count, day.count);
+      step.push_back(JournalDay{.day = day.day, .count = static_cast<std::uint32_t>(taken)});
+      day.count -= taken;
+      count -= taken;
+      if (day.count == 0) ++next_;
+    }
+    return step;
+  }
+
+ private:
+  std::vector<DayCount> days_;
+  std::size_t next_ = 0;
+};
+
+std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
+  std::vector<DayCount> counts;
+  for (const JournalDay& day : days) counts.push_back(DayCount{day.day, day.count});
+  return counts;
+}
+
 }  // namespace
 
 void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit) {
   AddPendingRaises(commit.PendingLists());
   tallies_.reserve(runs.size());
   for (const NameRun& run : runs) {
+    DaySteps days(run.days);
     for (std::size_t left = run.count; left > 0;) {
       std::uint16_t tally = NextCounterStep(left);
-      tallies_.push_back(Locate(run.name, tally));
+      tallies_.push_back(Locate(run.name, tally, days.Take(tally)));
       left -= tally;
     }
   }
@@ -71,10 +102,12 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
   for (std::size_t part = 0; part < pending.size(); ++part) {
     for (const JournalTally& tally : pending[part].tallies) {
       bool datelist = IsDatelistType(tally.listType);
+      DaySteps days(DayCountsOf(tally.days));
       for (std::uint32_t left = tally.count; left > 0;) {
         std::uint16_t count = NextCounterStep(left);
         JournalTally step = tally;
         step.count = count;
+        step.days = days.Take(count);
         CounterJob job{.fileName = tally.entryName, .isDatelist = datelist, .count = count};
         RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
         std::vector<std::size_t>& merged = pendingParts_[slot.list];
@@ -95,7 +128,7 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
   return slot;
 }
 
-DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t count) {
+DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days) {
   Tally tally;
   tally.name = name;
   tally.count = count;
@@ -113,7 +146,14 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   CounterJob job{tally.entry, IsDatelistType(location.ListType), count};
   std::string statName = keepsStatistics_ ? ToLowerAscii(location.StatName) : std::string();
-  JournalTally raise{tally.entry, location.ListType, count, std::move(statName)};
+  bool history = run_.settings.History.has_value();
+  JournalTally raise{.entryName = tally.entry,
+                     .listType = location.ListType,
+                     .count = count,
+                     .statName = std::move(statName),
+                     .historyName = history ? ToLowerAscii(location.StatName) : std::string(),
+                     .area = history ? location.AreaName : std::string(),
+                     .days = history ? std::move(days) : std::vector<JournalDay>()};
   tally.slot = AddRaise(location.FilesBbsPath, job, std::move(raise));
   return tally;
 }
@@ -133,7 +173,13 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
                    std::move(update.proof)};
   list.tallies.reserve(static_cast<std::size_t>(std::count_if(update.outcomes.begin(), update.outcomes.end(), Counts)));
   for (std::size_t job = 0; job < update.jobs.size(); ++job) {
-    if (Counts(update.outcomes[job])) list.tallies.push_back(std::move(raises_[index][job]));
+    const JobOutcome& outcome = update.outcomes[job];
+    if (!Counts(outcome)) continue;
+    list.tallies.push_back(std::move(raises_[index][job]));
+    // An entry that names its file by a path counts it there, as the
+    // initialisation seeds it: one file, one statistics name.
+    JournalTally& raise = list.tallies.back();
+    if (!raise.statName.empty() && !outcome.entryPath.empty()) raise.statName = outcome.entryPath;
   }
   // The jobs and their raises are spent: only the outcomes are reported.
   raises_[index] = std::vector<JournalTally>();

@@ -52,8 +52,9 @@ class DownloadPhase {
   void AddPendingRaises(const std::vector<JournalList>& pending);
   // Adds a raise to its list's jobs, with what the journal keeps of it.
   RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally);
-  // Locates a name downloaded count times and adds it to its list's jobs.
-  Tally Locate(std::string_view name, std::uint16_t count);
+  // Locates a name downloaded count times (on those days, when known) and adds
+  // it to its list's jobs.
+  Tally Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days);
   // The number of a list spelling in spellings_, a new one taken in.
   std::uint32_t SpellingNumber(const std::string& listPath);
   // Hands the list of that index to the commit with the raises that change it,

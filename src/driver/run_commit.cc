@@ -49,6 +49,11 @@ bool CarriesTotals(const JournalList& list) {
                      [](const JournalTally& tally) { return !tally.statName.empty(); });
 }
 
+bool CarriesDays(const JournalList& list) {
+  return std::any_of(list.tallies.begin(), list.tallies.end(),
+                     [](const JournalTally& tally) { return !tally.historyName.empty() && !tally.days.empty(); });
+}
+
 }  // namespace
 
 RunCommit::RunCommit(RunContext& run)
@@ -78,7 +83,8 @@ bool RunCommit::FinishInterruptedRun(const std::string& endMessage) {
   RemoveLeftoversOf(found);
   CounterListEditor lists(run_.settings);
   StatFileEditor stats;
-  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats);
+  HistoryFileEditor history;
+  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats, &history);
   if (!stats.CopyPath().empty() && run_.settings.Statistics)
     ReportDamagedCopy(run_, stats.Damage(), stats.CopyPath(), stats.CopyIsNew());
   for (const RecoveryLine& line : RecoveryLines(report, when, journalPath_)) Show(line);
@@ -146,7 +152,7 @@ bool RunCommit::Apply(const PendingWrites& scan) {
                  ActivityLog::kError);
     return false;
   }
-  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_);
+  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_, &historyEditor_);
   for (std::size_t i = 0; i < report_.parts.size(); ++i) {
     if (report_.parts[i].kind == PartKind::List) listPartOf_.emplace(report_.parts[i].path, i);
   }
@@ -173,6 +179,7 @@ RunJournal RunCommit::BuildJournal(const PendingWrites& scan) {
                        std::make_move_iterator(lists_.end()));
   lists_.clear();
   journal.stats = Stats(journal.lists);
+  journal.history = History(journal.lists);
   return journal;
 }
 
@@ -220,6 +227,17 @@ std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lis
   std::string bytes;
   Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
   return JournalStats{path, now, now, {}, {}};
+}
+
+// A fresh history part, when a list brings days: the history as it is, nothing
+// to add yet.
+std::optional<JournalHistory> RunCommit::History(const std::vector<JournalList>& lists) {
+  if (carried_.history) return carried_.history;
+  if (!run_.settings.History || std::none_of(lists.begin(), lists.end(), CarriesDays)) return std::nullopt;
+  const std::string& path = *run_.settings.History;
+  std::string bytes;
+  Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+  return JournalHistory{path, now, now, {}, {}};
 }
 
 const PartReport* RunCommit::ListPending(const std::string& listPath) const {
@@ -275,6 +293,7 @@ void RunCommit::RemoveLeftoversOf(const RunJournal& journal) {
 
 void RunCommit::RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal) {
   if (journal.stats) RemoveLeftoversBeside(journal.stats->path);
+  if (journal.history) RemoveLeftoversBeside(journal.history->path);
   for (const JournalPosition& position : journal.positions) RemoveLeftoversBeside(position.path);
 }
 

@@ -49,13 +49,17 @@ class RunCommit {
   void AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged);
   // Writes the run's journal (the work carried, the scan's positions and upload
   // lines, the lists added) and applies it: the lists, the statistics with the
-  // totals of the lists done, the positions and upload lines. False, with the
+  // totals of the lists done, the history with their days, the positions and
+  // upload lines. False, with the
   // lines written, when the journal cannot be written: then nothing changed.
   bool Apply(const PendingWrites& scan);
 
   // How the list added with that path fared: null when it was replaced, else
   // the report of its part, which stays pending.
   const PartReport* ListPending(const std::string& listPath) const;
+  // The table of the stat file as this run's journal writes it (with this run's
+  // totals), or null when the journal wrote none.
+  const StatTable* StatTableWritten() const { return statEditor_.TableMade(); }
   // The statistics lines of the end of the run: "Writing statistics...", the
   // copy kept of a damaged file, and the totals that stay pending.
   void ReportStatistics();
@@ -78,6 +82,7 @@ class RunCommit {
   std::vector<JournalPosition> ChangedPositions(const PendingWrites& scan);
   std::optional<JournalUpload> Upload(const PendingWrites& scan);
   std::optional<JournalStats> Stats(const std::vector<JournalList>& lists);
+  std::optional<JournalHistory> History(const std::vector<JournalList>& lists);
   void RemoveLeftoversOf(const RunJournal& journal);
   void RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal);
   void Show(const RecoveryLine& line);
@@ -88,6 +93,7 @@ class RunCommit {
   PlatformJournalDisk disk_;
   CounterListEditor listEditor_;
   StatFileEditor statEditor_;
+  HistoryFileEditor historyEditor_;
   RunJournal carried_;                 // what the interrupted run left pending
   std::vector<bool> merged_;           // of each pending list part: taken into a list of this run
   std::vector<JournalList> lists_;     // the lists this run rewrites

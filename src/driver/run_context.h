@@ -12,6 +12,17 @@
 
 namespace taly {
 
+// What a run could not do: the trouble that the TroubleExitCode setting turns
+// into an exit code of its own.
+struct RunTrouble {
+  bool skippedLog = false;   // a log or its position file could not be read or written
+  bool skippedList = false;  // a list (or a file area) could not be read or written
+  bool refusedName = false;  // a download name outside the drives
+  bool leftPending = false;  // work that waits for a later run
+
+  bool Any() const { return skippedLog || skippedList || refusedName || leftPending; }
+};
+
 struct RunContext {
   Settings settings;
   RunFlags flags;
@@ -20,6 +31,7 @@ struct RunContext {
   ActivityLog log;
   platform::AppendFile uploadLog;
   long filesProcessed = 0;
+  RunTrouble trouble;
 
   // The activity log when one is written, else null.
   ActivityLog* Log() { return log.IsOpen() ? &log : nullptr; }

@@ -9,6 +9,7 @@
 #include "counters/list_update.h"
 #include "platform/errors.h"
 #include "stats/damaged_copy.h"
+#include "stats/download_history.h"
 #include "stats/stat_table.h"
 
 namespace taly {
@@ -65,6 +66,7 @@ bool StatFileEditor::ApplyUpdates(const JournalStats& stats, const std::string* 
     for (const JournalStatUpdate& update : stats.updates)
       table.AddToTotal(update.name, static_cast<std::uint16_t>(update.count), static_cast<std::uint32_t>(runTime));
     newBytes = table.EncodedBytes();
+    made_ = std::move(table);
     return true;
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
@@ -83,6 +85,19 @@ bool StatFileEditor::KeepCopy(const std::string& statPath, const std::string& by
   copyPath_ = copy;
   copyIsNew_ = copyIsNew_ || kept == DamagedCopyResult::kWritten;
   return true;
+}
+
+bool HistoryFileEditor::ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+                                     std::string& reason) {
+  try {
+    std::string damage;
+    if (MergeIntoHistory(bytes, history.updates, newBytes, damage)) return true;
+    reason = "the history is damaged, " + damage;
+    return false;
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
 }
 
 }  // namespace taly

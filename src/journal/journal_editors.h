@@ -1,10 +1,12 @@
 // The editors that finishing a run journal works with in the program: the
 // counter editor raises a list's counters, the statistics store adds totals to
-// the stat file's table, both on bytes, at the journal's run time.
+// the stat file's table, at the journal's run time, and the history's merge
+// adds the days of the downloads, all on bytes.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "config/settings.h"
 #include "journal/journal_recovery.h"
 #include "lists/fingerprint.h"
+#include "stats/stat_table.h"
 
 namespace taly {
 
@@ -46,6 +49,9 @@ class StatFileEditor : public StatEditor {
   const std::string& CopyPath() const { return copyPath_; }
   // Whether this editor wrote that copy; false when an earlier copy stands for it.
   bool CopyIsNew() const { return copyIsNew_; }
+  // The table of the last new bytes it made (null before any): the stat file
+  // as it is about to be written.
+  const StatTable* TableMade() const { return made_ ? &*made_ : nullptr; }
 
  private:
   bool KeepCopy(const std::string& statPath, const std::string& bytes, std::string& reason);
@@ -53,6 +59,15 @@ class StatFileEditor : public StatEditor {
   std::string damage_;
   std::string copyPath_;
   bool copyIsNew_ = false;
+  std::optional<StatTable> made_;
+};
+
+// Merges a run's downloads into the download history's lines; a history with a
+// damaged line is left as it is, and its reason names the line.
+class HistoryFileEditor : public HistoryEditor {
+ public:
+  bool ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+                    std::string& reason) override;
 };
 
 }  // namespace taly

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "fixtures/journal_file.h"
 #include "fixtures/stat_file.h"
 #include "support/test_files.h"
 
@@ -41,8 +42,8 @@ std::string Apply(CounterListEditor& editor, const JournalList& list, const std:
 TEST(CounterListEditor, RaiseLargerThanOneJobIsAddedWhole) {
   Settings settings = CounterSettings();
   CounterListEditor editor(settings);
-  std::string whole = Apply(editor, ListWith({{"foo.zip", "A", 70000, ""}}), kList);
-  std::string steps = Apply(editor, ListWith({{"foo.zip", "A", 65535, ""}, {"foo.zip", "A", 4465, ""}}), kList);
+  std::string whole = Apply(editor, ListWith({testing::Raise("foo.zip", "A", 70000, "")}), kList);
+  std::string steps = Apply(editor, ListWith({testing::Raise("foo.zip", "A", 65535, ""), testing::Raise("foo.zip", "A", 4465, "")}), kList);
   EXPECT_EQ(whole, steps);
   EXPECT_NE(whole, kList);
 }
@@ -50,7 +51,7 @@ TEST(CounterListEditor, RaiseLargerThanOneJobIsAddedWhole) {
 TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirContentAndOnlyOnce) {
   Settings settings = CounterSettings();
   CounterListEditor editor(settings);
-  const JournalList list = ListWith({{"foo.zip", "A", 2, ""}});
+  const JournalList list = ListWith({testing::Raise("foo.zip", "A", 2, "")});
   const std::string raised = Apply(editor, list, kList);
   editor.Remember(list.path, FingerprintOf(kList), "remembered");
   const std::string edited = kList + "NEW.ZIP        New\r\n";

@@ -33,12 +33,18 @@ PartReport PendingPart(PartKind kind, const std::string& path, int error, std::s
 class Finisher {
  public:
   Finisher(const std::string& journalPath, RunJournal journal, JournalDisk& disk, ListEditor& lists,
-           StatEditor& stats)
-      : path_(journalPath), remaining_(std::move(journal)), disk_(disk), lists_(lists), stats_(stats) {}
+           StatEditor& stats, HistoryEditor* history)
+      : path_(journalPath),
+        remaining_(std::move(journal)),
+        disk_(disk),
+        lists_(lists),
+        stats_(stats),
+        history_(history) {}
 
   RecoveryReport Run() {
     FinishLists();
     FinishStatsPart();
+    FinishHistoryPart();
     FinishPositions();
     if (remaining_.upload && FinishUpload(*remaining_.upload)) remaining_.upload.reset();
     Close();
@@ -57,6 +63,10 @@ class Finisher {
   bool FinishStats(JournalStats& stats);
   enum class StatsRound { Done, Pending, Changed };
   StatsRound StatsOnce(JournalStats& stats);
+  bool ListsCarryHistory() const;
+  void FinishHistoryPart();
+  bool FinishHistory(JournalHistory& history);
+  StatsRound HistoryOnce(JournalHistory& history);
   void FinishPositions();
   bool FinishUpload(const JournalUpload& upload);
   bool ReadUploadCheck(const JournalUpload& upload, UploadCheck& check);
@@ -81,6 +91,7 @@ class Finisher {
   JournalDisk& disk_;
   ListEditor& lists_;
   StatEditor& stats_;
+  HistoryEditor* history_;
   RecoveryReport report_;
   std::vector<bool> listDone_;  // one a list of remaining_: its file is as the run leaves it
 };
@@ -202,9 +213,11 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
   return ListState::Write;
 }
 
-// Moves the totals of the lists now done to the stat part's later ones, in
-// list order, and drops those lists; both reach the disk in one journal write.
+// Moves the totals of the lists now done to the stat part's later ones and
+// their days to the history part's, in list order, and drops those lists;
+// all of it reaches the disk in one journal write.
 void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
+  std::vector<HistoryEntry>* laterDays = remaining_.history ? &remaining_.history->later : nullptr;
   std::vector<JournalList> left;
   for (std::size_t i = 0; i < remaining_.lists.size(); ++i) {
     if (!listDone_[i]) {
@@ -213,6 +226,9 @@ void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
     }
     for (const JournalTally& tally : remaining_.lists[i].tallies) {
       if (later != nullptr && !tally.statName.empty()) later->push_back({tally.statName, tally.count});
+      if (laterDays == nullptr || tally.historyName.empty()) continue;
+      for (const JournalDay& day : tally.days)
+        laterDays->push_back(HistoryEntry{day.day, tally.area, tally.historyName, day.count});
     }
   }
   remaining_.lists = std::move(left);
@@ -287,6 +303,76 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
   }
   stats = JournalStats{stats.path, result, result, {}, {}};
   Done(PartKind::Stats, stats.path,
+       decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
+  return StatsRound::Done;
+}
+
+bool Finisher::ListsCarryHistory() const {
+  for (const JournalList& list : remaining_.lists) {
+    for (const JournalTally& tally : list.tallies) {
+      if (!tally.historyName.empty() && !tally.days.empty()) return true;
+    }
+  }
+  return false;
+}
+
+// The history part, like the stat part, stays while lists wait whose days
+// belong in it.
+void Finisher::FinishHistoryPart() {
+  if (remaining_.history && FinishHistory(*remaining_.history) && !ListsCarryHistory()) remaining_.history.reset();
+}
+
+// A history that another program changed after it was read is merged again
+// from what it holds then.
+bool Finisher::FinishHistory(JournalHistory& history) {
+  for (int round = 1;; ++round) {
+    StatsRound outcome = HistoryOnce(history);
+    if (outcome != StatsRound::Changed) return outcome == StatsRound::Done;
+    if (round == kMostRounds) return PendFor(PartKind::History, history.path, 0, kKeptChanging);
+  }
+}
+
+Finisher::StatsRound Finisher::HistoryOnce(JournalHistory& history) {
+  std::string bytes;
+  platform::OpenResult read = ReadWhole(disk_, history.path, bytes);
+  if (read == platform::OpenResult::Failed) {
+    Pend(PartKind::History, history.path);
+    return StatsRound::Pending;
+  }
+  Fingerprint current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+  FileDecision decision = DecideFile(history.before, history.after, current);
+  std::vector<HistoryEntry> updates;
+  if (decision != FileDecision::Done) updates = history.updates;
+  updates.insert(updates.end(), history.later.begin(), history.later.end());
+  if (updates.empty()) {
+    history = JournalHistory{history.path, current, current, {}, {}};
+    Done(PartKind::History, history.path, PartOutcome::AlreadyDone);
+    return StatsRound::Done;
+  }
+  std::string newBytes, reason;
+  JournalHistory next{history.path, current, Fingerprint{}, updates, {}};
+  if (history_ == nullptr) reason = "no history editor";
+  if (history_ == nullptr || !history_->ApplyEntries(next, bytes, newBytes, reason)) {
+    PendFor(PartKind::History, history.path, 0, reason);
+    return StatsRound::Pending;
+  }
+  Fingerprint result = FingerprintOf(newBytes);
+  // Before the file changes, the journal on disk must say what the change is.
+  bool journalKnows = history.later.empty() && history.before == current && history.after == result;
+  history = JournalHistory{history.path, current, result, std::move(updates), {}};
+  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) {
+    Pend(PartKind::History, history.path);
+    return StatsRound::Pending;
+  }
+  std::vector<GroupMember> member{{history.path, std::move(newBytes), std::string(), current}};
+  MemberResult replaced = disk_.ReplaceTogether(member).front();
+  if (replaced.changedSince) return StatsRound::Changed;
+  if (!replaced.replaced) {
+    PendFor(PartKind::History, history.path, replaced.error, replaced.reason);
+    return StatsRound::Pending;
+  }
+  history = JournalHistory{history.path, result, result, {}, {}};
+  Done(PartKind::History, history.path,
        decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
   return StatsRound::Done;
 }
@@ -388,8 +474,8 @@ UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::st
 }
 
 RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,
-                             ListEditor& lists, StatEditor& stats) {
-  return Finisher(journalPath, std::move(journal), disk, lists, stats).Run();
+                             ListEditor& lists, StatEditor& stats, HistoryEditor* history) {
+  return Finisher(journalPath, std::move(journal), disk, lists, stats, history).Run();
 }
 
 JournalRead ReadJournal(JournalDisk& disk, const std::string& path, RunJournal& journal, std::string& why) {

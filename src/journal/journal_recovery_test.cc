@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/journal_file.h"
 #include "journal/memory_journal_disk.h"
 #include "lists/line_proof.h"
 
@@ -104,8 +105,8 @@ struct Scene {
              {kUpload, "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n"}};
     journal.runTime = 1700000000;
     AddList(kUtil, "c:\\util\\files.bak",
-            {{"foo.zip", "A", 2, "c:\\util\\foo.zip"}, {"bar.zip", "A", 1, "c:\\util\\bar.zip"}});
-    AddList(kGames, "c:\\games\\files.bak", {{"chess.arj", "A", 1, "c:\\games\\chess.arj"}});
+            {testing::Raise("foo.zip", "A", 2, "c:\\util\\foo.zip"), testing::Raise("bar.zip", "A", 1, "c:\\util\\bar.zip")});
+    AddList(kGames, "c:\\games\\files.bak", {testing::Raise("chess.arj", "A", 1, "c:\\games\\chess.arj")});
     journal.stats = JournalStats{kStats, kNoFile, kNoFile, {}, {}};
     journal.positions = {{kBbsPosition, "bbs-new"}, {kMailerPosition, "mailer-new"}};
     const std::string& upload = start[kUpload];
@@ -622,7 +623,7 @@ TEST(JournalRecovery, JournalIsReadOnlyWhole) {
   std::string damaged = scene.start[kJournal];
   damaged.pop_back();
   std::string newer = scene.start[kJournal];
-  newer[8] = 3;
+  newer[8] = 4;
   struct Case {
     const char* what;
     std::function<void(MemoryJournalDisk&)> arrange;

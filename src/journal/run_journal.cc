@@ -124,6 +124,16 @@ void WriteUpload(JournalWriter& out, const std::optional<JournalUpload>& upload)
   out.Text(upload->bytes);
 }
 
+void WriteTallyHistory(JournalWriter& out, const JournalTally& tally) {
+  out.Text(tally.historyName);
+  out.Text(tally.area);
+  out.U32(static_cast<std::uint32_t>(tally.days.size()));
+  for (const JournalDay& day : tally.days) {
+    out.U32(static_cast<std::uint32_t>(day.day));
+    out.U32(day.count);
+  }
+}
+
 void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
   out.U32(static_cast<std::uint32_t>(lists.size()));
   for (const JournalList& list : lists) {
@@ -137,6 +147,7 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
       out.Text(tally.listType);
       out.U32(tally.count);
       out.Text(tally.statName);
+      WriteTallyHistory(out, tally);
     }
     out.U32(static_cast<std::uint32_t>(list.proof.size()));
     for (std::uint64_t line : list.proof) out.U64(line);
@@ -161,6 +172,26 @@ void WriteStats(JournalWriter& out, const std::optional<JournalStats>& stats) {
   WriteStatUpdates(out, stats->later);
 }
 
+void WriteHistoryEntries(JournalWriter& out, const std::vector<HistoryEntry>& entries) {
+  out.U32(static_cast<std::uint32_t>(entries.size()));
+  for (const HistoryEntry& entry : entries) {
+    out.U32(static_cast<std::uint32_t>(entry.day));
+    out.Text(entry.area);
+    out.Text(entry.name);
+    out.U64(entry.count);
+  }
+}
+
+void WriteHistory(JournalWriter& out, const std::optional<JournalHistory>& history) {
+  out.U8(history ? 1 : 0);
+  if (!history) return;
+  out.Text(history->path);
+  out.FileState(history->before);
+  out.FileState(history->after);
+  WriteHistoryEntries(out, history->updates);
+  WriteHistoryEntries(out, history->later);
+}
+
 bool ReadPositions(JournalReader& in, std::vector<JournalPosition>& positions) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
@@ -179,8 +210,26 @@ bool ReadUpload(JournalReader& in, std::optional<JournalUpload>& upload) {
   return in.Text(u.path) && in.U64(u.sizeBefore) && in.U64(u.tailHash) && in.Text(u.bytes);
 }
 
+bool ReadDay(JournalReader& in, CivilDay& day) {
+  std::uint32_t raw = 0;
+  if (!in.U32(raw)) return false;
+  day = static_cast<CivilDay>(raw);
+  return true;
+}
+
+bool ReadTallyHistory(JournalReader& in, JournalTally& tally) {
+  std::uint32_t days = 0;
+  if (!in.Text(tally.historyName) || !in.Text(tally.area) || !in.U32(days)) return false;
+  for (std::uint32_t i = 0; i < days; ++i) {
+    JournalDay& day = tally.days.emplace_back();
+    if (!ReadDay(in, day.day) || !in.U32(day.count)) return false;
+  }
+  return true;
+}
+
 bool ReadTally(JournalReader& in, JournalTally& tally) {
-  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName);
+  return in.Text(tally.entryName) && in.Text(tally.listType) && in.U32(tally.count) && in.Text(tally.statName) &&
+         (in.version() < 3 || ReadTallyHistory(in, tally));
 }
 
 bool ReadProof(JournalReader& in, std::vector<std::uint64_t>& proof) {
@@ -228,6 +277,26 @@ bool ReadStats(JournalReader& in, std::optional<JournalStats>& stats) {
          ReadStatUpdates(in, s.later);
 }
 
+bool ReadHistoryEntries(JournalReader& in, std::vector<HistoryEntry>& entries) {
+  std::uint32_t count = 0;
+  if (!in.U32(count)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    HistoryEntry& entry = entries.emplace_back();
+    if (!ReadDay(in, entry.day) || !in.Text(entry.area) || !in.Text(entry.name) || !in.U64(entry.count))
+      return false;
+  }
+  return true;
+}
+
+bool ReadHistory(JournalReader& in, std::optional<JournalHistory>& history) {
+  bool present = false;
+  if (!in.Flag(present)) return false;
+  if (!present) return true;
+  JournalHistory& h = history.emplace();
+  return in.Text(h.path) && in.FileState(h.before) && in.FileState(h.after) && ReadHistoryEntries(in, h.updates) &&
+         ReadHistoryEntries(in, h.later);
+}
+
 // The parts of the body in their order, each with the version it came with.
 struct JournalPart {
   std::uint32_t since;
@@ -244,6 +313,8 @@ constexpr JournalPart kParts[] = {
      [](JournalReader& in, RunJournal& j) { return ReadLists(in, j.lists); }},
     {1, [](JournalWriter& out, const RunJournal& j) { WriteStats(out, j.stats); },
      [](JournalReader& in, RunJournal& j) { return ReadStats(in, j.stats); }},
+    {3, [](JournalWriter& out, const RunJournal& j) { WriteHistory(out, j.history); },
+     [](JournalReader& in, RunJournal& j) { return ReadHistory(in, j.history); }},
 };
 
 bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {

@@ -9,11 +9,11 @@
 //
 //   offset  size  field
 //   0       8     "TALYJRNL"
-//   8       4     version, 2 (a journal of version 1, which has no proofs, is
-//                 finished too; it is rewritten as version 2)
+//   8       4     version, 3 (journals of versions 1 and 2, without proofs or
+//                 days, are finished too; they are rewritten as version 3)
 //   12      8     the run's time, seconds since 1970 (signed)
 //   20      8     n, the length of the body
-//   28      n     the body: positions, upload, lists, statistics (below)
+//   28      n     the body: positions, upload, lists, statistics, history (below)
 //   28 + n  8     FNV-1a 64 of every byte before it
 //
 //   text         u32 length, then its bytes
@@ -23,11 +23,17 @@
 //                u64 tail hash, text bytes to append
 //   lists        u32 count, each: text path, text backup path, fingerprint
 //                before, fingerprint after, u32 tally count, each tally: text
-//                entry name, text list type, u32 count, text stat name;
+//                entry name, text list type, u32 count, text stat name,
+//                (version 3) text history name, text area, u32 day count,
+//                each: u32 day (CivilDay, signed), u32 count;
 //                then (version 2) u32 proof count, each: u64 line hash
 //   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
 //                fingerprint after, u32 update count, each: text name, u32
 //                count; then u32 later count, each: text name, u32 count
+//   history      (version 3) u8 0 (none) or 1, then: text path, fingerprint
+//                before, fingerprint after, u32 update count, each: u32 day,
+//                text area, text name, u64 count; then u32 later count, each
+//                the same
 //
 // The parts stand in one table in run_journal.cc, each with the version it
 // came with: a new part goes at the end, with a new version.
@@ -44,11 +50,13 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/civil_day.h"
 #include "lists/fingerprint.h"
+#include "stats/download_history.h"
 
 namespace taly {
 
-inline constexpr std::uint32_t kJournalVersion = 2;
+inline constexpr std::uint32_t kJournalVersion = 3;
 // The oldest version that is still read.
 inline constexpr std::uint32_t kOldestJournalVersion = 1;
 inline constexpr std::size_t kJournalHeaderSize = 28;
@@ -74,6 +82,14 @@ struct JournalUpload {
   bool operator==(const JournalUpload&) const = default;
 };
 
+// How many of a raise's downloads were made on one day.
+struct JournalDay {
+  CivilDay day = 0;
+  std::uint32_t count = 0;
+
+  bool operator==(const JournalDay&) const = default;
+};
+
 // One counter raise, as the counting run hands it to the list's editor: only
 // raises that change the list (a counter raised or made) are kept.
 struct JournalTally {
@@ -81,6 +97,9 @@ struct JournalTally {
   std::string listType;   // "A" or "D"
   std::uint32_t count = 0;
   std::string statName;   // the total the raise adds to once its list is done; empty: none
+  std::string historyName;       // the name the history gives the file once its list is done; empty: none
+  std::string area;              // the file's area, for the history
+  std::vector<JournalDay> days;  // the days of the downloads, adding up to count, for the history
 
   bool operator==(const JournalTally&) const = default;
 };
@@ -116,6 +135,19 @@ struct JournalStats {
   bool operator==(const JournalStats&) const = default;
 };
 
+// The additions to the download history (stats/download_history.h), in the
+// form of the stat part: updates lead from before to after, later ones come
+// from lists done since and are in neither.
+struct JournalHistory {
+  std::string path;
+  Fingerprint before;
+  Fingerprint after;
+  std::vector<HistoryEntry> updates;
+  std::vector<HistoryEntry> later;
+
+  bool operator==(const JournalHistory&) const = default;
+};
+
 // Everything one counting run changes, in the order of the layout above.
 struct RunJournal {
   std::int64_t runTime = 0;
@@ -123,9 +155,10 @@ struct RunJournal {
   std::optional<JournalUpload> upload;
   std::vector<JournalList> lists;
   std::optional<JournalStats> stats;
+  std::optional<JournalHistory> history;
 
   // True when no part is left.
-  bool Empty() const { return positions.empty() && !upload && lists.empty() && !stats; }
+  bool Empty() const { return positions.empty() && !upload && lists.empty() && !stats && !history; }
   bool operator==(const RunJournal&) const = default;
 };
 

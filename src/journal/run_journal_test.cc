@@ -21,12 +21,19 @@ RunJournal FullJournal() {
   journal.upload = JournalUpload{"c:\\up.log", 5000, 0x1234567890abcdefull, "02 Feb 18:46:26 UL: A.ZIP (by Bob)\r\n"};
   journal.lists = {
       {"c:\\files\\util\\files.bbs", "c:\\files\\util\\files.bak", FingerprintOf("old"), FingerprintOf("new"),
-       {{"foo.zip", "A", 3, "c:\\files\\util\\foo.zip"}, {"bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip"}},
+       {testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip"), testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")},
        {0, 0xFFFFFFFFFFFFFFFFull}},
       {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}, {}},
   };
   journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}},
                                {{"c:\\files\\util\\bar.zip", 7}}};
+  JournalTally& dated = journal.lists[0].tallies[0];
+  dated.historyName = "c:\\files\\util\\foo.zip";
+  dated.area = "Utilities \xe9";
+  dated.days = {{-3, 1}, {20813, 2}};
+  journal.history = JournalHistory{"c:\\history.tsv", FingerprintOf("h"), FingerprintOf("h2"),
+                                   {{20812, "Util", "c:\\files\\util\\foo.zip", 1}},
+                                   {{20813, "", "b.zip", 0xFFFFFFFFFFull}}};
   return journal;
 }
 
@@ -35,19 +42,27 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.runTime = -2;
   journal.positions = {{"a.tly", "xy"}};
   journal.upload = JournalUpload{"up.log", 7, 9, "L\n"};
-  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {{"a.zip", "D", 2, "c:\\a.zip"}}, {11, 12}}};
+  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {testing::Raise("a.zip", "D", 2, "c:\\a.zip")}, {11, 12}}};
+  journal.lists[0].tallies[0].historyName = "c:\\a.zip";
+  journal.lists[0].tallies[0].area = "Ar";
+  journal.lists[0].tallies[0].days = {{-1, 1}, {3, 1}};
   journal.stats =
       JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
+  journal.history = JournalHistory{"h.tsv", kNoFile, Fingerprint{true, 1, 2}, {{3, "Ar", "c:\\a.zip", 1}}, {}};
   std::string expected = testing::RawJournal(-2)
                              .U32(1).Text("a.tly").Text("xy")
                              .U8(1).Text("up.log").U64(7).U64(9).Text("L\n")
                              .U32(1).Text("f.bbs").Text("f.bak").File(1, 3, 4).File(0, 0, 0)
-                             .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip").U32(2).U64(11).U64(12)
+                             .U32(1).Text("a.zip").Text("D").U32(2).Text("c:\\a.zip")
+                             .Text("c:\\a.zip").Text("Ar").U32(2).U32(0xFFFFFFFFu).U32(1).U32(3).U32(1)
+                             .U32(2).U64(11).U64(12)
                              .U8(1).Text("t.sta").File(1, 5, 6).File(1, 8, 10).U32(1).Text("c:\\a.zip").U32(2)
                              .U32(1).Text("c:\\b.zip").U32(5)
+                             .U8(1).Text("h.tsv").File(0, 0, 0).File(1, 1, 2).U32(1).U32(3).Text("Ar").Text("c:\\a.zip")
+                             .U64(1).U32(0)
                              .Journal();
   EXPECT_EQ(EncodeJournal(journal), expected);
-  EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal().U32(0).U8(0).U32(0).U8(0).Journal());
+  EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal());
 }
 
 TEST(RunJournal, EveryPartComesBackAsWritten) {
@@ -67,7 +82,7 @@ TEST(RunJournal, EveryPartComesBackAsWritten) {
 // never leaves a part of itself behind.
 TEST(RunJournal, NoTruncatedOrAlteredJournalIsTaken) {
   const std::string bytes = EncodeJournal(FullJournal());
-  const RunJournal untouched = RunJournal{42, {{"mine", "kept"}}, std::nullopt, {}, std::nullopt};
+  const RunJournal untouched = RunJournal{42, {{"mine", "kept"}}, std::nullopt, {}, std::nullopt, std::nullopt};
   for (std::size_t size = 0; size < bytes.size(); ++size) {
     RunJournal read = untouched;
     std::string damage;
@@ -99,19 +114,26 @@ TEST(RunJournal, MalformedBodiesAreRefusedByTheirFieldChecks) {
     const char* damage;
   };
   const Case cases[] = {
-      {"a text longer than the body", RawJournal().U32(1).U32(0xFFFFFFF0u).Journal(), "a text runs past the end"},
-      {"more positions than there are", RawJournal().U32(0xFFFFFFFFu).Text("a").Text("b").Journal(), kPastTheEnd},
-      {"the upload flag is 2", RawJournal().U32(0).U8(2).U32(0).U8(0).Journal(), "a flag is neither 0 nor 1"},
+      {"a text longer than the body", RawJournal(0, 2).U32(1).U32(0xFFFFFFF0u).Journal(), "a text runs past the end"},
+      {"more positions than there are", RawJournal(0, 2).U32(0xFFFFFFFFu).Text("a").Text("b").Journal(), kPastTheEnd},
+      {"the upload flag is 2", RawJournal(0, 2).U32(0).U8(2).U32(0).U8(0).Journal(), "a flag is neither 0 nor 1"},
       {"a list's tally count runs past the end",
-       RawJournal().U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(5).Journal(), kPastTheEnd},
+       RawJournal(0, 2).U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(5).Journal(), kPastTheEnd},
       {"a missing file with a size",
-       RawJournal().U32(0).U8(0).U32(1).Text("f").Text("b").File(0, 3, 0).File(1, 1, 1).U32(0).U8(0).Journal(),
+       RawJournal(0, 2).U32(0).U8(0).U32(1).Text("f").Text("b").File(0, 3, 0).File(1, 1, 1).U32(0).U8(0).Journal(),
        "a missing file has a size"},
-      {"the stat part ends within a field", RawJournal().U32(0).U8(0).U32(0).U8(1).Text("t").U8(1).Journal(),
+      {"the stat part ends within a field", RawJournal(0, 2).U32(0).U8(0).U32(0).U8(1).Text("t").U8(1).Journal(),
        kPastTheEnd},
-      {"bytes behind the last part", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
+      {"bytes behind the last part", RawJournal(0, 2).U32(0).U8(0).U32(0).U8(0).U8(0).Journal(),
        "bytes follow the last part"},
-      {"no body at all", RawJournal().Journal(), kPastTheEnd},
+      {"no body at all", RawJournal(0, 2).Journal(), kPastTheEnd},
+      {"a tally's days run past the end",
+       RawJournal().U32(0).U8(0).U32(1).Text("f").Text("b").File(1, 1, 1).File(1, 1, 1).U32(1).Text("a").Text("A")
+           .U32(1).Text("").Text("h").Text("").U32(3).U32(1).U32(1).Journal(),
+       kPastTheEnd},
+      {"the history flag is 2", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(2).Journal(), "a flag is neither 0 nor 1"},
+      {"the history part ends within a field", RawJournal().U32(0).U8(0).U32(0).U8(0).U8(1).Text("h").Journal(),
+       kPastTheEnd},
   };
   for (const Case& c : cases) {
     RunJournal read;
@@ -136,9 +158,9 @@ TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
   ASSERT_EQ(ParseJournal(old, read, damage), JournalParse::Ok) << damage;
   ASSERT_EQ(read.lists.size(), 1u);
   EXPECT_TRUE(read.lists[0].proof.empty());
-  EXPECT_EQ(read.lists[0].tallies, (std::vector<JournalTally>{{"a.zip", "A", 2, "c:\\a.zip"}}));
+  EXPECT_EQ(read.lists[0].tallies, (std::vector<JournalTally>{testing::Raise("a.zip", "A", 2, "c:\\a.zip")}));
   std::string again = EncodeJournal(read);
-  EXPECT_EQ(again.substr(8, 4), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(again.substr(8, 4), std::string("\x03\0\0\0", 4));
   RunJournal reread;
   ASSERT_EQ(ParseJournal(again, reread, damage), JournalParse::Ok) << damage;
   EXPECT_EQ(reread, read);
@@ -147,9 +169,9 @@ TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
 TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {
   RunJournal read;
   std::string damage;
-  std::string newer = testing::RawJournal(0, 3).U32(0).U8(0).U32(0).U8(0).Journal();
+  std::string newer = testing::RawJournal(0, 4).U32(0).U8(0).U32(0).U8(0).U8(0).Journal();
   EXPECT_EQ(ParseJournal(newer, read, damage), JournalParse::UnknownVersion);
-  EXPECT_EQ(damage, "version 3");
+  EXPECT_EQ(damage, "version 4");
   EXPECT_EQ(ParseJournal(testing::RawJournal(0, 0).U32(0).U8(0).U32(0).U8(0).Journal(), read, damage),
             JournalParse::UnknownVersion);
   EXPECT_EQ(damage, "version 0");

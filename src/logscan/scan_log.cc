@@ -44,8 +44,8 @@ class LogPass {
 // The offset of the first piece to process, or nothing when the log could not be
 // read. Without a position file the whole log is read; so it is when the
 // remembered line is not found, or is the empty memory (which no search must
-// find). A remembered line found by the search means the pieces behind it, just
-// as after an exact match.
+// find), and then the memory is what that read finds. A remembered line found
+// by the search means the pieces behind it, just as after an exact match.
 std::optional<std::uint64_t> LogPass::StartOffset(std::uint64_t size, bool fromFile, LogPosition& memory) {
   if (fromFile && memory.offset <= size) {
     std::optional<std::uint64_t> end;
@@ -56,13 +56,17 @@ std::optional<std::uint64_t> LogPass::StartOffset(std::uint64_t size, bool fromF
     }
     Message("TALY Log position mismatch - scanning from start");
   }
-  memory.offset = 0;
-  if (memory.line == kEmptyMemory) return 0;
   std::optional<FoundPiece> found;
-  if (!SearchLast(memory.line, found)) return std::nullopt;
-  if (!found || found->offset == 0) return 0;
-  memory.offset = found->offset;
-  return found->end;
+  if (memory.line != kEmptyMemory && !SearchLast(memory.line, found)) return std::nullopt;
+  if (found && found->offset > 0) {
+    memory.offset = found->offset;
+    return found->end;
+  }
+  // Read from the start, the log is remembered by what this read finds in it
+  // alone: a log that holds no line now is remembered as empty, so that no line
+  // written later is taken for the one remembered before.
+  memory = LogPosition{};
+  return 0;
 }
 
 // Sets end to where the remembered piece ends, when it still stands at its

@@ -12,14 +12,14 @@ endfunction()
 
 if(WIN32)
   taly_add_platform(taly_platform_win32 ${TALY_PLATFORM_COMMON}
-    console_win32.cc directory_index_win32.cc errors_win32.cc files_win32.cc handle_write_win32.cc
+    console_win32.cc directory_index_win32.cc drive_map_win32.cc errors_win32.cc files_win32.cc handle_write_win32.cc
     instance_lock_win32.cc local_calendar_win32.cc name_limits_host.cc native_paths_win32.cc priority_none.cc
     process_win32.cc replacement_file_win32.cc replacement_leftovers_win32.cc)
   foreach(library taly_platform_win32 taly_platform_win32_test)
     target_compile_definitions(${library} PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
   endforeach()
   taly_add_program(talyw taly_platform_win32)
-  taly_add_test(platform_test cp437_test.cc path_parts_test.cc file_name_match_test.cc files_win32_test.cc
+  taly_add_test(platform_test cp437_test.cc drive_map_test.cc path_parts_test.cc file_name_match_test.cc files_win32_test.cc
     replacement_file_test.cc replacement_file_win32_test.cc
     instance_lock_win32_test.cc replacement_group_test.cc replacement_leftovers_test.cc)
 else()

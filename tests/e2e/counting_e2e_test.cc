@@ -6,6 +6,9 @@
 
 #include "e2e/bbs_tree.h"
 #include "e2e/stat_reader.h"
+#include "fixtures/stat_file.h"
+#include "lists/name_hash.h"
+#include "lists/text_format.h"
 
 namespace taly::testing {
 namespace {
@@ -67,6 +70,33 @@ TEST(CountingRun, SeveralLogsAndAreasWithOneRaiseByTheSum) {
     EXPECT_NE(log.find(PlatformText(line)), std::string::npos) << line;
   }
   EXPECT_EQ(log.substr(log.size() - PlatformText("\n\n").size()), PlatformText("\n\n"));
+}
+
+// The Debug dump of the statistics buckets shows the table that the run writes:
+// the earlier total and this run's totals, each in its bucket, before the line
+// that the statistics are written.
+TEST(CountingRun, DebugBucketDumpShowsTheStatFileAsTheRunWritesIt) {
+  CountingTree tree(Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\FILES\\GAMES\\CHESS.ARJ") + Dl("C:\\FILES\\UTIL\\FOO.ZIP"),
+                    "", "Debug Yes\r\n");
+  WriteStatFixture(tree.Host("c:\\taly.sta"), {{"c:\\files\\util\\bar.zip", 5, 1000}});
+  ProgramResult r = tree.RunWithControl();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, std::uint16_t> totals = tree.Totals();
+  ASSERT_EQ(totals.size(), 3u);
+  std::string log = tree.Read("c:\\taly.log").value_or("");
+  std::size_t written = log.find(PlatformText("TALY Writing statistics back to disk\n"));
+  ASSERT_NE(written, std::string::npos) << log;
+  int filledBuckets = 0;
+  for (int b = 0; b < 101; ++b) {
+    int fill = 0;
+    for (const auto& [name, total] : totals) fill += NameHash(name) == b ? 1 : 0;
+    filledBuckets += fill > 0 ? 1 : 0;
+    std::string line = PlatformText(Format("TALY [Debug] Bucket %d is filled with %d elements\n", b, fill));
+    std::size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    EXPECT_LT(at, written) << line;
+  }
+  EXPECT_GT(filledBuckets, 0);
 }
 
 TEST(CountingRun, NoSortRaisesEachRunOfAdjacentNames) {

@@ -43,7 +43,8 @@ struct ManyListsTree : BbsTree {
   ManyListsTree() {
     Write("c:\\taly.ctl",
           "CounterStyle 1\r\nCounterLength 5\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\logs\\bbs.log\r\n"
-          "LogFile c:\\taly.log\r\nStatistics c:\\taly.sta\r\nUploadLog c:\\up.log\r\n");
+          "LogFile c:\\taly.log\r\nStatistics c:\\taly.sta\r\nUploadLog c:\\up.log\r\n"
+          "History c:\\history.tsv\r\n");
     std::string areas;
     for (int a = 0; a < kAreas; ++a) {
       areas += "A" + std::to_string(a) + " " + AreaDir(a) + "\r\n";
@@ -74,7 +75,7 @@ struct ManyListsTree : BbsTree {
         state[AreaDir(a) + name] = Read(AreaDir(a) + name).value_or("<none>");
       }
     }
-    for (const char* path : {"c:\\logs\\bbs.tly", "c:\\up.log"}) state[path] = Read(path).value_or("<none>");
+    for (const char* path : {"c:\\logs\\bbs.tly", "c:\\up.log", "c:\\history.tsv"}) state[path] = Read(path).value_or("<none>");
     std::map<std::string, std::uint16_t> totals =
         StatTotals(Read("c:\\taly.sta").value_or("")).value_or(std::map<std::string, std::uint16_t>{});
     for (const auto& [name, total] : totals) state["total " + name] = std::to_string(total);

@@ -34,6 +34,31 @@ char LevelOf(const std::string& log, const std::string& message) {
   return log[start == std::string::npos ? 0 : start + 1];
 }
 
+// A log emptied (or left with blank lines only) and read by a run: its position
+// file remembers that nothing was there, so a line written later, even the very
+// line remembered before at the very same offset, is counted.
+TEST(PositionFile, AnEmptiedLogIsRememberedAsEmptySoALaterIdenticalLineCounts) {
+  const std::string foo = Dl("C:\\FILES\\UTIL\\FOO.ZIP");
+  for (const std::string& emptied : {std::string(), std::string("\r\n   \r\n\r\n")}) {
+    BbsTree tree;
+    tree.Write("c:\\taly.ctl", kControl);
+    tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+    tree.Write("c:\\files\\util\\files.bbs", List(3, 7));
+    tree.Write("c:\\logs\\mailer.log", "");
+    tree.Write("c:\\logs\\bbs.log", foo);
+    EXPECT_EQ(tree.RunWithControl().exitCode, 0);
+    EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), List(4, 7));
+    tree.Write("c:\\logs\\bbs.log", emptied);
+    EXPECT_EQ(tree.RunWithControl().exitCode, 0);
+    EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), List(4, 7));
+    tree.Write("c:\\logs\\bbs.log", foo);
+    ProgramResult r = tree.RunWithControl();
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("  Incremented DLC for foo.zip by 1 to 5\n"), std::string::npos) << r.err;
+    EXPECT_EQ(tree.Read("c:\\files\\util\\files.bbs"), List(5, 7)) << emptied.size() << " bytes left in the log";
+  }
+}
+
 // A directory where bbs.log's position file belongs. Without /f the position
 // file cannot even be read; a forced scan, which does not read it, must still
 // find out before counting that it cannot be written.

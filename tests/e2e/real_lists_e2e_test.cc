@@ -3,6 +3,8 @@
 // mailer's own log format with a .tic at its head; paths relative to the BBS.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "e2e/bbs_tree.h"
 #include "e2e/stat_reader.h"
 #include "fixtures/maximus_files.h"
@@ -89,7 +91,31 @@ TEST(RealLists, ACountingRunChangesOnlyTheCountersItRaisesOrCreates) {
   ASSERT_TRUE(totals);
   EXPECT_EQ((*totals)["c:\\files\\util\\foo.zip"], 3);
   EXPECT_EQ((*totals)["c:\\files\\util\\bar.zip"], 1);
-  EXPECT_EQ((*totals)["c:\\files\\util\\oldpkz.exe"], 1);  // where maxfiles.idx places it
+  EXPECT_EQ((*totals)["c:\\archive\\oldpkz.exe"], 1);  // where the path entry says it is
+  EXPECT_EQ(totals->count("c:\\files\\util\\oldpkz.exe"), 0u);
+}
+
+// A path entry's file has one statistics name, its path: the initialisation seeds
+// it there, and a counting run adds to it there, whichever directory the list's
+// area has.
+TEST(RealLists, APathEntryIsSeededAndCountedUnderItsPath) {
+  RealTree tree;
+  tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP [  2] Foo\r\nC:\\ARCHIVE\\OLDPKZ.EXE [  5] Old PKZIP\r\n");
+  ProgramResult init = tree.RunWithControl({"/i", "Util"});
+  ASSERT_EQ(init.exitCode, 0) << init.err;
+  auto seeded = StatTotals(tree.Read("c:\\taly.sta").value_or(""));
+  ASSERT_TRUE(seeded);
+  EXPECT_EQ(*seeded, (std::map<std::string, std::uint16_t>{{"c:\\archive\\oldpkz.exe", 5},
+                                                             {"c:\\files\\util\\foo.zip", 2}}));
+  tree.Write("c:\\max\\max.log", Dl("C:\\ARCHIVE\\OLDPKZ.EXE") + Dl("C:\\FILES\\UTIL\\FOO.ZIP"));
+  tree.Write("c:\\binkd\\binkd.log", "");
+  ProgramResult r = tree.RunWithControl();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("  Incremented DLC for oldpkz.exe by 1 to 6\n"), std::string::npos) << r.err;
+  auto totals = StatTotals(tree.Read("c:\\taly.sta").value_or(""));
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(*totals, (std::map<std::string, std::uint16_t>{{"c:\\archive\\oldpkz.exe", 6},
+                                                            {"c:\\files\\util\\foo.zip", 3}}));
 }
 
 TEST(RealLists, TheInitialisationRunLeavesCommentsAndKeepsLineEnds) {

@@ -1,0 +1,42 @@
+// Where a file name from a log lies among the program's drives: the drive a host
+// path belongs to, and the drives that are not mapped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace taly::platform {
+
+// Where a name lies: on one of the program's drives (or relative, taken as it
+// stands), on a drive that is not mapped, or outside every mapped drive.
+enum class DrivePlace { OnDrive, DriveNotMapped, OutsideDrives };
+
+// The program's drives as the environment maps them when the map is made.
+class DriveMap {
+ public:
+  // Reads the mapping of every drive letter once.
+  DriveMap();
+
+  // Places a name without "." or ".." parts (lower case, backslashes): a path
+  // whose host file lies under a mapped drive's directory becomes that drive's
+  // path of it ("/home/bbs/files/x.zip" under TALY_DRIVE_C=/home/bbs gives
+  // "c:\files\x.zip"; the drive with the longest directory wins). A relative
+  // name stays as it is. For DriveNotMapped and OutsideDrives, reason says why
+  // (naming the variable to set for a drive that is not mapped).
+  DrivePlace Place(const std::string& name, std::string& programPath, std::string& reason) const;
+
+ private:
+  struct Drive {
+    char letter;
+    std::vector<std::string> directories;  // the host directory, as set and as resolved; lower case
+    bool overlaps = false;                 // another drive's directory holds this one's, or lies in it
+  };
+  // The mapped drive of a letter, or null.
+  const Drive* DriveOf(char letter) const;
+  // Places a host path (lower case, slashes) on the drive with the longest directory that holds it.
+  bool PlaceHostPath(const std::string& host, std::string& programPath) const;
+
+  std::vector<Drive> drives_;
+};
+
+}  // namespace taly::platform

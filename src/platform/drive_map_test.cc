@@ -1,0 +1,83 @@
+// The drive map: host paths under a mapped drive's directory become that drive's
+// paths, the drive with the longest directory wins, and on POSIX hosts a name
+// outside every drive or on a drive that is not mapped is told apart.
+#include "platform/drive_map.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_files.h"
+
+namespace taly::platform {
+namespace {
+
+using taly::testing::ScopedEnv;
+using taly::testing::TempDir;
+
+std::string Lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+struct Placed {
+  DrivePlace place;
+  std::string path;
+};
+
+Placed PlaceIn(const DriveMap& map, const std::string& name) {
+  std::string path;
+  std::string reason;
+  DrivePlace place = map.Place(name, path, reason);
+  return Placed{place, place == DrivePlace::OnDrive ? path : reason};
+}
+
+TEST(DriveMap, HostPathsBecomeTheirDrivesPaths) {
+  TempDir dir;
+  taly::testing::MakeHostDirs(dir / "bbs/cdrom");
+  // Letters that no temporary directory lies on, so that its native path is no
+  // path of a mapped drive on Win32.
+  ScopedEnv x("TALY_DRIVE_X", dir / "bbs");
+  ScopedEnv y("TALY_DRIVE_Y", dir / "bbs/cdrom");
+  ScopedEnv prefix("WINEPREFIX", dir / "no-wine");
+  DriveMap map;
+  std::string bbs = Lowered(dir / "bbs");
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {bbs + "\\files\\games\\doom.zip", "x:\\files\\games\\doom.zip"},
+      {bbs + "\\cdrom\\old\\x.zip", "y:\\old\\x.zip"},  // the longer directory wins
+      {"x:\\cdrom\\old\\x.zip", "y:\\old\\x.zip"},      // one file, one name
+      {"x:\\files\\x.zip", "x:\\files\\x.zip"},
+      {"files\\x.zip", "files\\x.zip"},
+      {"x.zip", "x.zip"},
+  };
+  for (const Case& c : cases) {
+    Placed placed = PlaceIn(map, c.name);
+    EXPECT_EQ(placed.place, DrivePlace::OnDrive) << c.name;
+    EXPECT_EQ(placed.path, c.expected) << c.name;
+  }
+}
+
+TEST(DriveMap, OnPosixHostsNamesOutsideTheDrivesAreToldApart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every drive of the system is a drive of the program";
+#endif
+  TempDir dir;
+  ScopedEnv c("TALY_DRIVE_C", dir / "bbs");
+  ScopedEnv e("TALY_DRIVE_E", std::nullopt);
+  ScopedEnv prefix("WINEPREFIX", dir / "no-wine");
+  DriveMap map;
+  Placed outside = PlaceIn(map, "\\srv\\other\\evil.zip");
+  EXPECT_EQ(outside.place, DrivePlace::OutsideDrives);
+  EXPECT_EQ(outside.path, "it lies outside every mapped drive");
+  Placed unmapped = PlaceIn(map, "e:\\files\\x.zip");
+  EXPECT_EQ(unmapped.place, DrivePlace::DriveNotMapped);
+  EXPECT_EQ(unmapped.path, "drive E: is not mapped (set TALY_DRIVE_E to the directory that stands for it)");
+}
+
+}  // namespace
+}  // namespace taly::platform
