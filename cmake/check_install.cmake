@@ -29,7 +29,10 @@ if(NOT result EQUAL 0)
 endif()
 
 # What must be there, and the source it must equal (empty: not compared).
-set(expected ${BINDIR}/taly "" ${MANDIR}/man1/taly.1 ${SOURCE_DIR}/doc/taly.1)
+set(expected ${BINDIR}/taly "" ${MANDIR}/man1/taly.1.gz "" ${DOCDIR}/changelog.gz ""
+    ${DOCDIR}/copyright ${SOURCE_DIR}/dist/debian/copyright
+    share/lintian/overrides/taly ${SOURCE_DIR}/dist/debian/lintian-overrides
+    lib/systemd/system-generators/taly-generator "")
 if(EXISTS ${SOURCE_DIR}/README.md)
   list(APPEND expected ${DOCDIR}/README.md ${SOURCE_DIR}/README.md)
 endif()
@@ -90,6 +93,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${destdir}
 file(READ ${installed}/etc/default/taly now)
 if(NOT result EQUAL 0 OR NOT now STREQUAL sysop_text)
   fail("a second install replaced the sysop's ${prefix}/etc/default/taly (exit ${result}):\n${output}")
+endif()
+
+# The manual page is the source's, compressed.
+execute_process(COMMAND gzip -dc ${installed}/${MANDIR}/man1/taly.1.gz OUTPUT_VARIABLE page RESULT_VARIABLE result)
+file(READ ${SOURCE_DIR}/doc/taly.1 source_page)
+if(NOT result EQUAL 0 OR NOT page STREQUAL source_page)
+  fail("${prefix}/${MANDIR}/man1/taly.1.gz is not the source's doc/taly.1 compressed")
 endif()
 
 execute_process(COMMAND ${installed}/${BINDIR}/taly /?

@@ -1,10 +1,10 @@
 # The Debian package of the host program, made with `cpack -G DEB` in a build
 # directory; it holds exactly what the install rules install, under /usr, and
-# /etc/default/taly as a conffile. Its maintainer scripts only tell systemd of the
-# units (the timer is never enabled by the package) and, on purge, drop the
-# timer's enable link.
-set(TALY_PACKAGE_MAINTAINER "TALY maintainers <taly@localhost>"
-    CACHE STRING "Maintainer field of the Debian package")
+# /etc/default/taly as a conffile. Its maintainer scripts talk to systemd as
+# debhelper's do (deb-systemd-helper and deb-systemd-invoke, where they exist):
+# the timer is never enabled by the package, keeps what the sysop chose across
+# upgrades, and its links go on purge. The maintainer is TALY_PACKAGE_MAINTAINER
+# (install.cmake); `lintian --pedantic` finds nothing to say (scripts/check-deb.sh).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME taly)
@@ -26,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripped as Debian's dh_strip does it (install.cmake): no symbols, no
+# .comment and .note sections.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/dist/debian/conffiles

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the host program from a build directory, installs
-# it with dpkg, checks that `taly /?` runs from the PATH, that `man -w taly`
-# finds the page the package brought, and that the systemd units are in place,
-# disabled and valid (`systemd-analyze verify`, where systemd is installed), then
-# removes the package (its settings file stays) and purges it.
+# Builds the Debian package of the host program from a build directory, checks
+# it with `lintian --pedantic` (any E: or W: fails), installs it with dpkg,
+# checks that `taly /?` runs from the PATH, that `man -w taly` finds the page
+# the package brought, that the systemd units are in place, disabled, valid
+# (`systemd-analyze verify`) and sandboxed (`systemd-analyze security` 2.0 or
+# lower), that the generator turns /etc/default/taly into the service's
+# drop-in, and that a run of the BBS's user works in the Debian layout (control
+# file in root's /etc/taly, journal in /var/lib/taly); then removes the package
+# (its settings file stays) and purges it.
 #   scripts/check-deb.sh [build-dir]     (default: build)
 # The last line says whether the check passed. Needs root or sudo for dpkg.
 set -euo pipefail
@@ -19,7 +23,7 @@ fail() {
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-scripts/install-deps.sh build-essential cmake dpkg-dev file man-db
+scripts/install-deps.sh build-essential cmake dpkg-dev file man-db lintian systemd
 
 if dpkg-query -W -f='${Status}' taly 2>/dev/null | grep -q "install ok installed"; then
   fail "a taly package is already installed; remove it first (dpkg -r taly), this check does not replace it"
@@ -39,6 +43,12 @@ rm -rf "$package_dir"
 deb=$(find "$package_dir" -maxdepth 1 -name 'taly_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "cpack made no taly_*.deb in $package_dir"
 
+echo "=== check-deb: lintian --pedantic"
+# lintian warns that it runs as root; its findings are the lines with a tag.
+findings=$(lintian --pedantic --tag-display-limit 0 "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+[ -z "$findings" ] || fail "lintian --pedantic found errors or warnings:
+$findings"
+
 echo "=== check-deb: $(basename "$deb")"
 dpkg-deb --field "$deb"
 version=$(sed -n 's/^project(taly VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
@@ -46,8 +56,9 @@ version=$(sed -n 's/^project(taly VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMake
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package version is not the project's $version"
 dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "no dependencies derived (dpkg-shlibdeps)"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for path in ./usr/bin/taly ./usr/share/man/man1/taly.1 ./usr/lib/systemd/system/taly.service \
-  ./usr/lib/systemd/system/taly.timer ./etc/default/taly; do
+for path in ./usr/bin/taly ./usr/share/man/man1/taly.1.gz ./usr/lib/systemd/system/taly.service \
+  ./usr/lib/systemd/system/taly.timer ./usr/lib/systemd/system-generators/taly-generator ./etc/default/taly \
+  ./usr/share/doc/taly/copyright ./usr/share/doc/taly/changelog.gz; do
   grep -qx "$path" <<< "$contents" || fail "the package lacks $path"
 done
 [ ! -f examples/taly.ctl ] || grep -qx ./usr/share/doc/taly/taly.ctl-dist <<< "$contents" ||
@@ -90,13 +101,67 @@ grep -qx 'ExecStart=/usr/bin/taly /c${TALY_CONTROL}' "$units/taly.service" &&
 grep -qx 'EnvironmentFile=/etc/default/taly' "$units/taly.service" ||
   fail "taly.service does not read /etc/default/taly"
 [ -z "$(find /etc/systemd/system -name taly.timer 2> /dev/null)" ] || fail "the package enabled taly.timer"
-if command -v systemd-analyze > /dev/null; then
-  # verify exits 0 on settings it ignores; any word from it is a fault.
-  findings=$(systemd-analyze verify "$units/taly.service" "$units/taly.timer" 2>&1) && [ -z "$findings" ] ||
-    fail "systemd-analyze verify found faults in the units: $findings"
-else
-  echo "check-deb: systemd is not installed here: the units are not verified"
-fi
+# verify exits 0 on settings it ignores; any word from it is a fault.
+findings=$(systemd-analyze verify "$units/taly.service" "$units/taly.timer" 2>&1) && [ -z "$findings" ] ||
+  fail "systemd-analyze verify found faults in the units: $findings"
+exposure=$(systemd-analyze security --offline=true "$units/taly.service" 2>&1 |
+  sed -n 's/.*Overall exposure level for taly.service: \([0-9.]*\).*/\1/p')
+[ -n "$exposure" ] || fail "systemd-analyze security gave no exposure level for taly.service"
+awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' ||
+  fail "taly.service is exposed at $exposure (systemd-analyze security); 2.0 at most"
+echo "check-deb: taly.service verified, exposure level $exposure"
+
+echo "=== check-deb: the generator's drop-in and a run in the Debian layout"
+[ "$(id -u)" -eq 0 ] || fail "the check of the Debian layout runs as root (it makes /etc/taly and a user's tree)"
+# A BBS tree of a user made for the check (systemd refuses nobody for User=),
+# the control file in root's /etc/taly, which that user cannot write, and the
+# state directory that systemd would make.
+bbs=$(mktemp -d /srv/taly-check.XXXXXX 2> /dev/null || mktemp -d)
+made_etc_taly=""
+bbs_user=taly-check
+id "$bbs_user" > /dev/null 2>&1 && fail "the user $bbs_user is already there; this check makes and removes it"
+useradd --system --no-create-home --shell /usr/sbin/nologin "$bbs_user"
+[ -d /etc/taly ] || { mkdir -m 755 /etc/taly && made_etc_taly=yes; }
+[ ! -e /etc/taly/taly.ctl ] && [ ! -e /var/lib/taly ] ||
+  fail "/etc/taly/taly.ctl or /var/lib/taly is already there; this check does not replace them"
+cleanup_layout() {
+  rm -rf "$bbs" /var/lib/taly /etc/taly/taly.ctl /etc/systemd/system/taly.service.d/50-taly-settings.conf
+  rmdir /etc/systemd/system/taly.service.d 2> /dev/null || true
+  [ -z "$made_etc_taly" ] || rmdir /etc/taly
+  userdel "$bbs_user" 2> /dev/null || true
+}
+trap 'cleanup_layout; remove_package' EXIT
+printf 'CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile areas.txt\r\nBBSLog bbs.log\r\n' > /etc/taly/taly.ctl
+printf 'Util %s/util\r\n' "$bbs" > "$bbs/areas.txt"
+mkdir "$bbs/util"
+printf 'FOO.ZIP        [  3] Foo\r\n' > "$bbs/util/FILES.BBS"
+printf ': 21 Dec 20:03:10 MAX  DL-Z %s/util/FOO.ZIP\r\n' "$bbs" > "$bbs/bbs.log"
+chown -R "$bbs_user" "$bbs"
+chmod 755 "$bbs"
+printf 'TALY_CONTROL=/etc/taly/taly.ctl\nTALY_BBS_DIR=%s\nTALY_USER=%s\n' "$bbs" "$bbs_user" > /etc/default/taly
+generated=$(mktemp -d)
+/usr/lib/systemd/system-generators/taly-generator "$generated" "$generated" "$generated"
+dropin=$generated/taly.service.d/50-taly-settings.conf
+for line in "WorkingDirectory=$bbs" "ReadWritePaths=\"$bbs\"" "User=$bbs_user" "ProtectHome=read-only"; do
+  grep -qxF "$line" "$dropin" || fail "the generator's drop-in lacks $line: $(cat "$dropin")"
+done
+mkdir -p /etc/systemd/system/taly.service.d
+cp "$dropin" /etc/systemd/system/taly.service.d/
+findings=$(systemd-analyze verify "$units/taly.service" 2>&1) && [ -z "$findings" ] ||
+  fail "systemd-analyze verify found faults in taly.service with the generator's drop-in: $findings"
+rm -rf "$generated"
+install -d -o "$bbs_user" -m 755 /var/lib/taly
+run=$(cd "$bbs" && runuser -u "$bbs_user" -- env TALY_STATE_DIR=/var/lib/taly taly /c/etc/taly/taly.ctl 2>&1) ||
+  fail "the run of $bbs_user in the Debian layout failed: $run"
+grep -q '\[  4\] Foo' "$bbs/util/FILES.BBS" || fail "the run in the Debian layout did not count: $run"
+[ -z "$(ls -A /var/lib/taly)" ] || fail "the run left files in /var/lib/taly: $(ls -A /var/lib/taly)"
+# One more download, so that the next run needs a journal.
+printf ': 22 Dec 20:03:10 MAX  DL-Z %s/util/FOO.ZIP\r\n' "$bbs" >> "$bbs/bbs.log"
+run=$(cd "$bbs" && runuser -u "$bbs_user" -- taly /c/etc/taly/taly.ctl 2>&1) &&
+  fail "a run without the state directory wrote beside the control file in root's /etc/taly"
+grep -q "run journal /etc/taly/taly.tlj" <<< "$run" || fail "a run that cannot write its journal said: $run"
+cleanup_layout
+trap remove_package EXIT
 
 echo "=== check-deb: dpkg -r, dpkg -P"
 trap - EXIT
@@ -109,4 +174,5 @@ $sudo dpkg -P taly > /dev/null || fail "dpkg -P taly failed"
 [ ! -e /etc/default/taly ] || fail "/etc/default/taly is still there after dpkg -P"
 
 echo "check-deb: OK: $(basename "$deb") built, installed, ran from the PATH, showed its man page," \
-  "brought valid disabled systemd units, removed and purged"
+  "brought valid, sandboxed, disabled systemd units, ran in the Debian layout, removed and purged;" \
+  "lintian --pedantic found nothing"

@@ -2,10 +2,16 @@
 # Builds TALY and runs it on the sample BBS in examples/bbs: a fresh copy in a
 # temporary directory (the copy in the repository is never changed) is mapped as
 # drive C:, then a counting run and a report run are made, and the changed lists
-# and the report are shown, with the path of the report's web page.
+# and the report are shown, with the path of the report's web page. Installs
+# only the build tools that are missing, and says so when that needs root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build-essential cmake
+# A compiler, make and cmake that are already here are used as they are, whatever
+# package brought them; only what is missing is installed (which needs root).
+needed=()
+command -v cmake > /dev/null || needed+=(cmake)
+{ command -v c++ > /dev/null && command -v make > /dev/null; } || needed+=(build-essential)
+[ ${#needed[@]} -eq 0 ] || scripts/install-deps.sh "${needed[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALY_BUILD_TESTS=OFF > /dev/null
 cmake --build build -j"$(nproc)" --target taly > /dev/null
 

@@ -43,7 +43,8 @@ TEST(Os2EventSem, KilledHolderLeavesNothingBehind) {
   if (child == 0) {
     HEV held = -1;
     char ok = DosCreateEventSem(name.c_str(), &held, 0, 0) == NO_ERROR ? 'y' : 'n';
-    (void)::write(ready[1], &ok, 1);
+    // The parent reads the byte; a failed write shows there as a missing one.
+    if (::write(ready[1], &ok, 1) != 1) std::_Exit(1);
     ::pause();
     std::_Exit(0);
   }

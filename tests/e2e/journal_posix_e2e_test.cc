@@ -169,6 +169,7 @@ TEST(RunJournal, ListsAndStatFileThatAreLinksAreReplacedBehindTheLinks) {
   ASSERT_EQ(::symlink("../../store/util.lst", tree.Host("c:\\files\\util\\FILES.BBS").c_str()), 0);
   ASSERT_EQ(::symlink(tree.Host("c:\\store\\util.lst").c_str(), tree.Host("c:\\files\\mirror\\FILES.BBS").c_str()), 0);
   ASSERT_EQ(::symlink("stats/taly.sta", tree.Host("c:\\taly.sta").c_str()), 0);
+  tree.Write("c:\\stats\\taly.sta", "");  // no file is made through a dangling link
   tree.Write("c:\\logs\\bbs.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\FILES\\MIRROR\\FOO.ZIP"));
 
   ProgramResult run = tree.RunWithControl();
@@ -183,6 +184,52 @@ TEST(RunJournal, ListsAndStatFileThatAreLinksAreReplacedBehindTheLinks) {
   EXPECT_EQ(LinkText(tree.Host("c:\\taly.sta")), "stats/taly.sta");
   EXPECT_EQ(StatTotals(tree.Read("c:\\stats\\taly.sta").value_or("")),
             (std::map<std::string, std::uint16_t>{{"c:\\files\\mirror\\foo.zip", 1}, {"c:\\files\\util\\foo.zip", 1}}));
+}
+
+// Run as root over a tree whose user laid links to root's files: nothing is
+// written behind them, no file is made through a dangling one, and the removal
+// of stale temporary files spares every name that is not one of its own.
+TEST(RunJournal, AsRootNothingIsWrittenThroughAnotherUsersLinks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay links of other users";
+  constexpr uid_t kBbsUser = 4321;
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\max\\max.log\r\n"
+             "MailerLog c:\\logs\\mailer.log\r\nStatistics c:\\taly.sta\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nGames c:\\files\\games\r\n");
+  tree.Write("c:\\files\\games\\FILES.BBS", "DOOM.ZIP       [  1] Doom\r\n");
+  tree.Write("c:\\root-only\\passwd", "FOO.ZIP        [  3] Foo\r\n");
+  MakeHostDirs(tree.Host("c:\\files\\util"));
+  ::chmod(tree.Host("c:\\root-only").c_str(), 0700);
+  const std::string list = tree.Host("c:\\files\\util\\FILES.BBS");
+  ASSERT_EQ(::symlink(tree.Host("c:\\root-only\\passwd").c_str(), list.c_str()), 0);
+  ASSERT_EQ(::lchown(list.c_str(), kBbsUser, kBbsUser), 0);
+  const std::string positions = tree.Host("c:\\max\\max.tly");
+  MakeHostDirs(tree.Host("c:\\max"));
+  ASSERT_EQ(::symlink(tree.Host("c:\\root-only\\new.tly").c_str(), positions.c_str()), 0);
+  ASSERT_EQ(::lchown(positions.c_str(), kBbsUser, kBbsUser), 0);
+  tree.Write("c:\\root-only\\.notes.txt.taly-3999999-abc", "not the program's");
+  tree.Write("c:\\.my-own-notes.taly-3999999-Zz9", "not the program's either");
+  tree.Write("c:\\max\\max.log", Dl("C:\\FILES\\GAMES\\DOOM.ZIP"));
+  tree.Write("c:\\logs\\mailer.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\FILES\\GAMES\\DOOM.ZIP"));
+
+  ProgramResult run = tree.RunWithControl();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(tree.Read("c:\\root-only\\passwd"), "FOO.ZIP        [  3] Foo\r\n");
+  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\root-only")),
+            (std::vector<std::string>{".notes.txt.taly-3999999-abc", "passwd"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(list));
+  EXPECT_TRUE(std::filesystem::is_symlink(positions));
+  EXPECT_TRUE(tree.Exists("c:\\.my-own-notes.taly-3999999-Zz9"));
+  EXPECT_NE(run.err.find(list + " is a symbolic link whose owner neither is root nor owns " +
+                         tree.Host("c:\\root-only\\passwd") + ": nothing is replaced behind it"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("position file c:\\max\\max.tly can't be written (" + positions + " is a symbolic link to " +
+                         tree.Host("c:\\root-only\\new.tly") + ", which does not exist: no file is made through it)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(tree.Read("c:\\files\\games\\FILES.BBS"), "DOOM.ZIP       [  2] Doom\r\n");
 }
 
 // Run as root, a rewritten list keeps its owner and group; elsewhere the
