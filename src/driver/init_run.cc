@@ -24,8 +24,10 @@ bool InitialiseAreas(RunContext& run, StatTable& stats) {
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
   std::string damage;
+  long skipped = 0;
   AreaLoadResult result = CounterInitAreas(run.filesProcessed, run.runArguments, run.settings, run.Log(),
-                                           run.settings.Statistics ? &stats : nullptr, &damage);
+                                           run.settings.Statistics ? &stats : nullptr, &damage, &skipped);
+  if (skipped > 0) run.trouble.skippedList = true;
   return result == kAreasLoaded || EndRunOnAreaLoadFailure(run, AreaLoadingRun::kInitialisation, result, damage);
 }
 
@@ -47,11 +49,13 @@ int InitialisationRun(RunContext& run) {
   bool initialised = InitialiseAreas(run, stats);
   if (marked) commit.ClearInitialisationMark();
   if (!initialised) return 1;
-  WriteStatistics(run, stats);
+  // The lists are rewritten, but their counters did not reach the statistics:
+  // a failure, not a success.
+  bool written = WriteStatistics(run, stats);
   commit.ReportPending();
   run.Close(AreasEnd(run));
   Print("\xfe Cleaning up, done!\n\n");
-  return 0;
+  return written ? 0 : 1;
 }
 
 }  // namespace taly

@@ -35,6 +35,8 @@ platform::OpenResult PlatformJournalDisk::ReadFrom(const std::string& path, std:
   if (opened != platform::OpenResult::Ok) return opened;
   if (!file.Size(size)) return platform::OpenResult::Failed;
   if (offset >= size) return platform::OpenResult::Ok;
+  // A list may be tens of megabytes: its string is made at its size once.
+  bytes.reserve(static_cast<std::size_t>(size - offset));
   if (!file.Seek(offset) || !ReadRest(file, bytes)) return platform::OpenResult::Failed;
   return platform::OpenResult::Ok;
 }
@@ -50,7 +52,11 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
     platform::ReplacementFile file;
     if (file.Begin(member.path)) file.Write(member.bytes);
     std::string().swap(member.bytes);
-    if (member.asRead) file.ReplaceOnlyIf([this, &member] { return StillHolds(member.path, *member.asRead); });
+    if (member.asRead) {
+      file.ReplaceOnlyIf([asRead = *member.asRead, appends = member.appendsKept](bool exists, std::string_view bytes) {
+        return LengthAsRead(asRead, appends, exists, bytes);
+      });
+    }
     group.Add(std::move(file), member.backupPath);
   }
   group.Commit();
@@ -61,14 +67,6 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
                        failure.stage == platform::ReplacementStage::Changed});
   }
   return results;
-}
-
-// A file that cannot be read counts as changed: the next look at it tells why.
-bool PlatformJournalDisk::StillHolds(const std::string& path, const Fingerprint& asRead) {
-  std::string bytes;
-  platform::OpenResult read = ReadWhole(*this, path, bytes);
-  if (read == platform::OpenResult::Failed) return false;
-  return (read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile) == asRead;
 }
 
 bool PlatformJournalDisk::Append(const std::string& path, std::string_view bytes) {
