@@ -80,17 +80,10 @@ InitListResult ReadList(const std::string& listPath, std::string& bytes) {
 // again from what it holds before the area is skipped.
 constexpr int kMostRewrites = 4;
 
-// Whether the list still holds the bytes of that fingerprint (one that cannot
-// be read counts as changed: the next read tells why).
-bool ListStillHolds(const std::string& listPath, const Fingerprint& read) {
-  std::string now;
-  return platform::ReadWholeFile(listPath, platform::Share::DenyNone, now) == platform::OpenResult::Ok &&
-         FingerprintOf(now) == read;
-}
-
-// The statistics are set only once the new list is in place. A list that
-// another program changed after it was read (the BBS adding an upload) is not
-// replaced: it is read and rewritten again, so that the change stays.
+// The statistics are set only once the new list is in place. Lines that another
+// program (the BBS adding an upload) appended after the list was read are kept
+// behind the new list; a list changed otherwise is not replaced: it is read and
+// rewritten again, so that the change stays.
 InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats,
                         std::vector<AreaSeed>* seeded, const std::string& areaName) {
   for (int rewrite = 1;; ++rewrite) {
@@ -103,7 +96,9 @@ InitListResult InitList(const std::string& listPath, const InitJob& job, StatTab
     if (!out.Begin(listPath)) return kInitListNotCreated;
     std::vector<StatSeed> seeds;
     RewriteList(bytes, job, out, stats != nullptr || seeded != nullptr ? &seeds : nullptr);
-    out.ReplaceOnlyIf([&listPath, read = FingerprintOf(bytes)] { return ListStillHolds(listPath, read); });
+    out.ReplaceOnlyIf([read = FingerprintOf(bytes)](bool exists, std::string_view now) {
+      return LengthAsRead(read, true, exists, now);
+    });
     if (out.Commit(BackupPathOf(listPath))) {
       for (const StatSeed& seed : seeds) {
         if (stats != nullptr) stats->SetTotal(seed.name, seed.value);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,7 +60,9 @@ class DosListWriter {
   bool Commit(const std::string& backupPath);
   // Makes Commit put the new list in place only while stillAsRead says the old
   // one holds what the new one was made from (platform::ReplacementFile::ReplaceOnlyIf).
-  void ReplaceOnlyIf(std::function<bool()> stillAsRead) { file_.ReplaceOnlyIf(std::move(stillAsRead)); }
+  void ReplaceOnlyIf(platform::ReplacementFile::ReadCheck holdsWhatWasRead) {
+    file_.ReplaceOnlyIf(std::move(holdsWhatWasRead));
+  }
   // After a failed Commit: whether the old list had changed since it was read.
   bool ChangedSince() const { return file_.Failure().stage == platform::ReplacementStage::Changed; }
 

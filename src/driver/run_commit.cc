@@ -21,13 +21,6 @@ namespace {
 
 bool SameFile(const std::string& a, const std::string& b) { return PathSpellingKey(a) == PathSpellingKey(b); }
 
-// The directory part of a path, as a key: where a replacement of it makes its temporary files.
-std::string FolderKey(const std::string& path) {
-  std::string key = PathSpellingKey(path);
-  std::size_t slash = key.find_last_of("\\:");
-  return slash == std::string::npos ? std::string() : key.substr(0, slash + 1);
-}
-
 const PartReport* FindPart(const RecoveryReport& report, PartKind kind, const std::string& path) {
   for (const PartReport& part : report.parts) {
     if (part.kind == kind && (path.empty() || part.path == path)) return &part;
@@ -349,7 +342,7 @@ void RunCommit::RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal
 }
 
 void RunCommit::RemoveLeftoversBeside(const std::string& path) {
-  if (!cleaned_.insert(FolderKey(path)).second) return;
+  if (!cleaned_.insert(PathSpellingKey(path)).second) return;
   int removed = 0;
   platform::RemoveReplacementLeftovers(path, removed);
   if (removed > 0) {

@@ -108,7 +108,7 @@ class RunCommit {
   RunJournal carried_;                 // what the interrupted run left pending
   std::vector<bool> merged_;           // of each pending list part: taken into a list of this run
   std::vector<JournalList> lists_;     // the lists this run rewrites
-  std::set<std::string> cleaned_;      // the directories whose leftovers are gone
+  std::set<std::string> cleaned_;      // the files whose leftovers are gone
   bool applied_ = false;
   RecoveryReport report_;              // of this run's journal, once applied
   std::unordered_map<std::string, std::size_t> listPartOf_;  // the first list part of each path in report_

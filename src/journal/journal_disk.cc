@@ -50,7 +50,11 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
     platform::ReplacementFile file;
     if (file.Begin(member.path)) file.Write(member.bytes);
     std::string().swap(member.bytes);
-    if (member.asRead) file.ReplaceOnlyIf([this, &member] { return StillHolds(member.path, *member.asRead); });
+    if (member.asRead) {
+      file.ReplaceOnlyIf([asRead = *member.asRead, appends = member.appendsKept](bool exists, std::string_view bytes) {
+        return LengthAsRead(asRead, appends, exists, bytes);
+      });
+    }
     group.Add(std::move(file), member.backupPath);
   }
   group.Commit();
@@ -61,14 +65,6 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
                        failure.stage == platform::ReplacementStage::Changed});
   }
   return results;
-}
-
-// A file that cannot be read counts as changed: the next look at it tells why.
-bool PlatformJournalDisk::StillHolds(const std::string& path, const Fingerprint& asRead) {
-  std::string bytes;
-  platform::OpenResult read = ReadWhole(*this, path, bytes);
-  if (read == platform::OpenResult::Failed) return false;
-  return (read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile) == asRead;
 }
 
 bool PlatformJournalDisk::Append(const std::string& path, std::string_view bytes) {

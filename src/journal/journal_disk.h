@@ -17,12 +17,14 @@ namespace taly {
 // One file of a ReplaceTogether: the path, its new bytes, where its old
 // content is kept (empty: nowhere) and, when set, what the file held when the
 // new bytes were made from it: the file is then replaced only while it still
-// holds that.
+// holds that, or (appendsKept) that with more bytes behind, which go behind
+// the new bytes too (platform::ReplacementFile::ReplaceOnlyIf).
 struct GroupMember {
   std::string path;
   std::string bytes;
   std::string backupPath;
   std::optional<Fingerprint> asRead;
+  bool appendsKept = false;
 };
 
 // How one member of a ReplaceTogether fared: replaced, or why not.
@@ -82,10 +84,6 @@ class PlatformJournalDisk : public JournalDisk {
   bool Remove(const std::string& path) override;
   int LastErrorNumber() const override;
   std::string LastErrorText() const override;
-
- private:
-  // Whether the file still holds the content of that fingerprint.
-  bool StillHolds(const std::string& path, const Fingerprint& asRead);
 };
 
 }  // namespace taly

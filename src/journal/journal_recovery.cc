@@ -124,7 +124,7 @@ std::vector<std::size_t> Finisher::ListRound(const std::vector<std::size_t>& lis
     bool settled = false;
     states[i] = PrepareList(list, parts[i], newBytes, settled);
     if (states[i] != ListState::Write) continue;
-    batch.members.push_back({list.path, std::move(newBytes), list.backupPath, list.before});
+    batch.members.push_back({list.path, std::move(newBytes), list.backupPath, list.before, true});
     batch.listOfMember.push_back(i);
     batch.settled.push_back(settled);
   }
@@ -294,7 +294,7 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
     Pend(PartKind::Stats, stats.path);
     return StatsRound::Pending;
   }
-  std::vector<GroupMember> member{{stats.path, std::move(newBytes), std::string(), current}};
+  std::vector<GroupMember> member{{stats.path, std::move(newBytes), std::string(), current, false}};
   MemberResult replaced = disk_.ReplaceTogether(member).front();
   if (replaced.changedSince) return StatsRound::Changed;
   if (!replaced.replaced) {
@@ -391,7 +391,7 @@ void Finisher::FinishPositions() {
       done[i] = true;
       continue;
     }
-    members.push_back({positions[i].path, positions[i].bytes, std::string(), std::nullopt});
+    members.push_back({positions[i].path, positions[i].bytes, std::string(), std::nullopt, false});
     positionOfMember.push_back(i);
   }
   std::vector<MemberResult> results = members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(members);

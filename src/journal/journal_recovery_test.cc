@@ -374,39 +374,41 @@ TEST(JournalRecovery, ListsEditedAfterACrashOrAFailureAreRaisedOnce) {
   EXPECT_GT(listsDoneThenEdited, 5);
 }
 
-// Another program that appends a line to every list, or adds a total to the
-// stat file, at any moment of the finish: its change stays, and the run's
-// raises and totals are applied once, on what it wrote.
+// Another program that appends a line to every list, or changes another
+// entry's description, and adds a total to the stat file, at any moment of the
+// finish: its change stays, and the run's raises and totals are applied once.
 TEST(JournalRecovery, WhatAnotherProgramWritesMeanwhileIsKept) {
   const Scene scene(kListsWithDescriptions);
-  const ListEdit& append = kListEdits[2];
-  Files expected = EditLists(scene.finished, append);
-  expected[kStats] += "other.zip 5\n";
   int moments = 0, workedAgain = 0;
-  for (int moment = 1;; ++moment) {
-    MemoryJournalDisk disk(scene.start);
-    int calls = 0;
-    disk.beforeEachCall = [&](Files& files) {
-      if (++calls != moment) return;
-      files = EditLists(files, append);
-      files[kStats] = FakeStats::Apply(files.count(kStats) ? &files[kStats] : nullptr, {{"other.zip", 5}}, 0);
-    };
-    RecoveryReport report = FinishFound(disk);
-    if (calls < moment) break;
-    ++moments;
-    const Files& files = disk.files;
-    for (const PartReport& part : report.parts) workedAgain += part.outcome == PartOutcome::AppliedToChanged;
-    EXPECT_EQ(report.fate, JournalFate::Removed) << "moment " << moment;
-    ASSERT_EQ(files.count(kStats), 1u);
-    EXPECT_EQ(files.at(kUtil), expected.at(kUtil)) << "moment " << moment << ": " << Describe(disk.changes);
-    EXPECT_EQ(files.at(kGames), expected.at(kGames)) << "moment " << moment;
-    // The time line is the other program's when it wrote the file last.
-    std::string stats = files.at(kStats);
-    EXPECT_EQ(stats.substr(stats.find('\n')), expected.at(kStats).substr(expected.at(kStats).find('\n')))
-        << "moment " << moment;
+  for (const ListEdit* edit : {&kListEdits[2], &kListEdits[3]}) {
+    SCOPED_TRACE(edit->what);
+    Files expected = EditLists(scene.finished, *edit);
+    expected[kStats] += "other.zip 5\n";
+    for (int moment = 1;; ++moment) {
+      MemoryJournalDisk disk(scene.start);
+      int calls = 0;
+      disk.beforeEachCall = [&](Files& files) {
+        if (++calls != moment) return;
+        files = EditLists(files, *edit);
+        files[kStats] = FakeStats::Apply(files.count(kStats) ? &files[kStats] : nullptr, {{"other.zip", 5}}, 0);
+      };
+      RecoveryReport report = FinishFound(disk);
+      if (calls < moment) break;
+      ++moments;
+      const Files& files = disk.files;
+      for (const PartReport& part : report.parts) workedAgain += part.outcome == PartOutcome::AppliedToChanged;
+      EXPECT_EQ(report.fate, JournalFate::Removed) << "moment " << moment;
+      ASSERT_EQ(files.count(kStats), 1u);
+      EXPECT_EQ(files.at(kUtil), expected.at(kUtil)) << "moment " << moment << ": " << Describe(disk.changes);
+      EXPECT_EQ(files.at(kGames), expected.at(kGames)) << "moment " << moment;
+      // The time line is the other program's when it wrote the file last.
+      std::string stats = files.at(kStats);
+      EXPECT_EQ(stats.substr(stats.find('\n')), expected.at(kStats).substr(expected.at(kStats).find('\n')))
+          << "moment " << moment;
+    }
   }
-  EXPECT_GT(moments, 10);
-  EXPECT_GT(workedAgain, 5);
+  EXPECT_GT(moments, 20);
+  EXPECT_GT(workedAgain, 10);
 }
 
 // A list changed since the run is raised on what is there now, and a crash

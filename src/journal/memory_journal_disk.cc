@@ -46,24 +46,30 @@ bool MemoryJournalDisk::Replace(const std::string& path, std::string_view bytes,
 std::vector<MemberResult> MemoryJournalDisk::ReplaceTogether(std::vector<GroupMember>& members) {
   std::vector<MemberResult> results;
   for (const GroupMember& member : members) {
-    if (!StillHolds(member)) {
+    std::string appended;
+    if (!StillHolds(member, appended)) {
       results.push_back({false, 0, "changed by another program while it was rewritten", true});
       continue;
     }
     // Nothing else runs between the look at the file and its replacement.
     checked_ = member.asRead.has_value();
-    bool replaced = Replace(member.path, member.bytes, member.backupPath);
+    bool replaced = Replace(member.path, member.bytes + appended, member.backupPath);
     checked_ = false;
     results.push_back({replaced, replaced ? 0 : error_, replaced ? std::string() : reason_, false});
   }
   return results;
 }
 
-bool MemoryJournalDisk::StillHolds(const GroupMember& member) {
+bool MemoryJournalDisk::StillHolds(const GroupMember& member, std::string& appended) {
   if (!member.asRead) return true;
   OtherProgram();
   auto file = files.find(member.path);
-  return (file == files.end() ? kNoFile : FingerprintOf(file->second)) == *member.asRead;
+  bool exists = file != files.end();
+  std::string_view bytes = exists ? std::string_view(file->second) : std::string_view();
+  std::optional<std::size_t> length = LengthAsRead(*member.asRead, member.appendsKept, exists, bytes);
+  if (!length) return false;
+  appended = std::string(bytes.substr(*length));
+  return true;
 }
 
 bool MemoryJournalDisk::Append(const std::string& path, std::string_view bytes) {

@@ -49,8 +49,9 @@ class MemoryJournalDisk : public JournalDisk {
   void OtherProgram() {
     if (beforeEachCall && !checked_) beforeEachCall(files);
   }
-  // Whether the member's file still holds what asRead says.
-  bool StillHolds(const GroupMember& member);
+  // Whether the member's file still holds what asRead says; appended gets
+  // what another program appended behind it, where that is kept.
+  bool StillHolds(const GroupMember& member, std::string& appended);
   int error_ = 0;
   std::string reason_;
   bool checked_ = false;  // a member was just looked at and is being replaced

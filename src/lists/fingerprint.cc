@@ -53,4 +53,16 @@ std::uint64_t WordHash64(std::string_view bytes) {
 
 Fingerprint FingerprintOf(std::string_view bytes) { return Fingerprint{true, bytes.size(), WordHash64(bytes)}; }
 
+std::optional<std::size_t> LengthAsRead(const Fingerprint& asRead, bool appendsKept, bool exists,
+                                        std::string_view bytes) {
+  if (!exists || !asRead.exists) {
+    if (exists != asRead.exists) return std::nullopt;
+    return std::size_t{0};
+  }
+  if (bytes.size() < asRead.size || (!appendsKept && bytes.size() != asRead.size)) return std::nullopt;
+  std::size_t length = static_cast<std::size_t>(asRead.size);
+  if (FingerprintOf(bytes.substr(0, length)) != asRead) return std::nullopt;
+  return length;
+}
+
 }  // namespace taly

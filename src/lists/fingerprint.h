@@ -3,7 +3,9 @@
 // that has been rewritten since, without keeping a copy of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace taly {
@@ -34,5 +36,12 @@ Fingerprint FingerprintOf(std::string_view bytes);
 
 // The fingerprint of no file.
 inline constexpr Fingerprint kNoFile{};
+
+// How long the beginning of a file is that still holds what asRead says (exists
+// false: no file): all of bytes when they are as read; with appendsKept, also
+// fewer, when another program appended the rest; none when the file holds
+// something else.
+std::optional<std::size_t> LengthAsRead(const Fingerprint& asRead, bool appendsKept, bool exists,
+                                        std::string_view bytes);
 
 }  // namespace taly

@@ -37,6 +37,38 @@ bool IsSymbolicLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The link of a chain whose owner is neither root nor the final file's, or empty.
+std::string UntrustedLink(const std::vector<std::string>& links, uid_t fileOwner) {
+  for (const std::string& link : links) {
+    struct stat st;
+    if (::lstat(link.c_str(), &st) != 0) return link;
+    if (st.st_uid != 0 && st.st_uid != fileOwner) return link;
+  }
+  return std::string();
+}
+
+bool Refuse(int number, const std::string& text) {
+  SetLastError(number, text);
+  return false;
+}
+
+// FollowSymbolicLinks, noting each link passed when links is not null.
+bool FollowLinks(std::string& hostPath, std::vector<std::string>* links) {
+  for (int count = 0; count <= kMostLinks; ++count) {
+    if (!IsSymbolicLink(hostPath)) return true;
+    if (links != nullptr) links->push_back(hostPath);
+    std::string target;
+    if (!ReadLinkTarget(hostPath, target)) return false;
+    if (target.empty() || target[0] != '/') {
+      std::string directory = HostDirectoryOf(hostPath);
+      target = (directory == "/" ? std::string() : directory) + "/" + target;
+    }
+    hostPath = std::move(target);
+  }
+  SetLastErrorFromSystem(ELOOP);
+  return false;
+}
+
 }  // namespace
 
 std::string HostDirectoryOf(const std::string& hostPath) {
@@ -50,19 +82,22 @@ std::string HostNameOf(const std::string& hostPath) {
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-bool FollowSymbolicLinks(std::string& hostPath) {
-  for (int links = 0; links <= kMostLinks; ++links) {
-    if (!IsSymbolicLink(hostPath)) return true;
-    std::string target;
-    if (!ReadLinkTarget(hostPath, target)) return false;
-    if (target.empty() || target[0] != '/') {
-      std::string directory = HostDirectoryOf(hostPath);
-      target = (directory == "/" ? std::string() : directory) + "/" + target;
-    }
-    hostPath = std::move(target);
+bool FollowSymbolicLinks(std::string& hostPath) { return FollowLinks(hostPath, nullptr); }
+
+bool FollowTrustedSymbolicLinks(std::string& hostPath) {
+  std::string named = hostPath;
+  std::vector<std::string> links;
+  if (!FollowLinks(hostPath, &links)) return false;
+  if (links.empty()) return true;
+  struct stat file;
+  if (::stat(hostPath.c_str(), &file) != 0) {
+    return Refuse(ENOENT, named + " is a symbolic link to " + hostPath +
+                              ", which does not exist: no file is made through it");
   }
-  SetLastErrorFromSystem(ELOOP);
-  return false;
+  std::string untrusted = UntrustedLink(links, file.st_uid);
+  if (untrusted.empty()) return true;
+  return Refuse(EPERM, untrusted + " is a symbolic link whose owner neither is root nor owns " + hostPath +
+                           ": nothing is replaced behind it");
 }
 
 }  // namespace taly::platform

@@ -19,4 +19,11 @@ std::string HostNameOf(const std::string& hostPath);
 // long; a path that is no link stays as it was.
 bool FollowSymbolicLinks(std::string& hostPath);
 
+// FollowSymbolicLinks for a file about to be replaced behind its links: false
+// (with the last error set, naming the link) when the chain ends in nothing (no
+// file is made through a dangling link) or when a link of the chain belongs
+// neither to root nor to the owner of the file it finally names, so that a link
+// laid by one user never makes another user's run write where the first could not.
+bool FollowTrustedSymbolicLinks(std::string& hostPath);
+
 }  // namespace taly::platform

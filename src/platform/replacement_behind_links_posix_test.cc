@@ -1,7 +1,8 @@
-// Replacement of a target that is a symbolic link (relative, absolute, a chain,
-// a dangling one): the new content lands behind the link, which stays a link,
-// and the backup goes beside the final target. The new file keeps the old one's
-// owner and group where the system allows it. POSIX hosts only.
+// Replacement of a target that is a symbolic link (relative, absolute, a chain):
+// the new content lands behind the link, which stays a link, and the backup goes
+// beside the final target; a dangling link, or one laid by another user than the
+// file's owner (or root), is refused. The new file keeps the old one's owner and
+// group where the system allows it. POSIX hosts only.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,7 +54,6 @@ TEST(ReplacementBehindLinks, TheFinalTargetIsReplacedAndEveryLinkStays) {
       {"absolute", {{"area/files.bbs", "@/store/area2"}}, "store/area2", "store/area2.bak", true},
       {"a chain", {{"area/files.bbs", "mid/link"}, {"area/mid/link", "@/store/area3.lst"}}, "store/area3.lst",
        "store/area3.bak", true},
-      {"dangling", {{"area/files.bbs", "../store/new.lst"}}, "store/new.lst", "", false},
   };
   for (const Case& c : cases) {
     TempDriveC dir;
@@ -85,16 +85,38 @@ TEST(ReplacementBehindLinks, TheFinalTargetIsReplacedAndEveryLinkStays) {
   }
 }
 
-TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheFinalTarget) {
+TEST(ReplacementBehindLinks, NoFileIsMadeThroughADanglingLink) {
+  for (const char* text : {"../store/new.lst", "mid/link"}) {
+    TempDriveC dir;
+    MakeHostDirs(dir / "area/mid");
+    MakeHostDirs(dir / "store");
+    std::filesystem::create_symlink(text, dir / "area/files.bbs");
+    std::filesystem::create_symlink("../../store/also-missing.lst", dir / "area/mid/link");
+    ReplacementFile file;
+    EXPECT_FALSE(file.Begin("c:\\area\\files.bbs")) << text;
+    EXPECT_EQ(file.Failure().stage, ReplacementStage::Create);
+    EXPECT_EQ(file.Failure().number, ENOENT);
+    EXPECT_NE(file.Failure().reason.find("which does not exist: no file is made through it"), std::string::npos)
+        << file.Failure().reason;
+    EXPECT_TRUE(HostDirectoryNames(dir / "store").empty()) << text;
+    EXPECT_EQ(HostDirectoryNames(dir / "area"), (std::vector<std::string>{"files.bbs", "mid"})) << text;
+  }
+}
+
+// A link's target is never searched for leftovers: its directory may be another
+// user's, and the names there are not the program's to judge.
+TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheLinkOnly) {
   TempDriveC dir;
   WriteHostFile(dir / "store/area1.lst", kOld);
-  WriteHostFile(dir / "store/.area1.lst.taly-999999996-abc123", "left by a killed run");
-  MakeHostDirs(dir / "area");
+  WriteHostFile(dir / "store/.area1.lst.taly-999999996-abc123", "behind the link");
+  WriteHostFile(dir / "area/.files.bbs.taly-999999996-abc123", "left by a killed run");
   std::filesystem::create_symlink("../store/area1.lst", dir / "area/files.bbs");
+  std::filesystem::create_symlink("../store/area1.lst", dir / "area/.files.bak.taly-999999996-Zz9");
   int removed = 0;
   EXPECT_EQ(RemoveReplacementLeftovers("c:\\area\\files.bbs", removed), LeftoverCleanup::Done);
   EXPECT_EQ(removed, 1);
-  EXPECT_EQ(HostDirectoryNames(dir / "store"), std::vector<std::string>{"area1.lst"});
+  EXPECT_EQ(HostDirectoryNames(dir / "store"), (std::vector<std::string>{".area1.lst.taly-999999996-abc123", "area1.lst"}));
+  EXPECT_EQ(HostDirectoryNames(dir / "area"), (std::vector<std::string>{".files.bak.taly-999999996-Zz9", "files.bbs"}));
 }
 
 TEST(ReplacementBehindLinks, LinksToOneFileShareItsKey) {
@@ -128,6 +150,46 @@ TEST(ReplacementBehindLinks, ALoopOfLinksFailsAtCreateAndTouchesNothing) {
   EXPECT_EQ(file.Failure().stage, ReplacementStage::Create);
   EXPECT_EQ(file.Failure().number, ELOOP);
   EXPECT_EQ(HostDirectoryNames(dir / "area"), (std::vector<std::string>{"files.bbs", "other.bbs"}));
+}
+
+// A run as root replaces a file behind a link only where the link's owner owns
+// that file too, or is root: a link that the BBS's user lays to a file of root's
+// must not let the root run write what that user could not.
+TEST(ReplacementBehindLinks, ALinkOfAnotherUserThanTheFilesOwnerIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay links of other users";
+  constexpr uid_t kBbsUser = 4321;
+  struct Case {
+    const char* what;
+    uid_t linkOwner;
+    uid_t fileOwner;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"another user's link to root's file", kBbsUser, 0, false},
+      {"root's link to root's file", 0, 0, true},
+      {"the user's link to the user's file", kBbsUser, kBbsUser, true},
+      {"root's link to the user's file", 0, kBbsUser, true},
+      {"the user's link to a third user's file", kBbsUser, 1234, false},
+  };
+  for (const Case& c : cases) {
+    TempDriveC dir;
+    WriteHostFile(dir / "secret/passwd", kOld);
+    MakeHostDirs(dir / "area");
+    std::filesystem::create_symlink(dir / "secret/passwd", dir / "area/files.bbs");
+    ASSERT_EQ(::chown((dir / "secret/passwd").c_str(), c.fileOwner, 0), 0);
+    ASSERT_EQ(::lchown((dir / "area/files.bbs").c_str(), c.linkOwner, 0), 0);
+    ReplacementFile file;
+    bool replaced = file.Begin("c:\\area\\files.bbs") && WriteInPieces(file, kNew) && file.Commit("c:\\area\\files.bak");
+    EXPECT_EQ(replaced, c.replaced) << c.what;
+    EXPECT_EQ(ReadHostFile(dir / "secret/passwd"), c.replaced ? kNew : kOld) << c.what;
+    if (c.replaced) continue;
+    EXPECT_EQ(file.Failure().number, EPERM) << c.what;
+    EXPECT_EQ(file.Failure().reason, dir / "area/files.bbs" + " is a symbolic link whose owner neither is root nor owns " +
+                                         dir.path() + "/secret/passwd: nothing is replaced behind it")
+        << c.what;
+    EXPECT_EQ(HostDirectoryNames(dir / "secret"), std::vector<std::string>{"passwd"}) << c.what << ": no backup";
+    EXPECT_EQ(HostDirectoryNames(dir / "area"), std::vector<std::string>{"files.bbs"}) << c.what;
+  }
 }
 
 TEST(ReplacementOwner, TheNewFileKeepsTheOldOwnerAndGroup) {

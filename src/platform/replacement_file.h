@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -64,11 +65,21 @@ class ReplacementFile {
   // stops naming a complete file. On failure the temporary file is removed, the
   // target is left alone, and Failure() and the last error say why.
   bool Commit(const std::string& backupPath = std::string());
-  // Makes the commit ask stillAsRead, after the backup is kept and right before
-  // the rename, whether the target still holds what the new content was made
-  // from; when it says no, the commit fails at the stage Changed, the target
-  // keeps what another program wrote, and the caller works again from that.
-  void ReplaceOnlyIf(std::function<bool()> stillAsRead) { stillAsRead_ = std::move(stillAsRead); }
+  // What a look at the target right before the rename found: how long the
+  // beginning of its bytes is that the new content was made from (all of them:
+  // the target is as read; fewer: another program appended the rest), or none
+  // when they do not begin with it. exists is false when there is no target.
+  using ReadCheck = std::function<std::optional<std::size_t>(bool exists, std::string_view bytes)>;
+  // Makes the commit read the target after the backup is kept and right before
+  // the rename, and ask holdsWhatWasRead about it. When the target no longer
+  // begins with what was read, the commit fails at the stage Changed, the
+  // target keeps what another program wrote, and the caller works again from
+  // that. What another program appended is kept: the bytes seen behind what
+  // was read, and those it appends to the old target later through a handle it
+  // opened before the rename (seen in the backup where the backup is the old
+  // file itself, a hard link), are appended to the new target once the group
+  // is committed.
+  void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
   // Removes the temporary file; the target is untouched.
   void Abandon();
   // The path given to Begin.
@@ -87,7 +98,10 @@ class ReplacementFile {
   bool failed_ = false;
   std::string pending_;
   ReplacementFailure failure_;
-  std::function<bool()> stillAsRead_;
+  ReadCheck holdsWhatWasRead_;
+  std::size_t readLength_ = 0;  // of the target at that look: the length of what was read
+  std::string appended_;        // of the target at that look: what followed it
+  std::string backupPath_;      // as given to KeepBackup
 
   bool FlushPending();
   // Writes the pending bytes, after the write fault point.
@@ -113,6 +127,10 @@ class ReplacementFile {
   bool KeepBackup(const std::string& backupPath);
   // Renames the temporary file over the target.
   bool PutInPlace();
+  // Whether the target still holds what holdsWhatWasRead wants (true without one).
+  bool TargetHoldsWhatWasRead();
+  // Appends to the new target what another program appended to the old one.
+  void CatchUpWithTheOldTarget();
   // The directory whose entries the rename changed, to be synced once for all
   // members; empty where the rename is durable by itself.
   std::string DirectoryToSync() const;

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/files.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_group.h"
 
@@ -27,7 +28,10 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   failed_ = std::exchange(other.failed_, false);
   pending_ = std::exchange(other.pending_, std::string());
   failure_ = std::exchange(other.failure_, ReplacementFailure());
-  stillAsRead_ = std::exchange(other.stillAsRead_, nullptr);
+  holdsWhatWasRead_ = std::exchange(other.holdsWhatWasRead_, nullptr);
+  readLength_ = other.readLength_;
+  appended_ = std::move(other.appended_);
+  backupPath_ = std::move(other.backupPath_);
   return *this;
 }
 
@@ -74,6 +78,7 @@ bool ReplacementFile::MakeDurable() {
 }
 
 bool ReplacementFile::KeepBackup(const std::string& backupPath) {
+  backupPath_ = backupPath;
   if (!TargetExists()) return true;
   if (ShouldFail(FaultPoint::Backup)) return FailAt(ReplacementStage::Backup, EIO);
   return CopyTargetTo(backupPath) || RecordFailure(ReplacementStage::Backup);
@@ -83,13 +88,44 @@ bool ReplacementFile::KeepBackup(const std::string& backupPath) {
 // between them: what another program writes in that gap is all it can lose.
 bool ReplacementFile::PutInPlace() {
   if (ShouldFail(FaultPoint::Rename)) return FailAt(ReplacementStage::Rename, EIO);
-  if (stillAsRead_ && !stillAsRead_()) {
+  if (!TargetHoldsWhatWasRead()) {
     SetLastError(0, "changed by another program while it was rewritten");
     return RecordFailure(ReplacementStage::Changed);
   }
   if (!MoveTempOverTarget()) return RecordFailure(ReplacementStage::Rename);
   tempHost_.clear();
   return true;
+}
+
+// A target that cannot be read counts as changed: the caller's next read says why.
+bool ReplacementFile::TargetHoldsWhatWasRead() {
+  if (!holdsWhatWasRead_) return true;
+  std::string bytes;
+  OpenResult read = ReadWholeFile(target_, Share::DenyNone, bytes);
+  if (read == OpenResult::Failed) return false;
+  std::optional<std::size_t> length = holdsWhatWasRead_(read == OpenResult::Ok, bytes);
+  if (!length || *length > bytes.size()) return false;
+  readLength_ = *length;
+  appended_ = bytes.substr(*length);
+  return true;
+}
+
+// The backup, when it is the old file itself, holds all that was appended to
+// it, also after the look.
+void ReplacementFile::CatchUpWithTheOldTarget() {
+  if (!holdsWhatWasRead_) return;
+  std::string appended = std::move(appended_);
+  std::string old;
+  if (!backupPath_.empty() && ReadWholeFile(backupPath_, Share::DenyNone, old) == OpenResult::Ok &&
+      old.size() > readLength_ + appended.size() && holdsWhatWasRead_(true, old) == readLength_ &&
+      old.compare(readLength_, appended.size(), appended) == 0) {
+    appended = old.substr(readLength_);
+  }
+  if (appended.empty()) return;
+  AppendFile file;
+  if (!file.Open(target_, false)) return;
+  file.Write(appended);
+  file.Close();
 }
 
 bool ReplacementFile::RecordFailure(ReplacementStage stage) {

@@ -162,7 +162,7 @@ bool ReplacementFile::FindTargetHost(const std::string& target) {
   std::string named;
   if (!ToHostPath(target, named)) return false;
   targetHost_ = named;
-  if (!FollowSymbolicLinks(targetHost_)) return false;
+  if (!FollowTrustedSymbolicLinks(targetHost_)) return false;
   behindLink_ = targetHost_ != named;
   return true;
 }

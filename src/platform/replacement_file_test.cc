@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,42 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
   }
   EXPECT_EQ(*ReadHostFile(dir / "list.bbs"), kOld);
   EXPECT_EQ(HostDirectoryNames(dir.path()), std::vector<std::string>{"list.bbs"});
+}
+
+// A target that another program changed after the new content was made from
+// it is left as that program wrote it, and the commit says so; one still as read
+// is replaced, and so is one that it appended to, the appended bytes kept
+// behind the new content.
+TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
+  TempDriveC dir;
+  const std::string upload = "UPLOAD.ZIP  New\r\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> meanwhile;  // what the other program leaves in the target
+    bool replaced;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"as read", std::nullopt, true, kNew},
+      {"appended to", kOld + upload, true, kNew + upload},
+      {"edited", "edited content\r\n", false, "edited content\r\n"},
+      {"cut short", kOld.substr(0, 3), false, kOld.substr(0, 3)},
+  };
+  for (const Case& c : cases) {
+    WriteHostFile(dir / "list.bbs", kOld);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin("c:\\list.bbs"));
+    ASSERT_TRUE(file.Write(kNew));
+    if (c.meanwhile) WriteHostFile(dir / "list.bbs", *c.meanwhile);
+    file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
+      if (!exists || bytes.substr(0, kOld.size()) != kOld) return std::nullopt;
+      return kOld.size();
+    });
+    EXPECT_EQ(file.Commit("c:\\list.bak"), c.replaced) << c.what;
+    EXPECT_EQ(ReadHostFile(dir / "list.bbs"), c.after) << c.what;
+    EXPECT_EQ(file.Failure().stage, c.replaced ? ReplacementStage::None : ReplacementStage::Changed) << c.what;
+    EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"})) << c.what;
+  }
 }
 
 }  // namespace

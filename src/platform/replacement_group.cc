@@ -43,6 +43,9 @@ GroupCommitResult ReplacementGroup::Commit() {
     if (member.state == State::Durable) PutInPlace(member);
   }
   SyncDirectories();
+  for (Member& member : members_) {
+    if (member.state == State::Placed) member.file.CatchUpWithTheOldTarget();
+  }
   std::vector<ReplacementFailure> failures = Failures();
   if (failures.empty()) return GroupCommitResult::AllReplaced;
   SetLastError(failures.front().number, failures.front().reason);

@@ -1,5 +1,5 @@
-// POSIX removal of the temporary files of killed runs: the directory behind any
-// symbolic link, listed once; each leftover's maker checked with kill(pid, 0).
+// POSIX removal of the temporary files of killed runs: the target's own
+// directory, listed once; each leftover's owner and maker (kill(pid, 0)) checked.
 #include "platform/replacement_leftovers.h"
 
 #include <dirent.h>
@@ -27,26 +27,20 @@ bool MayBeRunning(unsigned long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-bool IsLeftover(const std::string& directory, const char* name) {
+bool IsLeftover(const std::string& directory, const char* name, const std::string& targetName) {
   unsigned long pid = 0;
-  if (!ParseTemporaryFileName(name, pid) || MayBeRunning(pid)) return false;
+  if (!IsTemporaryNameFor(name, targetName, pid) || MayBeRunning(pid)) return false;
   struct stat st;
-  return ::lstat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The host directory where replacements of the target make their temporary files.
-bool ReplacementDirectoryOf(const std::string& targetPath, std::string& directory) {
-  std::string host;
-  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host)) return false;
-  directory = HostDirectoryOf(host);
-  return true;
+  return ::lstat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 }  // namespace
 
 LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& removed) {
-  std::string directory;
-  if (!ReplacementDirectoryOf(targetPath, directory)) return LeftoverCleanup::DirectoryUnreadable;
+  std::string host;
+  if (!ToHostPath(targetPath, host)) return LeftoverCleanup::DirectoryUnreadable;
+  std::string directory = HostDirectoryOf(host);
+  std::string targetName = HostNameOf(host);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) return LeftoverCleanup::Done;
@@ -54,7 +48,9 @@ LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& r
     return LeftoverCleanup::DirectoryUnreadable;
   }
   while (const dirent* entry = ::readdir(listing)) {
-    if (IsLeftover(directory, entry->d_name) && IndexedUnlink((directory + "/" + entry->d_name).c_str()) == 0) ++removed;
+    if (IsLeftover(directory, entry->d_name, targetName) &&
+        IndexedUnlink((directory + "/" + entry->d_name).c_str()) == 0)
+      ++removed;
   }
   ::closedir(listing);
   return LeftoverCleanup::Done;

@@ -1,6 +1,6 @@
 // Removal of the temporary files that killed runs left: only this program's
-// temporary names, only of processes that have ended, only in the directory of
-// the target named.
+// temporary names for the target named and its backup, only of processes that
+// have ended, only in the target's own directory.
 #include "platform/replacement_leftovers.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +30,11 @@ TEST(ReplacementLeftovers, OnlyTemporaryFilesOfEndedProcessesAreRemoved) {
   const std::string ended = std::to_string(kEnded);
   const std::vector<Entry> entries = {
       {".FILES.BBS.taly-" + ended + "-a8Zk3q", true},
-      {".taly.sta.taly-" + ended + "-17", true},
-      {TemporaryFileName("files.bak", kEnded, "Q0"), true},
+      {".files.bbs.taly-" + ended + "-Zz9", true},        // any case of the target's name
+      {TemporaryFileName("files.bak", kEnded, "Q0"), true},  // its backup's
+      {".taly.sta.taly-" + ended + "-17", false},         // another file's, cleaned with that file
+      {".notes.txt.taly-" + ended + "-abc", false},
+      {".FILES.BBS.old.taly-" + ended + "-abc", false},
       {"FILES.BBS", false},
       {".FILES.BBS.a8Zk3q", false},                       // no mark
       {"FILES.BBS.taly-" + ended + "-a8Zk3q", false},     // no leading dot

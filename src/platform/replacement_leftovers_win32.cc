@@ -28,16 +28,18 @@ bool MayBeRunning(unsigned long pid) {
   return running;
 }
 
-bool IsLeftover(const WIN32_FIND_DATAA& entry) {
+bool IsLeftover(const WIN32_FIND_DATAA& entry, const std::string& targetName) {
   unsigned long pid = 0;
   if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return false;
-  return ParseTemporaryFileName(entry.cFileName, pid) && !MayBeRunning(pid);
+  return IsTemporaryNameFor(entry.cFileName, targetName, pid) && !MayBeRunning(pid);
 }
 
 }  // namespace
 
 LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& removed) {
-  std::string directory = DirectoryOf(ToNativePath(targetPath));
+  std::string native = ToNativePath(targetPath);
+  std::string directory = DirectoryOf(native);
+  std::string targetName = native.substr(directory.size());
   WIN32_FIND_DATAA entry;
   HANDLE search = ::FindFirstFileA((directory + "*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) {
@@ -47,7 +49,7 @@ LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& r
     return LeftoverCleanup::DirectoryUnreadable;
   }
   do {
-    if (IsLeftover(entry) && ::DeleteFileA((directory + entry.cFileName).c_str())) ++removed;
+    if (IsLeftover(entry, targetName) && ::DeleteFileA((directory + entry.cFileName).c_str())) ++removed;
   } while (::FindNextFileA(search, &entry));
   ::FindClose(search);
   if (removed > 0) ForgetDirectoryListings();

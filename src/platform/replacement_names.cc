@@ -2,6 +2,7 @@
 #include "platform/replacement_names.h"
 
 #include <cstddef>
+#include <string>
 
 namespace taly::platform {
 namespace {
@@ -25,6 +26,24 @@ std::size_t ReadNumber(std::string_view text, unsigned long& number) {
   if (digits > kLongestNumber || value > 0xFFFFFFFFull) return 0;
   number = static_cast<unsigned long>(value);
   return digits;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
+    char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The backup's name of a target name: its extension (or, without one, its end)
+// replaced by ".bak".
+std::string BackupNameOf(std::string_view targetName) {
+  std::size_t dot = targetName.find_last_of('.');
+  std::string_view stem = dot == std::string_view::npos || dot == 0 ? targetName : targetName.substr(0, dot);
+  return std::string(stem) + ".bak";
 }
 
 bool IsUniquePart(std::string_view text) {
@@ -54,6 +73,14 @@ bool ParseTemporaryFileName(std::string_view name, unsigned long& pid) {
   std::size_t digits = ReadNumber(rest, pid);
   if (digits == 0 || digits >= rest.size() || rest[digits] != '-') return false;
   return IsUniquePart(rest.substr(digits + 1));
+}
+
+bool IsTemporaryNameFor(std::string_view name, std::string_view targetName, unsigned long& pid) {
+  if (!ParseTemporaryFileName(name, pid)) return false;
+  std::string_view named = name.substr(1, name.rfind(kMark) - 1);
+  std::string backup = BackupNameOf(targetName);
+  return SameIgnoringCase(named, targetName.substr(0, kLongestTargetName)) ||
+         SameIgnoringCase(named, std::string_view(backup).substr(0, kLongestTargetName));
 }
 
 }  // namespace taly::platform

@@ -18,4 +18,10 @@ std::string TemporaryFileName(std::string_view targetName, unsigned long pid, st
 // Whether a file name is such a temporary name; if it is, pid is its maker's.
 bool ParseTemporaryFileName(std::string_view name, unsigned long& pid);
 
+// Whether a file name is a temporary name that a replacement of the file
+// targetName, or of its backup (the name with the extension ".bak"), makes: the
+// name the mark follows equals one of them (cut as TemporaryFileName cuts it),
+// ignoring ASCII case; pid is then its maker's.
+bool IsTemporaryNameFor(std::string_view name, std::string_view targetName, unsigned long& pid);
+
 }  // namespace taly::platform

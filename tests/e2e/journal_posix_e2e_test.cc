@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -37,6 +38,9 @@ std::string FileName(int file) {
   return name;
 }
 
+// An entry of every list that no download raises.
+const std::string kQuietEntry = "QUIET.ZIP      [    4] Nobody takes it\r\n";
+
 // Many areas, each with a list of its own, and a log with many downloads
 // spread over all of them (the same every time), a few uploads among them.
 struct ManyListsTree : BbsTree {
@@ -50,7 +54,7 @@ struct ManyListsTree : BbsTree {
       areas += "A" + std::to_string(a) + " " + AreaDir(a) + "\r\n";
       std::string list;
       for (int f = 0; f < kFilesPerArea; ++f) list += FileName(a * kFilesPerArea + f) + "      [    1] A file\r\n";
-      Write(AreaDir(a) + "\\FILES.BBS", list);
+      Write(AreaDir(a) + "\\FILES.BBS", list + kQuietEntry);
     }
     Write("c:\\areas.txt", areas);
     std::mt19937 pick(42);
@@ -109,10 +113,8 @@ std::string Differences(const std::map<std::string, std::string>& a, const std::
   return text;
 }
 
-TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
-  std::map<std::string, std::string> uninterrupted;
-  // The shortest of three runs: a run slowed down by a busy machine would put
-  // most instants after the end of the runs that follow.
+// The shortest of three uninterrupted runs, and the state they leave.
+double ShortestRun(std::map<std::string, std::string>& state) {
   double runSeconds = 0;
   for (int measured = 0; measured < 3; ++measured) {
     ManyListsTree tree;
@@ -120,9 +122,17 @@ TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
     ProgramResult run = tree.RunWithControl();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     runSeconds = measured == 0 ? seconds : std::min(runSeconds, seconds);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    uninterrupted = tree.State();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    state = tree.State();
   }
+  return runSeconds;
+}
+
+TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
+  std::map<std::string, std::string> uninterrupted;
+  // The shortest of three runs: a run slowed down by a busy machine would put
+  // most instants after the end of the runs that follow.
+  const double runSeconds = ShortestRun(uninterrupted);
   std::random_device seed;
   std::uint32_t seedValue = seed();
   std::mt19937 instants(seedValue);
@@ -148,6 +158,138 @@ TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
   EXPECT_GT(killed, 10) << "a run takes " << runSeconds << " s";
 }
 
+// The sysop's ordinary edits of a list between a killed run and the next.
+struct ListEdit {
+  const char* what;
+  std::string (*edit)(const std::string&);
+};
+
+const ListEdit kEdits[] = {
+    {"a line added at the top", [](const std::string& t) { return "NEW.ZIP        Uploaded today\r\n" + t; }},
+    {"a line added in the middle",
+     [](const std::string& t) {
+       std::size_t middle = t.find('\n', t.size() / 2) + 1;
+       return t.substr(0, middle) + "MID.ZIP        Uploaded today\r\n" + t.substr(middle);
+     }},
+    {"a line added at the end", [](const std::string& t) { return t + "END.ZIP        Uploaded today\r\n"; }},
+    {"another entry's description changed",
+     [](const std::string& t) { return t.substr(0, t.find(kQuietEntry)) + "QUIET.ZIP      [    4] Still\r\n"; }},
+    {"another entry removed", [](const std::string& t) { return t.substr(0, t.find(kQuietEntry)); }},
+};
+
+void EditLists(const ManyListsTree& tree, const ListEdit& edit) {
+  for (int a = 0; a < kAreas; ++a) {
+    std::string list = AreaDir(a) + "\\FILES.BBS";
+    tree.Write(list, edit.edit(tree.Read(list).value_or("")));
+  }
+}
+
+std::map<std::string, std::string> WithoutBackups(std::map<std::string, std::string> state) {
+  for (int a = 0; a < kAreas; ++a) state.erase(AreaDir(a) + "\\FILES.BAK");
+  return state;
+}
+
+// A run killed at a random instant, then every list edited by the sysop, then
+// one more run: the state of an uninterrupted run with the same edit.
+TEST(RunJournal, RunsKilledAtRandomInstantsThenEditedEndAsOneUninterruptedRunWithTheEdit) {
+  std::map<std::string, std::string> uninterrupted;
+  const double runSeconds = ShortestRun(uninterrupted);
+  std::vector<std::map<std::string, std::string>> expected;
+  for (const ListEdit& edit : kEdits) {
+    ManyListsTree tree;
+    EXPECT_EQ(tree.RunWithControl().exitCode, 0);
+    EditLists(tree, edit);
+    expected.push_back(WithoutBackups(tree.State()));
+  }
+  std::random_device seed;
+  std::uint32_t seedValue = seed();
+  std::mt19937 instants(seedValue);
+  std::uniform_real_distribution<double> at(0, runSeconds);
+  // TALY_KILL_TRIALS asks for more trials than the suite's few.
+  const int trials = std::getenv("TALY_KILL_TRIALS") != nullptr ? std::atoi(std::getenv("TALY_KILL_TRIALS")) : 10;
+  int killed = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    const std::size_t e = static_cast<std::size_t>(trial) % std::size(kEdits);
+    ManyListsTree tree;
+    double instant = at(instants);
+    {
+      BackgroundProgram run(tree.Counting());
+      ASSERT_TRUE(run.Started());
+      std::this_thread::sleep_for(std::chrono::duration<double>(instant));
+      run.Kill();
+      killed += run.Wait().exitCode == -1;
+    }
+    EditLists(tree, kEdits[e]);
+    ProgramResult next = tree.RunWithControl();
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(Differences(WithoutBackups(tree.State()), expected[e]), "")
+        << "killed after " << instant << " s, then " << kEdits[e].what << " (seed " << seedValue << ")\n"
+        << next.err;
+  }
+  EXPECT_GT(killed, trials / 4) << "a run takes " << runSeconds << " s";
+}
+
+// Appends a line to a list as the BBS does when a caller uploads a file: open,
+// write at the end, close.
+void AppendLine(const std::string& hostPath, const std::string& line) {
+  std::FILE* file = std::fopen(hostPath.c_str(), "ab");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(line.data(), 1, line.size(), file);
+  std::fclose(file);
+}
+
+// Lines appended to random lists at random instants while counting and
+// initialisation runs work on them: none is lost, and a counting run's lists
+// are an uninterrupted run's with the lines behind.
+TEST(RunJournal, LinesAppendedDuringRunsAreNeverLost) {
+  std::map<std::string, std::string> uninterrupted;
+  const double runSeconds = ShortestRun(uninterrupted);
+  std::random_device seed;
+  std::uint32_t seedValue = seed();
+  std::mt19937 pick(seedValue);
+  int appended = 0, lost = 0;
+  for (int trial = 0; trial < 6; ++trial) {
+    const bool init = trial % 2 == 1;
+    ManyListsTree tree;
+    std::map<int, std::string> lines;  // of each area, in order
+    ProgramRun program = tree.Counting();
+    if (init) program.arguments = {"/cc:\\taly.ctl", "/i", "*"};
+    {
+      BackgroundProgram run(program);
+      ASSERT_TRUE(run.Started());
+      auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds * 1.5);
+      for (int n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        int area = static_cast<int>(pick() % kAreas);
+        std::string line = "UP" + std::to_string(trial) + "X" + std::to_string(n) + ".ZIP   Uploaded during the run\r\n";
+        AppendLine(tree.Host(AreaDir(area) + "\\FILES.BBS"), line);
+        lines[area] += line;
+        ++appended;
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 2000));
+      }
+      EXPECT_EQ(run.Wait().exitCode, 0);
+    }
+    for (const auto& [area, added] : lines) {
+      const std::string listPath = AreaDir(area) + "\\FILES.BBS";
+      std::string list = tree.Read(listPath).value_or("");
+      for (std::size_t at = 0, end = 0; at < added.size(); at = end) {
+        end = added.find('\n', at) + 1;
+        std::string name = added.substr(at, added.find(' ', at) - at);
+        std::size_t line = list.find("\n" + name + " ");
+        lost += line == std::string::npos;
+        EXPECT_NE(line, std::string::npos) << name << " lost from " << listPath << (init ? " by /i" : "")
+                                           << " (seed " << seedValue << ")";
+        if (line != std::string::npos) list.erase(line + 1, list.find('\n', line + 1) - line);
+      }
+      // Without the lines, a counting run's list is an uninterrupted run's.
+      if (!init) {
+        EXPECT_EQ(list, uninterrupted[listPath]) << listPath << " (seed " << seedValue << ")";
+      }
+    }
+  }
+  EXPECT_EQ(lost, 0);
+  EXPECT_GT(appended, 30) << "a run takes " << runSeconds << " s";
+}
+
 std::string LinkText(const std::string& hostPath) {
   std::error_code ec;
   return std::filesystem::read_symlink(hostPath, ec).string();
@@ -169,6 +311,7 @@ TEST(RunJournal, ListsAndStatFileThatAreLinksAreReplacedBehindTheLinks) {
   ASSERT_EQ(::symlink("../../store/util.lst", tree.Host("c:\\files\\util\\FILES.BBS").c_str()), 0);
   ASSERT_EQ(::symlink(tree.Host("c:\\store\\util.lst").c_str(), tree.Host("c:\\files\\mirror\\FILES.BBS").c_str()), 0);
   ASSERT_EQ(::symlink("stats/taly.sta", tree.Host("c:\\taly.sta").c_str()), 0);
+  tree.Write("c:\\stats\\taly.sta", "");  // no file is made through a dangling link
   tree.Write("c:\\logs\\bbs.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\FILES\\MIRROR\\FOO.ZIP"));
 
   ProgramResult run = tree.RunWithControl();
@@ -183,6 +326,52 @@ TEST(RunJournal, ListsAndStatFileThatAreLinksAreReplacedBehindTheLinks) {
   EXPECT_EQ(LinkText(tree.Host("c:\\taly.sta")), "stats/taly.sta");
   EXPECT_EQ(StatTotals(tree.Read("c:\\stats\\taly.sta").value_or("")),
             (std::map<std::string, std::uint16_t>{{"c:\\files\\mirror\\foo.zip", 1}, {"c:\\files\\util\\foo.zip", 1}}));
+}
+
+// Run as root over a tree whose user laid links to root's files: nothing is
+// written behind them, no file is made through a dangling one, and the removal
+// of stale temporary files spares every name that is not one of its own.
+TEST(RunJournal, AsRootNothingIsWrittenThroughAnotherUsersLinks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay links of other users";
+  constexpr uid_t kBbsUser = 4321;
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\max\\max.log\r\n"
+             "MailerLog c:\\logs\\mailer.log\r\nStatistics c:\\taly.sta\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nGames c:\\files\\games\r\n");
+  tree.Write("c:\\files\\games\\FILES.BBS", "DOOM.ZIP       [  1] Doom\r\n");
+  tree.Write("c:\\root-only\\passwd", "FOO.ZIP        [  3] Foo\r\n");
+  MakeHostDirs(tree.Host("c:\\files\\util"));
+  ::chmod(tree.Host("c:\\root-only").c_str(), 0700);
+  const std::string list = tree.Host("c:\\files\\util\\FILES.BBS");
+  ASSERT_EQ(::symlink(tree.Host("c:\\root-only\\passwd").c_str(), list.c_str()), 0);
+  ASSERT_EQ(::lchown(list.c_str(), kBbsUser, kBbsUser), 0);
+  const std::string positions = tree.Host("c:\\max\\max.tly");
+  MakeHostDirs(tree.Host("c:\\max"));
+  ASSERT_EQ(::symlink(tree.Host("c:\\root-only\\new.tly").c_str(), positions.c_str()), 0);
+  ASSERT_EQ(::lchown(positions.c_str(), kBbsUser, kBbsUser), 0);
+  tree.Write("c:\\root-only\\.notes.txt.taly-3999999-abc", "not the program's");
+  tree.Write("c:\\.my-own-notes.taly-3999999-Zz9", "not the program's either");
+  tree.Write("c:\\max\\max.log", Dl("C:\\FILES\\GAMES\\DOOM.ZIP"));
+  tree.Write("c:\\logs\\mailer.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\FILES\\GAMES\\DOOM.ZIP"));
+
+  ProgramResult run = tree.RunWithControl();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(tree.Read("c:\\root-only\\passwd"), "FOO.ZIP        [  3] Foo\r\n");
+  EXPECT_EQ(HostDirectoryNames(tree.Host("c:\\root-only")),
+            (std::vector<std::string>{".notes.txt.taly-3999999-abc", "passwd"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(list));
+  EXPECT_TRUE(std::filesystem::is_symlink(positions));
+  EXPECT_TRUE(tree.Exists("c:\\.my-own-notes.taly-3999999-Zz9"));
+  EXPECT_NE(run.err.find(list + " is a symbolic link whose owner neither is root nor owns " +
+                         tree.Host("c:\\root-only\\passwd") + ": nothing is replaced behind it"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("position file c:\\max\\max.tly can't be written (" + positions + " is a symbolic link to " +
+                         tree.Host("c:\\root-only\\new.tly") + ", which does not exist: no file is made through it)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(tree.Read("c:\\files\\games\\FILES.BBS"), "DOOM.ZIP       [  2] Doom\r\n");
 }
 
 // Run as root, a rewritten list keeps its owner and group; elsewhere the
