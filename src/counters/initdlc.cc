@@ -180,7 +180,7 @@ void ReportNoAreaChosen(const std::vector<std::string>& args, const AreaDatabase
 
 AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
                                 RunLog* log, StatTable* stats, std::string* damageDescription,
-                                std::vector<AreaSeed>* seeded) {
+                                long* areasSkipped, std::vector<AreaSeed>* seeded) {
   areaCount = 0;
   AreaDatabase areas;
   AreaLoadResult loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
@@ -195,6 +195,7 @@ AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>&
     if (InitArea(area, settings, log, stats, seeded)) ++areaCount;
   }
   if (chosen == 0) ReportNoAreaChosen(args, areas, log);
+  if (areasSkipped != nullptr) *areasSkipped = static_cast<long>(chosen) - areaCount;
   areas.FreeAreas();
   return kAreasLoaded;
 }

@@ -28,11 +28,12 @@ enum InitListResult : int { kInitDone = 0, kInitListNotMoved = 3, kInitBackupNot
 // matches one of the patterns (args from the second one on). Gives kAreasLoaded
 // or the failure of LoadAreas; areaCount counts the lists rewritten. stats is null
 // when no statistics file is configured; log is null without an activity log.
-// With damageDescription, kAreasFareaDamaged says there where. With seeded (not
-// null), every counter of a list put in place is added to it.
+// With damageDescription, kAreasFareaDamaged says there where; areasSkipped,
+// when given, counts the chosen areas whose lists could not be rewritten. With
+// seeded (not null), every counter of a list put in place is added to it.
 AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
                                 RunLog* log, StatTable* stats, std::string* damageDescription = nullptr,
-                                std::vector<AreaSeed>* seeded = nullptr);
+                                long* areasSkipped = nullptr, std::vector<AreaSeed>* seeded = nullptr);
 
 // Rewrites one list; gives an InitListResult. The list is replaced only by a
 // complete new copy (the old one kept as .bak); on any failure it is untouched and

@@ -26,8 +26,10 @@ bool InitialiseAreas(RunContext& run, StatTable& stats, std::vector<AreaSeed>* s
     run.LogLine("TALY Reading area configuration into memory", ActivityLog::kProgress);
   }
   std::string damage;
+  long skipped = 0;
   AreaLoadResult result = CounterInitAreas(run.filesProcessed, run.runArguments, run.settings, run.Log(),
-                                           run.settings.Statistics ? &stats : nullptr, &damage, seeded);
+                                           run.settings.Statistics ? &stats : nullptr, &damage, &skipped, seeded);
+  if (skipped > 0) run.trouble.skippedList = true;
   return result == kAreasLoaded || EndRunOnAreaLoadFailure(run, AreaLoadingRun::kInitialisation, result, damage);
 }
 
@@ -51,12 +53,14 @@ int InitialisationRun(RunContext& run) {
   bool initialised = InitialiseAreas(run, stats, run.settings.History ? &seeds : nullptr);
   if (marked) commit.ClearInitialisationMark();
   if (!initialised) return 1;
-  WriteStatistics(run, stats);
+  // The lists are rewritten, but their counters did not reach the statistics
+  // (or the history): a failure, not a success.
+  bool written = WriteStatistics(run, stats);
   bool seeded = commit.RecordSeeds(seeds, Today());
   commit.ReportPending();
   run.Close(AreasEnd(run));
   Print("\xfe Cleaning up, done!\n\n");
-  return seeded ? 0 : 1;
+  return written && seeded ? 0 : 1;
 }
 
 }  // namespace taly

@@ -327,6 +327,7 @@ void RunCommit::ReportPending() {
   } else if (!carried_.Empty()) {
     shown.fate = JournalFate::Rewritten;
   }
+  if (shown.fate != JournalFate::Removed) run_.trouble.leftPending = true;
   for (const RecoveryLine& line : RecoveryLines(shown, when, journalPath_)) Show(line);
 }
 
