@@ -148,6 +148,18 @@ for line in "WorkingDirectory=$bbs" "ReadWritePaths=\"$bbs\"" "User=$bbs_user"; 
 done
 # A tree outside /home with its drives mapped needs no home directory.
 if grep -q '^ProtectHome=' "$dropin"; then fail "the generator opened the home directories: $(cat "$dropin")"; fi
+saved_dropin=$(cat "$dropin")
+# A tree under /home with a Wine prefix there, two more writable directories,
+# and a % that must not become a specifier.
+printf 'TALY_BBS_DIR="/home/bbs/max 100%%"\nTALY_WRITABLE=/var/log/binkd /srv/in\nWINEPREFIX=/home/bbs/.wine\n' \
+  > /etc/default/taly
+/usr/lib/systemd/system-generators/taly-generator "$generated" "$generated" "$generated"
+for line in "WorkingDirectory=/home/bbs/max 100%%" 'ReadWritePaths="/home/bbs/max 100%%"' \
+  'ReadWritePaths="/var/log/binkd"' 'ReadWritePaths="/srv/in"' "ProtectHome=read-only"; do
+  grep -qxF "$line" "$dropin" || fail "the generator's drop-in for a tree in /home lacks $line: $(cat "$dropin")"
+done
+if grep -q '^User=' "$dropin"; then fail "the generator set a user that the settings do not name: $(cat "$dropin")"; fi
+printf '%s\n' "$saved_dropin" > "$dropin"
 mkdir -p /etc/systemd/system/taly.service.d
 cp "$dropin" /etc/systemd/system/taly.service.d/
 findings=$(systemd-analyze verify "$units/taly.service" 2>&1) && [ -z "$findings" ] ||
