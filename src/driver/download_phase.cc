@@ -213,6 +213,8 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
   unsigned count = tally.count;
   const PartReport* pending = Counts(outcome) ? commit.ListPending(lists_.Lists()[tally.slot.list].listPath) : nullptr;
   if (pending != nullptr) {
+    run_.trouble.skippedList = true;
+    run_.trouble.leftPending = true;
     console.append(Format("  Couldn't write %s (%s), skipped until the next run!\n", path, pending->reason.c_str()));
     run_.LogLine(Format("TALY Couldn't write %s, rc=%d (%s), file %s skipped until the next run", path,
                         pending->error, pending->reason.c_str(), entry.c_str()),
@@ -223,6 +225,7 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
     case kListNotMoved:
     case kBackupNotOpened:
     case kListNotCreated:
+      run_.trouble.skippedList = true;
       console.append(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(listPath).c_str()));
       run_.LogLine(Format("TALY Couldn't open %s, file %s skipped", path, entry.c_str()), ActivityLog::kBeginEnd);
       return;

@@ -61,10 +61,18 @@ bool ReadSettings(RunContext& run, const std::string& controlFile) {
   return ControlFileAllowsRun(result);
 }
 
-int RunChosenMode(RunContext& run, const CommandLine& line) {
+int ModeExitCode(RunContext& run, const CommandLine& line) {
   if (line.initRun) return InitialisationRun(run);
   if (line.reportRun) return ReportRun(run);
   return CountingRun(run);
+}
+
+// A run that completed but skipped a log or a list, refused a name or left work
+// pending ends with TroubleExitCode when it is set, so that cron sees it.
+int RunChosenMode(RunContext& run, const CommandLine& line) {
+  int code = ModeExitCode(run, line);
+  if (code != 0 || run.settings.TroubleExitCode == 0 || !run.trouble.Any()) return code;
+  return run.settings.TroubleExitCode;
 }
 
 }  // namespace

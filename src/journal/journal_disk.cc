@@ -35,6 +35,8 @@ platform::OpenResult PlatformJournalDisk::ReadFrom(const std::string& path, std:
   if (opened != platform::OpenResult::Ok) return opened;
   if (!file.Size(size)) return platform::OpenResult::Failed;
   if (offset >= size) return platform::OpenResult::Ok;
+  // A list may be tens of megabytes: its string is made at its size once.
+  bytes.reserve(static_cast<std::size_t>(size - offset));
   if (!file.Seek(offset) || !ReadRest(file, bytes)) return platform::OpenResult::Failed;
   return platform::OpenResult::Ok;
 }

@@ -2,6 +2,7 @@
 #include "lists/line_proof.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lists/fingerprint.h"
 
@@ -31,29 +32,90 @@ class Lines {
   std::size_t pos_ = 0;
 };
 
-// Whether text holds line as a whole line.
-bool HoldsLine(std::string_view text, std::string_view line) {
-  for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1)) {
-    std::size_t end = at + line.size();
-    bool starts = at == 0 || text[at - 1] == '\n';
-    while (end < text.size() && text[end] == '\r') ++end;
-    if (starts && (end == text.size() || text[end] == '\n')) return true;
+// The line of text that starts at pos, without its LF and CRs, and where the
+// next line starts (past the end of text after the last line), as Lines gives it.
+std::string_view LineAt(std::string_view text, std::size_t pos, std::size_t& next) {
+  std::size_t end = text.find('\n', pos);
+  if (end == std::string_view::npos) end = text.size();
+  next = end + 1;
+  std::string_view line = text.substr(pos, end - pos);
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// How many bytes a and b have in common from their start, compared a block at a time.
+std::size_t CommonPrefix(std::string_view a, std::string_view b) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t size = std::min(a.size(), b.size());
+  std::size_t at = 0;
+  while (at + kBlock <= size && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+  while (at < size && a[at] == b[at]) ++at;
+  return at;
+}
+
+// The lines of after that differ from the line at their place in before, up
+// to kMostCandidates of them, in order. Where both texts agree byte for byte
+// their lines agree pairwise, so such stretches are passed over whole.
+std::vector<std::string_view> DifferingLines(std::string_view before, std::string_view after) {
+  std::vector<std::string_view> differing;
+  std::size_t old = 0, now = 0;  // where the next lines of before and after start
+  while (differing.size() < kMostCandidates && now < after.size()) {
+    if (old < before.size()) {
+      std::size_t same = CommonPrefix(before.substr(old), after.substr(now));
+      if (now + same == after.size() && old + same == before.size()) break;
+      std::size_t lineFeed = same == 0 ? std::string_view::npos : after.rfind('\n', now + same - 1);
+      std::size_t start = lineFeed == std::string_view::npos || lineFeed < now ? now : lineFeed + 1;
+      old += start - now;
+      now = start;
+      if (now >= after.size()) break;
+    }
+    std::size_t nextNow = 0;
+    std::string_view line = LineAt(after, now, nextNow);
+    if (old < before.size()) {
+      std::size_t nextOld = 0;
+      std::string_view oldLine = LineAt(before, old, nextOld);
+      old = nextOld;
+      if (oldLine != line) differing.push_back(line);
+    } else {
+      differing.push_back(line);
+    }
+    now = nextNow;
   }
-  return false;
+  return differing;
+}
+
+// Which of the lines stand in text as whole lines: one pass over text, each of
+// its lines compared only with the lines of its length.
+std::vector<bool> HeldLines(std::string_view text, const std::vector<std::string_view>& lines) {
+  std::vector<bool> held(lines.size(), false);
+  std::uint64_t lengths = 0;  // bit n: some line is n bytes long, modulo 64
+  for (std::string_view line : lines) lengths |= std::uint64_t{1} << (line.size() % 64);
+  std::size_t left = lines.size();
+  Lines walk(text);
+  std::string_view line;
+  while (left > 0 && walk.Next(line)) {
+    if ((lengths >> (line.size() % 64) & 1) == 0) continue;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!held[i] && lines[i] == line) {
+        held[i] = true;
+        --left;
+      }
+    }
+  }
+  return held;
 }
 
 }  // namespace
 
+// The first kMostProofLines of the differing lines that are not empty and stand
+// nowhere in before, each hash once.
 std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after) {
+  std::vector<std::string_view> differing = DifferingLines(before, after);
+  std::vector<bool> held = HeldLines(before, differing);
   std::vector<std::uint64_t> proof;
-  Lines old(before), now(after);
-  std::string_view oldLine, line;
-  for (std::size_t candidates = 0; proof.size() < kMostProofLines && candidates < kMostCandidates && now.Next(line);) {
-    bool hasOld = old.Next(oldLine);
-    if (hasOld && oldLine == line) continue;
-    ++candidates;
-    if (line.empty() || HoldsLine(before, line)) continue;
-    std::uint64_t hash = Fnv1a64(line);
+  for (std::size_t i = 0; i < differing.size() && proof.size() < kMostProofLines; ++i) {
+    if (differing[i].empty() || held[i]) continue;
+    std::uint64_t hash = Fnv1a64(differing[i]);
     if (std::find(proof.begin(), proof.end(), hash) == proof.end()) proof.push_back(hash);
   }
   return proof;

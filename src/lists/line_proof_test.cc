@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
+
+#include "lists/fingerprint.h"
 
 namespace taly {
 namespace {
@@ -48,6 +53,86 @@ TEST(LineProof, KeepsOnlyLinesTheOldTextLacksAndAtMostAFew) {
   EXPECT_TRUE(ProofStands(proof, "F7 2\n"));
   EXPECT_FALSE(ProofStands(proof, "F99 2\n")) << "only the first lines are kept";
   EXPECT_FALSE(ProofStands({}, after));
+}
+
+// The proof as first written: a walk of both texts line by line, each
+// differing line searched for in the whole old text. The proof that passes
+// over equal stretches whole must give the same hashes on every pair of texts.
+std::vector<std::uint64_t> ProofLineByLine(std::string_view before, std::string_view after) {
+  auto next = [](std::string_view text, std::size_t& pos, std::string_view& line) {
+    if (pos >= text.size()) return false;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    pos = end + 1;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  };
+  auto holds = [](std::string_view text, std::string_view line) {
+    for (std::size_t at = text.find(line); at != std::string_view::npos; at = text.find(line, at + 1)) {
+      std::size_t end = at + line.size();
+      bool starts = at == 0 || text[at - 1] == '\n';
+      while (end < text.size() && text[end] == '\r') ++end;
+      if (starts && (end == text.size() || text[end] == '\n')) return true;
+    }
+    return false;
+  };
+  std::vector<std::uint64_t> proof;
+  std::size_t oldPos = 0, nowPos = 0;
+  std::string_view oldLine, line;
+  for (std::size_t candidates = 0; proof.size() < kMostProofLines && candidates < 4 * kMostProofLines &&
+                                   next(after, nowPos, line);) {
+    bool hasOld = next(before, oldPos, oldLine);
+    if (hasOld && oldLine == line) continue;
+    ++candidates;
+    if (line.empty() || holds(before, line)) continue;
+    std::uint64_t hash = Fnv1a64(line);
+    if (std::find(proof.begin(), proof.end(), hash) == proof.end()) proof.push_back(hash);
+  }
+  return proof;
+}
+
+TEST(LineProof, GivesTheHashesOfTheLineByLineWalkOnRandomTexts) {
+  // Lines of 70 and 134 bytes: lengths that a filter modulo 64 takes for one.
+  const std::string pieces[] = {"A 1", "A 2",  "B 1", "", "A 1\r", "B 1\r\r", "C", "A", " A 1", std::string(70, 'x'),
+                                std::string(134, 'x')};
+  const std::size_t kPieces = sizeof pieces / sizeof pieces[0];
+  const char* const ends[] = {"\n", "\r\n", "\n", "\r\r\n"};
+  std::mt19937 random(23);
+  auto text = [&](std::size_t lines) {
+    std::string t;
+    for (std::size_t i = 0; i < lines; ++i) t += pieces[random() % kPieces] + ends[random() % 4];
+    if (random() % 4 == 0) t += pieces[random() % kPieces];
+    return t;
+  };
+  int differing = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string before = text(random() % 40);
+    std::string after = before;
+    // Some lines of the old text changed, added or removed, or a wholly new text.
+    if (round % 5 == 0) {
+      after = text(random() % 40);
+    } else {
+      for (int edits = random() % 6; edits > 0; --edits) {
+        std::size_t at = after.empty() ? 0 : random() % after.size();
+        std::size_t lineStart = after.rfind('\n', at);
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        after.insert(lineStart, text(1 + random() % 2));
+        if (random() % 3 == 0 && lineStart < after.size()) after.erase(lineStart, 1 + random() % 4);
+      }
+    }
+    std::vector<std::uint64_t> expected = ProofLineByLine(before, after);
+    differing += !expected.empty();
+    EXPECT_EQ(LineProofOf(before, after), expected) << "before:\n" << before << "\nafter:\n" << after;
+  }
+  EXPECT_GT(differing, 1000);
+  std::string longBefore, longAfter;
+  for (int i = 0; i < 2000; ++i) {
+    longBefore += "F" + std::to_string(i) + " [  1] a description\r\n";
+    longAfter += "F" + std::to_string(i) + (i % 97 == 5 ? " [  2]" : " [  1]") + " a description\r\n";
+  }
+  EXPECT_EQ(LineProofOf(longBefore, longAfter), ProofLineByLine(longBefore, longAfter));
+  EXPECT_EQ(LineProofOf(longBefore, longAfter).size(), kMostProofLines);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/directory_index.h"
+#include "platform/fault_injection.h"
 #include "platform/file_name_match.h"
 
 namespace taly::platform {
@@ -64,7 +65,6 @@ std::optional<Identity> DirectoryIdentity(const std::string& key) {
 
 struct DirectoryIndex {
   int scopes = 0;
-  int bypasses = 0;
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
   std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
@@ -229,11 +229,7 @@ DirectoryIndexScope::~DirectoryIndexScope() {
   if (--Index().scopes == 0) Index().Clear();
 }
 
-DirectoryIndexBypass::DirectoryIndexBypass() { ++Index().bypasses; }
-
-DirectoryIndexBypass::~DirectoryIndexBypass() { --Index().bypasses; }
-
-bool DirectoryIndexInUse() { return Index().scopes > 0 && Index().bypasses == 0; }
+bool DirectoryIndexInUse() { return Index().scopes > 0 && !DirectoryIndexBypassed(); }
 
 const std::string* KnownHostDirectory(const std::string& programDir) {
   if (!DirectoryIndexInUse()) return nullptr;

@@ -57,7 +57,8 @@ class DirectoryListing {
   bool foldedStale_ = true;
 };
 
-// Whether a DirectoryIndexScope is open and no DirectoryIndexBypass is.
+// Whether a DirectoryIndexScope is open and no test bypasses the index
+// (DirectoryIndexBypass in fault_injection.h).
 bool DirectoryIndexInUse();
 
 // The listing of a host directory in the index, read now when the index does not
@@ -90,15 +91,5 @@ int IndexedMkstemp(char* pathTemplate);
 int IndexedRename(const char* from, const char* to);
 int IndexedUnlink(const char* path);
 int IndexedLink(const char* from, const char* to);
-
-// While one lives, lookups read every directory afresh as outside a scope, and the
-// index keeps taking notes: the reference that tests compare the index with.
-class DirectoryIndexBypass {
- public:
-  DirectoryIndexBypass();
-  ~DirectoryIndexBypass();
-  DirectoryIndexBypass(const DirectoryIndexBypass&) = delete;
-  DirectoryIndexBypass& operator=(const DirectoryIndexBypass&) = delete;
-};
 
 }  // namespace taly::platform

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "platform/directory_index.h"
+#include "platform/fault_injection.h"
 #include "platform/files.h"
 #include "platform/host_paths.h"
 #include "platform/replacement_file.h"

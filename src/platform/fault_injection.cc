@@ -19,6 +19,7 @@ struct ReadFaults {
   int countdown = 0;
 };
 ReadFaults g_reads;
+int g_indexBypasses = 0;
 
 }  // namespace
 
@@ -63,5 +64,11 @@ bool ShouldFailRead(std::size_t& size) {
   if (g_reads.most != 0 && size > g_reads.most) size = g_reads.most;
   return false;
 }
+
+DirectoryIndexBypass::DirectoryIndexBypass() { ++g_indexBypasses; }
+
+DirectoryIndexBypass::~DirectoryIndexBypass() { --g_indexBypasses; }
+
+bool DirectoryIndexBypassed() { return g_indexBypasses > 0; }
 
 }  // namespace taly::platform

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "fault_hooks.h"  // this build's ShouldFail, ReplacementStep and ShouldFailRead
+#include "fault_hooks.h"  // this build's ShouldFail, ReplacementStep, ShouldFailRead, DirectoryIndexBypassed
 
 namespace taly::platform {
 
@@ -42,5 +42,16 @@ bool ReadFaultPending();
 
 // Turns every injected fault off.
 void ClearFaults();
+
+// While one lives, the POSIX directory index's lookups read every directory
+// afresh as outside a scope, and the index keeps taking notes: the reference
+// that its tests compare the index with.
+class DirectoryIndexBypass {
+ public:
+  DirectoryIndexBypass();
+  ~DirectoryIndexBypass();
+  DirectoryIndexBypass(const DirectoryIndexBypass&) = delete;
+  DirectoryIndexBypass& operator=(const DirectoryIndexBypass&) = delete;
+};
 
 }  // namespace taly::platform

@@ -45,11 +45,21 @@ bool ReplacementFile::Begin(const std::string& target) {
   return CreateTemp() || RecordFailure(ReplacementStage::Create);
 }
 
+// Small writes gather in pending_; bytes that would fill it go out from the
+// caller's own string, behind what is pending, so that a list of many megabytes
+// is not copied once more on its way to the file.
 bool ReplacementFile::Write(std::string_view bytes) {
   if (handle_ == -1 || failed_) return false;
-  pending_.append(bytes);
-  if (pending_.size() >= (1u << 16)) return FlushPending();
-  return true;
+  if (pending_.size() + bytes.size() < (1u << 16)) {
+    pending_.append(bytes);
+    return true;
+  }
+  if (!FlushPending()) return false;
+  if (ShouldFail(FaultPoint::Write)) {
+    SetLastErrorFromSystem(ENOSPC);
+    return RecordFailure(ReplacementStage::Write);
+  }
+  return WriteToTemp(bytes.data(), bytes.size()) || RecordFailure(ReplacementStage::Write);
 }
 
 bool ReplacementFile::FlushPending() {

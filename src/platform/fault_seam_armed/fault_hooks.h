@@ -17,4 +17,7 @@ void ReplacementStep();
 // True when this read is to fail; otherwise size may be cut to a short read.
 bool ShouldFailRead(std::size_t& size);
 
+// True while a DirectoryIndexBypass lives: lookups read every directory afresh.
+bool DirectoryIndexBypassed();
+
 }  // namespace taly::platform

@@ -17,4 +17,7 @@ enum class FaultPoint;
 // Never; every read asks for all it was given.
 [[gnu::always_inline]] inline bool ShouldFailRead(std::size_t& /*size*/) { return false; }
 
+// Never: inside a scope the directory index is always used.
+[[gnu::always_inline]] inline bool DirectoryIndexBypassed() { return false; }
+
 }  // namespace taly::platform
