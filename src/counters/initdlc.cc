@@ -84,7 +84,8 @@ constexpr int kMostRewrites = 4;
 // program (the BBS adding an upload) appended after the list was read are kept
 // behind the new list; a list changed otherwise is not replaced: it is read and
 // rewritten again, so that the change stays.
-InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
+InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats,
+                        std::vector<AreaSeed>* seeded, const std::string& areaName) {
   for (int rewrite = 1;; ++rewrite) {
     std::string bytes;
     if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
@@ -94,12 +95,15 @@ InitListResult InitList(const std::string& listPath, const InitJob& job, StatTab
     DosListWriter out;
     if (!out.Begin(listPath)) return kInitListNotCreated;
     std::vector<StatSeed> seeds;
-    RewriteList(bytes, job, out, stats != nullptr ? &seeds : nullptr);
+    RewriteList(bytes, job, out, stats != nullptr || seeded != nullptr ? &seeds : nullptr);
     out.ReplaceOnlyIf([read = FingerprintOf(bytes)](bool exists, std::string_view now) {
       return LengthAsRead(read, true, exists, now);
     });
     if (out.Commit(BackupPathOf(listPath))) {
-      for (const StatSeed& seed : seeds) stats->SetTotal(seed.name, seed.value);
+      for (const StatSeed& seed : seeds) {
+        if (stats != nullptr) stats->SetTotal(seed.name, seed.value);
+        if (seeded != nullptr) seeded->push_back(AreaSeed{areaName, seed.name, seed.value});
+      }
       return kInitDone;
     }
     if (!out.ChangedSince() || rewrite == kMostRewrites) return kInitListNotCreated;
@@ -133,7 +137,8 @@ void ReportSkipped(const std::string& listPath, RunLog* log) {
 }
 
 // Initialises one chosen area; true when its list was rewritten.
-bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatTable* stats) {
+bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatTable* stats,
+              std::vector<AreaSeed>* seeded) {
   std::string name(area.extra2.value_or(std::string_view()));
   std::string listPath = ListPathOf(area);
   bool isDatelist = IsDatelistType(area.extra3.value_or(std::string_view()));
@@ -143,7 +148,8 @@ bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatT
                         isDatelist ? "Datelist" : "Auto"),
                  RunLog::kRoutine);
   }
-  if (CounterInitList(listPath, std::string(area.text), isDatelist, settings, stats) == kInitDone) return true;
+  if (CounterInitList(listPath, std::string(area.text), isDatelist, settings, stats, seeded, name) == kInitDone)
+    return true;
   ReportSkipped(listPath, log);
   return false;
 }
@@ -179,7 +185,7 @@ void ReportNoAreaChosen(const std::vector<std::string>& args, const AreaDatabase
 
 AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
                                 RunLog* log, StatTable* stats, std::string* damageDescription,
-                                long* areasSkipped) {
+                                long* areasSkipped, std::vector<AreaSeed>* seeded) {
   areaCount = 0;
   AreaDatabase areas;
   AreaLoadResult loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
@@ -191,7 +197,7 @@ AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>&
   for (const ListItem& area : areas.AreaList()) {
     if (!IsChosen(area.extra2.value_or(std::string_view()), args)) continue;
     ++chosen;
-    if (InitArea(area, settings, log, stats)) ++areaCount;
+    if (InitArea(area, settings, log, stats, seeded)) ++areaCount;
   }
   if (chosen == 0) ReportNoAreaChosen(args, areas, log);
   if (areasSkipped != nullptr) *areasSkipped = static_cast<long>(chosen) - areaCount;
@@ -200,10 +206,11 @@ AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>&
 }
 
 InitListResult CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
-                               const Settings& settings, StatTable* stats) {
+                               const Settings& settings, StatTable* stats, std::vector<AreaSeed>* seeded,
+                               const std::string& areaName) {
   InitJob job{downloadDir, isDatelist, settings};
   try {
-    return InitList(listPath, job, stats);
+    return InitList(listPath, job, stats, seeded, areaName);
   } catch (const std::bad_alloc&) {
     return kInitListNotCreated;  // the new copy is abandoned; the list is untouched
   }

@@ -31,12 +31,6 @@ namespace {
 
 std::string ProcessedEnd(const RunContext& run) { return Format("TALY End. %ld files processed", run.filesProcessed); }
 
-// The run's day in the local calendar.
-CivilDay Today() {
-  platform::LocalTime now = platform::ToLocalTime(platform::Now());
-  return DayFromDate(CivilDate{now.year, now.month, now.day});
-}
-
 void DebugElementCount(RunContext& run) {
   run.DebugLine(Format("TALY [Debug] There are currently %ld dynamic list elements", ListElementCount()));
 }

@@ -1,6 +1,7 @@
 // Console messages of the run modes, and the ending of a run that fails.
 #include "driver/run_context.h"
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -34,6 +35,11 @@ bool EndRun(RunContext& run, const std::string& console, const std::string& logL
   run.LogLine(logLine, RunLog::kError);
   run.Close(endMessage);
   return false;
+}
+
+CivilDay Today() {
+  platform::LocalTime now = platform::ToLocalTime(platform::Now());
+  return DayFromDate(CivilDate{now.year, now.month, now.day});
 }
 
 }  // namespace taly

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "driver/activity_log.h"
+#include "lists/civil_day.h"
 #include "platform/files.h"
 
 namespace taly {
@@ -47,6 +48,9 @@ struct RunContext {
 
 // Writes a console message to standard error.
 void Print(const std::string& text);
+
+// The day of the run, in the local calendar of the clock.
+CivilDay Today();
 // text, ": ", the system's description of the last error and a line end.
 std::string ErrorText(const std::string& text);
 
