@@ -1,5 +1,6 @@
 # Renders a manual page as man would (with the preprocessors its first line
-# names) and fails on any warning or error: cmake -DGROFF=... -DPAGE=... -P this.
+# names) and fails on any warning or error, or when a switch of the program is
+# not told: cmake -DGROFF=... -DPAGE=... -P this.
 cmake_minimum_required(VERSION 3.20)
 if(NOT GROFF)
   message(FATAL_ERROR "groff is not installed (Debian: apt-get install groff-base)")
@@ -22,4 +23,14 @@ string(JOIN " " options ${preprocessors} -man -Tutf8 -ww -z)
 if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "groff ${options} ${PAGE} (exit ${result}):\n${warnings}")
 endif()
-message(STATUS "${PAGE} renders without warnings (groff ${options})")
+
+# Every switch the program takes is told in the rendered page.
+execute_process(COMMAND "${GROFF}" ${preprocessors} -man -Tascii -P-cbou "${PAGE}"
+                OUTPUT_VARIABLE text ERROR_QUIET)
+foreach(switch /c /f /i /s /? /h --help --version)
+  string(FIND "${text}" "${switch}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${PAGE} does not tell the switch ${switch}")
+  endif()
+endforeach()
+message(STATUS "${PAGE} renders without warnings (groff ${options}) and tells every switch")

@@ -131,33 +131,48 @@ cleanup_layout() {
   userdel "$bbs_user" 2> /dev/null || true
 }
 trap 'cleanup_layout; remove_package' EXIT
-printf 'CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile areas.txt\r\nBBSLog bbs.log\r\n' > /etc/taly/taly.ctl
-printf 'Util %s/util\r\n' "$bbs" > "$bbs/areas.txt"
+printf 'CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog bbs.log\r\n' > /etc/taly/taly.ctl
+printf 'Util c:\\util\r\n' > "$bbs/areas.txt"
 mkdir "$bbs/util"
 printf 'FOO.ZIP        [  3] Foo\r\n' > "$bbs/util/FILES.BBS"
-printf ': 21 Dec 20:03:10 MAX  DL-Z %s/util/FOO.ZIP\r\n' "$bbs" > "$bbs/bbs.log"
+printf ': 21 Dec 20:03:10 MAX  DL-Z C:\\UTIL\\FOO.ZIP\r\n' > "$bbs/bbs.log"
 chown -R "$bbs_user" "$bbs"
 chmod 755 "$bbs"
-printf 'TALY_CONTROL=/etc/taly/taly.ctl\nTALY_BBS_DIR=%s\nTALY_USER=%s\n' "$bbs" "$bbs_user" > /etc/default/taly
+printf 'TALY_CONTROL=/etc/taly/taly.ctl\nTALY_BBS_DIR=%s\nTALY_USER=%s\nTALY_DRIVE_C=%s\n' "$bbs" "$bbs_user" "$bbs" \
+  > /etc/default/taly
 generated=$(mktemp -d)
 /usr/lib/systemd/system-generators/taly-generator "$generated" "$generated" "$generated"
 dropin=$generated/taly.service.d/50-taly-settings.conf
-for line in "WorkingDirectory=$bbs" "ReadWritePaths=\"$bbs\"" "User=$bbs_user" "ProtectHome=read-only"; do
+for line in "WorkingDirectory=$bbs" "ReadWritePaths=\"$bbs\"" "User=$bbs_user"; do
   grep -qxF "$line" "$dropin" || fail "the generator's drop-in lacks $line: $(cat "$dropin")"
 done
+# A tree outside /home with its drives mapped needs no home directory.
+if grep -q '^ProtectHome=' "$dropin"; then fail "the generator opened the home directories: $(cat "$dropin")"; fi
+saved_dropin=$(cat "$dropin")
+# A tree under /home with a Wine prefix there, two more writable directories,
+# and a % that must not become a specifier.
+printf 'TALY_BBS_DIR="/home/bbs/max 100%%"\nTALY_WRITABLE=/var/log/binkd /srv/in\nWINEPREFIX=/home/bbs/.wine\n' \
+  > /etc/default/taly
+/usr/lib/systemd/system-generators/taly-generator "$generated" "$generated" "$generated"
+for line in "WorkingDirectory=/home/bbs/max 100%%" 'ReadWritePaths="/home/bbs/max 100%%"' \
+  'ReadWritePaths="/var/log/binkd"' 'ReadWritePaths="/srv/in"' "ProtectHome=read-only"; do
+  grep -qxF "$line" "$dropin" || fail "the generator's drop-in for a tree in /home lacks $line: $(cat "$dropin")"
+done
+if grep -q '^User=' "$dropin"; then fail "the generator set a user that the settings do not name: $(cat "$dropin")"; fi
+printf '%s\n' "$saved_dropin" > "$dropin"
 mkdir -p /etc/systemd/system/taly.service.d
 cp "$dropin" /etc/systemd/system/taly.service.d/
 findings=$(systemd-analyze verify "$units/taly.service" 2>&1) && [ -z "$findings" ] ||
   fail "systemd-analyze verify found faults in taly.service with the generator's drop-in: $findings"
 rm -rf "$generated"
 install -d -o "$bbs_user" -m 755 /var/lib/taly
-run=$(cd "$bbs" && runuser -u "$bbs_user" -- env TALY_STATE_DIR=/var/lib/taly taly /c/etc/taly/taly.ctl 2>&1) ||
+run=$(cd "$bbs" && runuser -u "$bbs_user" -- env TALY_STATE_DIR=/var/lib/taly TALY_DRIVE_C="$bbs" taly /c/etc/taly/taly.ctl 2>&1) ||
   fail "the run of $bbs_user in the Debian layout failed: $run"
 grep -q '\[  4\] Foo' "$bbs/util/FILES.BBS" || fail "the run in the Debian layout did not count: $run"
 [ -z "$(ls -A /var/lib/taly)" ] || fail "the run left files in /var/lib/taly: $(ls -A /var/lib/taly)"
 # One more download, so that the next run needs a journal.
-printf ': 22 Dec 20:03:10 MAX  DL-Z %s/util/FOO.ZIP\r\n' "$bbs" >> "$bbs/bbs.log"
-run=$(cd "$bbs" && runuser -u "$bbs_user" -- taly /c/etc/taly/taly.ctl 2>&1) &&
+printf ': 22 Dec 20:03:10 MAX  DL-Z C:\\UTIL\\FOO.ZIP\r\n' >> "$bbs/bbs.log"
+run=$(cd "$bbs" && runuser -u "$bbs_user" -- env TALY_DRIVE_C="$bbs" taly /c/etc/taly/taly.ctl 2>&1) &&
   fail "a run without the state directory wrote beside the control file in root's /etc/taly"
 grep -q "run journal /etc/taly/taly.tlj" <<< "$run" || fail "a run that cannot write its journal said: $run"
 cleanup_layout

@@ -30,6 +30,7 @@ enum ControlFileResult : int {
   kControlBadPageLength = 18,
   kControlNoBBSLine = 19,
   kControlNoTextLine = 20,
+  kControlBadTroubleExitCode = 21,
 };
 
 // What the run driver prints with kControlIllegalLine and kControlUnknownKeyword:

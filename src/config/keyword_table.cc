@@ -124,7 +124,7 @@ ControlFileResult ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
 using V = const KeywordValue&;
 using S = Settings&;
 
-constexpr std::array<Keyword, 46> kKeywords = {{
+constexpr std::array<Keyword, 47> kKeywords = {{
     {"farea", [](V v, S s) { return SetPath(s.FArea, v); }},
     {"logfile", [](V v, S s) { return SetPath(s.LogFile, v); }},
     {"bbslog", [](V v, S s) { return AppendPath(s.LogList, v); }},
@@ -187,6 +187,13 @@ constexpr std::array<Keyword, 46> kKeywords = {{
      }},
     {"htmlout", [](V v, S s) { return SetPath(s.HtmlOut, v); }},
     {"statedir", [](V v, S s) { return SetPath(s.StateDir, v); }},
+    {"troubleexitcode",
+     [](V v, S s) -> ControlFileResult {
+       s.TroubleExitCode = NumberValue(v.lowered);
+       return s.TroubleExitCode == 0 || (s.TroubleExitCode >= 2 && s.TroubleExitCode <= 125)
+                  ? kControlOk
+                  : kControlBadTroubleExitCode;
+     }},
     {"htmltitle",
      [](V v, S s) -> ControlFileResult {
        s.HtmlTitle = std::string(v.written);

@@ -59,6 +59,7 @@ struct Settings {
   bool ShowOnlyIfExists = false;
   std::int16_t PageLength = 20;
   std::optional<std::string> HtmlOut;     // the report's HTML page
+  std::int16_t TroubleExitCode = 0;       // 0: trouble ends a run with 0 as ever, else with this code
   std::optional<std::string> StateDir;    // where the run journal is kept, else beside the control file
   std::string HtmlTitle = "Top downloads";  // as written, in code page 437
 };

@@ -84,7 +84,8 @@ constexpr int kMostRewrites = 4;
 // program (the BBS adding an upload) appended after the list was read are kept
 // behind the new list; a list changed otherwise is not replaced: it is read and
 // rewritten again, so that the change stays.
-InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats) {
+InitListResult InitList(const std::string& listPath, const InitJob& job, StatTable* stats,
+                        std::vector<AreaSeed>* seeded, const std::string& areaName) {
   for (int rewrite = 1;; ++rewrite) {
     std::string bytes;
     if (InitListResult read = ReadList(listPath, bytes); read != kInitDone) return read;
@@ -94,12 +95,15 @@ InitListResult InitList(const std::string& listPath, const InitJob& job, StatTab
     DosListWriter out;
     if (!out.Begin(listPath)) return kInitListNotCreated;
     std::vector<StatSeed> seeds;
-    RewriteList(bytes, job, out, stats != nullptr ? &seeds : nullptr);
+    RewriteList(bytes, job, out, stats != nullptr || seeded != nullptr ? &seeds : nullptr);
     out.ReplaceOnlyIf([read = FingerprintOf(bytes)](bool exists, std::string_view now) {
       return LengthAsRead(read, true, exists, now);
     });
     if (out.Commit(BackupPathOf(listPath))) {
-      for (const StatSeed& seed : seeds) stats->SetTotal(seed.name, seed.value);
+      for (const StatSeed& seed : seeds) {
+        if (stats != nullptr) stats->SetTotal(seed.name, seed.value);
+        if (seeded != nullptr) seeded->push_back(AreaSeed{areaName, seed.name, seed.value});
+      }
       return kInitDone;
     }
     if (!out.ChangedSince() || rewrite == kMostRewrites) return kInitListNotCreated;
@@ -119,16 +123,22 @@ std::string ListPathOf(const ListItem& area) {
   return std::string(area.text) + "files.bbs";
 }
 
+// The spec'd line, then the file both ways and the system's reason on one of its own.
 void ReportSkipped(const std::string& listPath, RunLog* log) {
   int error = platform::LastErrorNumber();
-  platform::WriteError(
-      Format("  Couldn't open %s%s, file area skipped!\n", listPath.c_str(), RelativePathNote(listPath).c_str()));
+  std::string reason = platform::LastErrorText();
+  std::string host = platform::HostPathOf(listPath);
+  std::string named = host == listPath ? listPath : listPath + " (" + host + ")";
+  platform::WriteError(Format("  Couldn't open %s%s, file area skipped!\n  (%s: %s)\n", listPath.c_str(),
+                              RelativePathNote(listPath).c_str(), named.c_str(), reason.c_str()));
   if (log == nullptr) return;
-  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error), RunLog::kError);
+  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d) %s", listPath.c_str(), error, reason.c_str()),
+               RunLog::kError);
 }
 
 // Initialises one chosen area; true when its list was rewritten.
-bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatTable* stats) {
+bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatTable* stats,
+              std::vector<AreaSeed>* seeded) {
   std::string name(area.extra2.value_or(std::string_view()));
   std::string listPath = ListPathOf(area);
   bool isDatelist = IsDatelistType(area.extra3.value_or(std::string_view()));
@@ -138,7 +148,8 @@ bool InitArea(const ListItem& area, const Settings& settings, RunLog* log, StatT
                         isDatelist ? "Datelist" : "Auto"),
                  RunLog::kRoutine);
   }
-  if (CounterInitList(listPath, std::string(area.text), isDatelist, settings, stats) == kInitDone) return true;
+  if (CounterInitList(listPath, std::string(area.text), isDatelist, settings, stats, seeded, name) == kInitDone)
+    return true;
   ReportSkipped(listPath, log);
   return false;
 }
@@ -173,7 +184,8 @@ void ReportNoAreaChosen(const std::vector<std::string>& args, const AreaDatabase
 }  // namespace
 
 AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>& args, const Settings& settings,
-                                RunLog* log, StatTable* stats, std::string* damageDescription) {
+                                RunLog* log, StatTable* stats, std::string* damageDescription,
+                                long* areasSkipped, std::vector<AreaSeed>* seeded) {
   areaCount = 0;
   AreaDatabase areas;
   AreaLoadResult loaded = areas.LoadAreas(settings.FArea, settings.AsciiAreaFile, true);
@@ -185,18 +197,20 @@ AreaLoadResult CounterInitAreas(long& areaCount, const std::vector<std::string>&
   for (const ListItem& area : areas.AreaList()) {
     if (!IsChosen(area.extra2.value_or(std::string_view()), args)) continue;
     ++chosen;
-    if (InitArea(area, settings, log, stats)) ++areaCount;
+    if (InitArea(area, settings, log, stats, seeded)) ++areaCount;
   }
   if (chosen == 0) ReportNoAreaChosen(args, areas, log);
+  if (areasSkipped != nullptr) *areasSkipped = static_cast<long>(chosen) - areaCount;
   areas.FreeAreas();
   return kAreasLoaded;
 }
 
 InitListResult CounterInitList(const std::string& listPath, const std::string& downloadDir, bool isDatelist,
-                               const Settings& settings, StatTable* stats) {
+                               const Settings& settings, StatTable* stats, std::vector<AreaSeed>* seeded,
+                               const std::string& areaName) {
   InitJob job{downloadDir, isDatelist, settings};
   try {
-    return InitList(listPath, job, stats);
+    return InitList(listPath, job, stats, seeded, areaName);
   } catch (const std::bad_alloc&) {
     return kInitListNotCreated;  // the new copy is abandoned; the list is untouched
   }

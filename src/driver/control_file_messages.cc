@@ -26,6 +26,7 @@ const char* FixedMessage(ControlFileResult result) {
     case kControlBadPageLength: return "  Illegal page length (cannot be 0)\n";
     case kControlNoBBSLine: return "  Missing BBSLine statement (can't use BBSOut without BBSLine)\n";
     case kControlNoTextLine: return "  Missing TextLine statement (can't use TextOut without TextLine)\n";
+    case kControlBadTroubleExitCode: return "  Illegal TroubleExitCode (must be 0 or 2-125) in taly.ctl\n";
     default: return "";
   }
 }

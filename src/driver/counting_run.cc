@@ -31,12 +31,6 @@ namespace {
 
 std::string ProcessedEnd(const RunContext& run) { return Format("TALY End. %ld files processed", run.filesProcessed); }
 
-// The run's day in the local calendar.
-CivilDay Today() {
-  platform::LocalTime now = platform::ToLocalTime(platform::Now());
-  return DayFromDate(CivilDate{now.year, now.month, now.day});
-}
-
 void DebugElementCount(RunContext& run) {
   run.DebugLine(Format("TALY [Debug] There are currently %ld dynamic list elements", ListElementCount()));
 }
@@ -45,19 +39,22 @@ void DebugElementCount(RunContext& run) {
 void ReportSkippedLog(RunContext& run, const std::string& path, ScanLogResult result, int error,
                       const std::string& reason) {
   std::string positions = PositionFileName(path);
+  if (result != ScanLogResult::Scanned) run.trouble.skippedLog = true;
   switch (result) {
     case ScanLogResult::LogUnopenable:
-      Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()));
+      Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()) + FailedFileLine(path, reason));
       run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
       return;
     case ScanLogResult::PositionUnreadable:
-      Print(Format("position file %s can't be read, skipped\n", positions.c_str()));
+      Print(Format("position file %s can't be read (%s), skipped\n", positions.c_str(),
+                   HostAndReason(positions, reason).c_str()));
       run.LogLine(Format("TALY Couldn't read position file %s, rc=%d - %s skipped", positions.c_str(), error,
                          path.c_str()),
                   ActivityLog::kError);
       return;
     case ScanLogResult::PositionUnwritable:
-      Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(), reason.c_str()));
+      Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(),
+                   HostAndReason(positions, reason).c_str()));
       run.LogLine(Format("TALY Couldn't write position file %s, rc=%d - %s skipped", positions.c_str(), error,
                          path.c_str()),
                   ActivityLog::kError);
@@ -92,6 +89,7 @@ bool LeftOut(RunContext& run, const std::string& path, PositionFileUsers& logOfP
   const std::string positions = PositionFileName(path);
   auto [slot, fresh] = logOfPositionFile.emplace(PathSpellingKey(positions), std::make_pair(positions, path));
   if (!fresh) {
+    run.trouble.skippedLog = true;
     const auto& [shared, first] = slot->second;
     Print(Format("skipped, shares its position file %s with %s\n", shared.c_str(), first.c_str()));
     run.LogLine(Format("TALY %s shares its position file %s with %s, skipped", path.c_str(), shared.c_str(),
@@ -100,6 +98,8 @@ bool LeftOut(RunContext& run, const std::string& path, PositionFileUsers& logOfP
     return true;
   }
   if (!commit.PositionPending(positions)) return false;
+  run.trouble.skippedLog = true;
+  run.trouble.leftPending = true;
   Print(Format("skipped, its position file %s is still pending\n", positions.c_str()));
   run.LogLine(Format("TALY Position file %s is still pending - %s skipped", positions.c_str(), path.c_str()),
               ActivityLog::kWarning);
@@ -147,7 +147,7 @@ bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
   if (result == kMaxFilesNoMemory)
     return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", "TALY End.");
   if (result != kMaxFilesLoaded) {
-    return EndRun(run, ErrorText("  Couldn't open maxfiles.idx"),
+    return EndRun(run, "  Couldn't open maxfiles.idx: " + FailedFile(path, platform::LastErrorText()) + "\n",
                   Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error), "TALY End.");
   }
   return true;

@@ -233,6 +233,57 @@ std::optional<JournalHistory> RunCommit::History(const std::vector<JournalList>&
   return JournalHistory{path, now, now, {}, {}};
 }
 
+// The totals of each file in the history as the journal leaves it: the file's
+// lines, the part's updates while the file is still as the run found it, and
+// the later ones.
+std::map<std::string, std::uint64_t> RunCommit::HistoryTotals(const JournalHistory& history) {
+  std::map<std::string, std::uint64_t> totals;
+  std::string bytes;
+  bool exists = ReadWhole(disk_, history.path, bytes) == platform::OpenResult::Ok;
+  HistoryCursor lines(exists ? std::string_view(bytes) : std::string_view());
+  HistoryRecord record;
+  while (lines.Next(record)) totals[std::string(record.name)] += record.count;
+  Fingerprint now = exists ? FingerprintOf(bytes) : kNoFile;
+  if (now == history.before && !(now == history.after)) {
+    for (const HistoryEntry& entry : history.updates) totals[entry.name] += entry.count;
+  }
+  for (const HistoryEntry& entry : history.later) totals[entry.name] += entry.count;
+  return totals;
+}
+
+bool RunCommit::RecordSeeds(const std::vector<AreaSeed>& seeds, CivilDay today) {
+  if (!run_.settings.History || seeds.empty()) return true;
+  RunJournal journal = carried_;
+  journal.runTime = runTime_;
+  if (!journal.history) {
+    const std::string& path = *run_.settings.History;
+    std::string bytes;
+    Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+    journal.history = JournalHistory{path, now, now, {}, {}};
+  }
+  std::map<std::string, std::uint64_t> totals = HistoryTotals(*journal.history);
+  std::size_t before = journal.history->later.size();
+  for (const AreaSeed& seed : seeds) {
+    std::uint64_t& total = totals[seed.name];
+    if (seed.value <= total) continue;
+    journal.history->later.push_back(HistoryEntry{today, seed.area, seed.name, seed.value - total});
+    total = seed.value;
+  }
+  if (journal.history->later.size() == before) return true;
+  RemoveLeftoversBeside(journal.history->path);
+  if (!WriteJournal(disk_, journalPath_, journal)) {
+    Print(Format("  Couldn't write the run journal %s (%s) - the history is not seeded!\n", journalPath_.c_str(),
+                 disk_.LastErrorText().c_str()));
+    run_.LogLine(Format("TALY Couldn't write run journal %s, rc=%d - history not seeded", journalPath_.c_str(),
+                        disk_.LastErrorNumber()),
+                 ActivityLog::kError);
+    return false;
+  }
+  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_, &historyEditor_);
+  applied_ = true;
+  return true;
+}
+
 const PartReport* RunCommit::ListPending(const std::string& listPath) const {
   auto found = listPartOf_.find(listPath);
   if (found == listPartOf_.end()) return nullptr;
@@ -276,6 +327,7 @@ void RunCommit::ReportPending() {
   } else if (!carried_.Empty()) {
     shown.fate = JournalFate::Rewritten;
   }
+  if (shown.fate != JournalFate::Removed) run_.trouble.leftPending = true;
   for (const RecoveryLine& line : RecoveryLines(shown, when, journalPath_)) Show(line);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <ctime>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,8 @@
 #include "driver/recovery_messages.h"
 #include "driver/run_context.h"
 #include "journal/run_journal.h"
+#include "counters/initdlc.h"
+#include "lists/civil_day.h"
 #include "logscan/scan_log.h"
 
 namespace taly {
@@ -67,6 +70,13 @@ class RunCommit {
   // since, and, when work stays pending, the closing line that says so.
   void ReportPending();
 
+  // Records an initialisation run's seeded counters in the download history,
+  // through the journal (behind what an interrupted run left pending), dated
+  // today: of each file only what its counter holds beyond the history's total
+  // for it, so that a file is seeded once however often it is initialised.
+  // False, with the lines written, when the journal cannot be written.
+  bool RecordSeeds(const std::vector<AreaSeed>& seeds, CivilDay today);
+
   // Removes the leftovers of killed runs beside the file, once a directory.
   void RemoveLeftoversBeside(const std::string& path);
 
@@ -83,6 +93,7 @@ class RunCommit {
   std::optional<JournalUpload> Upload(const PendingWrites& scan);
   std::optional<JournalStats> Stats(const std::vector<JournalList>& lists);
   std::optional<JournalHistory> History(const std::vector<JournalList>& lists);
+  std::map<std::string, std::uint64_t> HistoryTotals(const JournalHistory& history);
   void RemoveLeftoversOf(const RunJournal& journal);
   void RemoveLeftoversBesideStatsAndPositions(const RunJournal& journal);
   void Show(const RecoveryLine& line);

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "driver/activity_log.h"
+#include "lists/civil_day.h"
 #include "platform/files.h"
 
 namespace taly {
@@ -47,8 +48,21 @@ struct RunContext {
 
 // Writes a console message to standard error.
 void Print(const std::string& text);
+
+// The day of the run, in the local calendar of the clock.
+CivilDay Today();
 // text, ": ", the system's description of the last error and a line end.
 std::string ErrorText(const std::string& text);
+
+// The file a failure met, as the sysop wrote it and as the host path where that
+// differs, and the system's reason: "c:\taly.sta (/srv/bbs/c/taly.sta): Permission denied".
+std::string FailedFile(const std::string& path, const std::string& reason);
+// The host path where it differs from the path as written, and the reason:
+// for a message that names the file as written already.
+std::string HostAndReason(const std::string& path, const std::string& reason);
+// The line under a console message that leaves no room for it: two blanks and
+// FailedFile in parentheses, with a line end.
+std::string FailedFileLine(const std::string& path, const std::string& reason);
 
 // Ends a run that cannot go on: prints console, writes logLine at kError and
 // closes the activity log with endMessage. Gives false, for the failed step to

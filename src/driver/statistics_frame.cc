@@ -64,16 +64,19 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
   }
 }
 
-void WriteStatistics(RunContext& run, StatTable& stats) {
-  if (!run.settings.Statistics) return;
+bool WriteStatistics(RunContext& run, StatTable& stats) {
+  if (!run.settings.Statistics) return true;
   Print("\xfe Writing statistics...\n");
   run.LogLine("TALY Writing statistics back to disk", ActivityLog::kProgress);
   bool written = stats.WriteStatFile(true) == kStatWritten;
+  std::string reason = platform::LastErrorText();
   ReportDamagedCopy(run, stats.DamageDescription(), stats.DamagedCopyPath(), stats.DamagedCopyIsNew());
-  if (!written) {
-    Print("  Error writing statistics!\n");
-    run.LogLine("TALY Error writing statistics - stat file was not updated and may be damaged.", ActivityLog::kError);
-  }
+  if (written) return true;
+  const std::string& path = *run.settings.Statistics;
+  Print("  Error writing statistics!\n" + FailedFileLine(path, reason));
+  run.LogLine("TALY Error writing statistics - stat file was not updated and may be damaged. " + FailedFile(path, reason),
+              ActivityLog::kError);
+  return false;
 }
 
 void DumpStatBuckets(const StatTable& stats, RunLog& log) {

@@ -18,9 +18,9 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
 // or says why there is none (copy empty; the last error says why).
 void ReportDamagedCopy(RunContext& run, const std::string& damage, const std::string& copy, bool copyIsNew);
 
-// Writes the stat file back when Statistics is set, reporting a failure (which
-// does not end the run).
-void WriteStatistics(RunContext& run, StatTable& stats);
+// Writes the stat file back when Statistics is set, reporting a failure with
+// the file and the reason; false when it could not be written.
+bool WriteStatistics(RunContext& run, StatTable& stats);
 
 // Writes one kDebug line per bucket of stats, saying how many entries it holds.
 void DumpStatBuckets(const StatTable& stats, RunLog& log);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixtures/journal_file.h"
+#include "journal/journal_editors.h"
 #include "journal/memory_journal_disk.h"
 #include "lists/line_proof.h"
 
@@ -26,6 +27,7 @@ const std::string kJournal = "c:\\taly.tlj";
 const std::string kUtil = "c:\\util\\files.bbs";
 const std::string kGames = "c:\\games\\files.bbs";
 const std::string kStats = "c:\\taly.sta";
+const std::string kHistory = "c:\\history.tsv";
 const std::string kBbsPosition = "c:\\logs\\bbs.tly";
 const std::string kMailerPosition = "c:\\logs\\mailer.tly";
 const std::string kUpload = "c:\\up.log";
@@ -90,9 +92,9 @@ class FakeStats : public StatEditor {
 };
 
 // The disk and the journal of a run that was killed right after writing its
-// journal: two lists whose tallies bring their totals, a stat file not made
-// yet, two position files and two upload lines; and the disk as the run would
-// have left it.
+// journal: two lists whose tallies bring their totals and days, a stat file
+// not made yet, a history with an older day, two position files and two upload
+// lines; and the disk as the run would have left it.
 struct Scene {
   Files start;
   RunJournal journal;
@@ -102,12 +104,15 @@ struct Scene {
     start = {{kUtil, utilList},
              {kGames, "chess.arj 7\n"},
              {kBbsPosition, "bbs-old"},
-             {kUpload, "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n"}};
+             {kUpload, "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n"},
+             {kHistory, "day\tcount\tarea\tname\n2023-11-01\t4\tUtil\tc:\\util\\foo.zip\n"}};
     journal.runTime = 1700000000;
     AddList(kUtil, "c:\\util\\files.bak",
             {testing::Raise("foo.zip", "A", 2, "c:\\util\\foo.zip"), testing::Raise("bar.zip", "A", 1, "c:\\util\\bar.zip")});
     AddList(kGames, "c:\\games\\files.bak", {testing::Raise("chess.arj", "A", 1, "c:\\games\\chess.arj")});
     journal.stats = JournalStats{kStats, kNoFile, kNoFile, {}, {}};
+    Fingerprint history = FingerprintOf(start[kHistory]);
+    journal.history = JournalHistory{kHistory, history, history, {}, {}};
     journal.positions = {{kBbsPosition, "bbs-new"}, {kMailerPosition, "mailer-new"}};
     const std::string& upload = start[kUpload];
     journal.upload = JournalUpload{kUpload, upload.size(), Fnv1a64(upload),
@@ -116,7 +121,14 @@ struct Scene {
     finished = Finish(start);
   }
 
+  // Each tally's downloads fall on two days, a name for the history.
   void AddList(const std::string& path, const std::string& backup, std::vector<JournalTally> tallies) {
+    for (JournalTally& tally : tallies) {
+      tally.historyName = tally.statName;
+      tally.area = path == kUtil ? "Util" : "Games";
+      tally.days = {{19660, 1}};
+      if (tally.count > 1) tally.days.push_back({19661, tally.count - 1});
+    }
     const std::string& bytes = start[path];
     std::string after = FakeLists::Apply(bytes, tallies);
     journal.lists.push_back({path, backup, FingerprintOf(bytes), FingerprintOf(after), std::move(tallies),
@@ -142,6 +154,14 @@ struct Scene {
     files[kStats] = FakeStats::Apply(stat == files.end() ? nullptr : &stat->second, Totals(), journal.runTime);
     for (const JournalPosition& position : journal.positions) files[position.path] = position.bytes;
     files[kUpload] += journal.upload->bytes;
+    std::vector<HistoryEntry> days;
+    for (const JournalList& list : journal.lists) {
+      for (const JournalTally& tally : list.tallies) {
+        for (const JournalDay& day : tally.days) days.push_back({day.day, tally.area, tally.historyName, day.count});
+      }
+    }
+    std::string damage;
+    EXPECT_TRUE(MergeIntoHistory(files[kHistory], days, files[kHistory], damage)) << damage;
     files.erase(kJournal);
     return files;
   }
@@ -154,7 +174,8 @@ RecoveryReport FinishFound(MemoryJournalDisk& disk, FakeLists& lists, FakeStats&
   JournalRead read = ReadJournal(disk, kJournal, journal, why);
   EXPECT_TRUE(read == JournalRead::Read || read == JournalRead::None) << why;
   if (read != JournalRead::Read) return RecoveryReport{};
-  return FinishJournal(kJournal, journal, disk, lists, stats);
+  HistoryFileEditor history;
+  return FinishJournal(kJournal, journal, disk, lists, stats, &history);
 }
 
 RecoveryReport FinishFound(MemoryJournalDisk& disk) {
@@ -228,23 +249,24 @@ TEST(JournalRecovery, UploadLinesAreAppendedOnceWhateverBecameOfTheLog) {
   EXPECT_EQ(CheckUpload(JournalUpload{kUpload, 3, 0, ""}, 0, "abc").missing, "");
 }
 
-TEST(JournalRecovery, ListsThenStatisticsThenPositionsThenUploadsThenTheJournalGoes) {
+TEST(JournalRecovery, ListsThenStatisticsThenHistoryThenPositionsThenUploadsThenTheJournalGoes) {
   Scene scene;
   MemoryJournalDisk disk(scene.start);
   RecoveryReport report = FinishFound(disk);
   EXPECT_EQ(disk.files, scene.finished);
-  // The journal takes the lists' totals in before the stat file changes.
+  // The journal takes the lists' totals and days in before the stat file
+  // changes, and learns the history's new fingerprint before the history does.
   EXPECT_EQ(disk.changes, (std::vector<std::string>{"replace " + kUtil, "replace " + kGames, "replace " + kJournal,
-                                                    "replace " + kStats, "replace " + kBbsPosition,
-                                                    "replace " + kMailerPosition, "append " + kUpload,
-                                                    "remove " + kJournal}));
+                                                    "replace " + kStats, "replace " + kJournal, "replace " + kHistory,
+                                                    "replace " + kBbsPosition, "replace " + kMailerPosition,
+                                                    "append " + kUpload, "remove " + kJournal}));
   std::vector<PartKind> kinds;
   for (const PartReport& part : report.parts) {
     kinds.push_back(part.kind);
     EXPECT_EQ(part.outcome, PartOutcome::Applied) << part.path;
   }
-  EXPECT_EQ(kinds, (std::vector<PartKind>{PartKind::List, PartKind::List, PartKind::Stats, PartKind::Position,
-                                          PartKind::Position, PartKind::Upload}));
+  EXPECT_EQ(kinds, (std::vector<PartKind>{PartKind::List, PartKind::List, PartKind::Stats, PartKind::History,
+                                          PartKind::Position, PartKind::Position, PartKind::Upload}));
   EXPECT_EQ(report.fate, JournalFate::Removed);
   EXPECT_TRUE(report.pending.Empty());
 
@@ -280,6 +302,8 @@ TEST(JournalRecovery, CrashAfterAnyChangeEndsAsTheUninterruptedRun) {
       {"nothing changed since", Scene(), [](Files&) {}},
       {"the sysop edited a list", Scene(), [](Files& f) { f[kUtil] = "foo.zip 3\nnew.zip 0\nbar.zip 1\n"; }},
       {"the sysop deleted the stat file", Scene(), [](Files& f) { f.erase(kStats); }},
+      {"the upload log was rotated", Scene(), [](Files& f) { f[kUpload] = "01 Mar 00:00:01 UL: NEW.ZIP (by Cy)"; }},
+      {"the upload log was removed", Scene(), [](Files& f) { f.erase(kUpload); }},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -468,6 +492,7 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
   };
   const Case cases[] = {{kUtil, PartKind::List},
                         {kStats, PartKind::Stats},
+                        {kHistory, PartKind::History},
                         {kMailerPosition, PartKind::Position},
                         {kUpload, PartKind::Upload}};
   for (const Case& c : cases) {
@@ -492,6 +517,9 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
       if (c.path == kUtil) {
         expectedOthers.erase("c:\\util\\files.bak");
         expectedOthers[kStats] = FakeStats::Apply(nullptr, {{"c:\\games\\chess.arj", 1}}, scene.journal.runTime);
+        std::string damage;
+        EXPECT_TRUE(MergeIntoHistory(scene.start.at(kHistory), {{19660, "Games", "c:\\games\\chess.arj", 1}},
+                                     expectedOthers[kHistory], damage));
       }
       others[c.path] = expectedOthers[c.path] = "";
       EXPECT_EQ(others, expectedOthers) << c.path << " run " << run;
@@ -499,13 +527,17 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
       std::string why;
       ASSERT_EQ(ReadJournal(disk, kJournal, onDisk, why), JournalRead::Read);
       EXPECT_EQ(onDisk, report.pending);
-      // A list that waits keeps its totals waiting with it, in a stat part with nothing to add yet.
+      // A list that waits keeps its totals and days waiting with it, in a stat
+      // part and a history part with nothing to add yet.
       bool list = c.kind == PartKind::List;
-      EXPECT_EQ(onDisk.lists.size() + onDisk.positions.size() + (onDisk.stats ? 1 : 0) + (onDisk.upload ? 1 : 0),
-                list ? 2u : 1u);
+      EXPECT_EQ(onDisk.lists.size() + onDisk.positions.size() + (onDisk.stats ? 1 : 0) + (onDisk.upload ? 1 : 0) +
+                    (onDisk.history ? 1 : 0),
+                list ? 3u : 1u);
       if (list) {
         ASSERT_TRUE(onDisk.stats.has_value());
         EXPECT_TRUE(onDisk.stats->updates.empty() && onDisk.stats->later.empty());
+        ASSERT_TRUE(onDisk.history.has_value());
+        EXPECT_TRUE(onDisk.history->updates.empty() && onDisk.history->later.empty());
       }
     }
     disk.readOnly.clear();

@@ -101,6 +101,11 @@ bool CanOpenReadWrite(const std::string& path);
 // Whether a file of that name exists (case ignored as the platform does).
 bool FileExists(const std::string& path);
 
+// The path that the system is given for a program path, for messages that name
+// a file both ways; the program path itself when its drive is not mapped. The
+// last error stays as it was.
+std::string HostPathOf(const std::string& path);
+
 // Deletes a file.
 bool RemoveFile(const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -202,6 +203,15 @@ std::optional<std::string> SpelledName(const std::string& path) {
   struct stat st;
   if (::lstat(host.c_str(), &st) != 0) return std::nullopt;
   return host.substr(host.find_last_of('/') + 1);
+}
+
+std::string HostPathOf(const std::string& path) {
+  int number = LastErrorNumber();
+  std::string text = LastErrorText();
+  std::string host;
+  if (!ToHostPath(path, host)) host = path;
+  SetLastError(number, std::move(text));
+  return host;
 }
 
 }  // namespace taly::platform

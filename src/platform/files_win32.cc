@@ -206,4 +206,6 @@ std::optional<std::string> SpelledName(const std::string& path) {
   return std::string(entry.cFileName);
 }
 
+std::string HostPathOf(const std::string& path) { return ToNativePath(path); }
+
 }  // namespace taly::platform

@@ -40,6 +40,42 @@ TEST(InitialisationRun, RewritesTheChosenAreasAndSeedsTheStatistics) {
   EXPECT_NE(log.find(PlatformText("TALY End. 1 file areas initialized.\n\n")), std::string::npos);
 }
 
+// The day the program takes as today, as the history writes it.
+std::string TodayText() {
+  std::time_t now = std::time(nullptr);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+  return text;
+}
+
+// The counters an initialisation run seeds are the history's starting totals,
+// recorded once: runs after it add only what the lists gained since.
+TEST(InitialisationRun, SeedsTheHistoryOnceWithTheCountersItSets) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nHistory c:\\history.tsv\r\n"
+             "BBSLog c:\\bbs.log\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+  tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP [3] Foo\r\nBAR.ZIP Bar\r\nNEW.ZIP [12] New\r\n");
+  ProgramResult first = tree.RunWithControl({"/i", "Util"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string today = TodayText();
+  const std::string seeded = "day\tcount\tarea\tname\n" + today + "\t3\tUtil\tc:\\files\\util\\foo.zip\n" + today +
+                             "\t12\tUtil\tc:\\files\\util\\new.zip\n";
+  EXPECT_EQ(tree.Read("c:\\history.tsv"), seeded);
+  ASSERT_EQ(tree.RunWithControl({"/i", "Util"}).exitCode, 0);
+  EXPECT_EQ(tree.Read("c:\\history.tsv"), seeded) << "seeded twice";
+  EXPECT_FALSE(tree.Read("c:\\taly.sta")) << "the history needs no statistics file";
+
+  tree.Write("c:\\bbs.log", "= 01 Jan 20:03:10 MAX  DL-Z C:\\FILES\\UTIL\\FOO.ZIP\r\n");
+  ProgramResult counting = tree.RunWithControl();
+  ASSERT_EQ(counting.exitCode, 0) << counting.err;
+  std::string counted = tree.Read("c:\\history.tsv").value_or("");
+  EXPECT_NE(counted.find("-01-01\t1\tUtil\tc:\\files\\util\\foo.zip\n"), std::string::npos) << counted;
+  ASSERT_EQ(tree.RunWithControl({"/i", "Util"}).exitCode, 0);
+  EXPECT_EQ(tree.Read("c:\\history.tsv"), counted) << "the counted download seeded again";
+}
+
 TEST(InitialisationRun, NoMatchingAreaAndMissingListAndBadAreaFile) {
   BbsTree tree;
   tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\n");

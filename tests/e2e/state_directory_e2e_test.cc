@@ -18,10 +18,14 @@ const std::string kControl =
     "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\bbs\\areas.txt\r\nBBSLog c:\\bbs\\bbs.log\r\n"
     "Statistics c:\\bbs\\taly.sta\r\n";
 
+// TALY_STATE_DIR as a sysop sets it: a host path on a POSIX host, a DOS path
+// (drive C: is the tree) for talyw.exe, which takes every path as a DOS path.
 #ifdef _WIN32
 constexpr char kHostSeparator = '\\';
+std::string StateDirVariable(const BbsTree&) { return "c:\\var\\lib\\taly"; }
 #else
 constexpr char kHostSeparator = '/';
+std::string StateDirVariable(const BbsTree& tree) { return tree.Host("c:\\var\\lib\\taly"); }
 #endif
 
 std::string Dl(const std::string& name) { return ": 21 Dec 20:03:10 MAX  DL-Z " + name + "\r\n"; }
@@ -65,7 +69,7 @@ TEST(StateDirectory, RunsWithTheControlFileWhereNothingCanBeWritten) {
   }
   {
     DebianLayoutTree tree;
-    tree.environment["TALY_STATE_DIR"] = tree.Host("c:\\var\\lib\\taly");
+    tree.environment["TALY_STATE_DIR"] = StateDirVariable(tree);
     ProgramResult counting = tree.Taly();
     EXPECT_EQ(counting.exitCode, 0) << counting.err;
     EXPECT_EQ(tree.List(), "FOO.ZIP        [  4] Foo\r\n");
@@ -77,7 +81,7 @@ TEST(StateDirectory, RunsWithTheControlFileWhereNothingCanBeWritten) {
   {
     // The control file's own StateDir, here a DOS path, comes before the variable.
     DebianLayoutTree tree("StateDir c:\\var\\lib\\taly\r\n");
-    tree.environment["TALY_STATE_DIR"] = tree.Host("c:\\nowhere");
+    tree.environment["TALY_STATE_DIR"] = StateDirVariable(tree) + "-nowhere";
     ProgramResult counting = tree.Taly();
     EXPECT_EQ(counting.exitCode, 0) << counting.err;
     EXPECT_EQ(tree.List(), "FOO.ZIP        [  4] Foo\r\n");
@@ -88,7 +92,7 @@ TEST(StateDirectory, RunsWithTheControlFileWhereNothingCanBeWritten) {
 // there stops the run, naming it, and the lists stay as they are.
 TEST(StateDirectory, TheJournalThereIsTheOneTheRunFinds) {
   DebianLayoutTree tree;
-  tree.environment["TALY_STATE_DIR"] = tree.Host("c:\\var\\lib\\taly");
+  tree.environment["TALY_STATE_DIR"] = StateDirVariable(tree);
   tree.Write("c:\\var\\lib\\taly\\taly.tlj", "TALYJRNL but not a whole journal");
   ProgramResult run = tree.Taly();
   EXPECT_EQ(run.exitCode, 1);

@@ -1,0 +1,78 @@
+// TroubleExitCode: a run that completed but skipped a log or a list, refused a
+// name or left work pending ends with the code set, and without the setting
+// with 0 as it always did.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/bbs_tree.h"
+
+namespace taly::testing {
+namespace {
+
+const std::string kControl =
+    "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nBBSLog c:\\logs\\bbs.log\r\n"
+    "Statistics c:\\taly.sta\r\n";
+
+std::string Dl(const std::string& name) { return ": 21 Dec 20:03:10 MAX  DL-Z " + name + "\r\n"; }
+
+struct TroubleCase {
+  const char* what;
+  std::string log;
+  std::string extraControl;
+  std::vector<std::string> arguments;
+  int troubleCode;  // the exit code with TroubleExitCode 7
+};
+
+TEST(TroubleExitCode, TroubleEndsARunWithTheCodeSetAndOnlyThen) {
+  const std::vector<TroubleCase> cases = {
+      {"a clean run", Dl("C:\\FILES\\UTIL\\FOO.ZIP"), "", {}, 0},
+      {"a file that no list holds is no trouble", Dl("C:\\FILES\\UTIL\\NEW.ZIP"), "", {}, 0},
+      {"a log that cannot be opened", Dl("C:\\FILES\\UTIL\\FOO.ZIP"), "MailerLog c:\\logs\\missing.log\r\n", {}, 7},
+      {"a refused name", Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\..\\EVIL.ZIP"), "", {}, 7},
+      {"a list that cannot be opened", Dl("C:\\FILES\\GONE\\FOO.ZIP"), "", {}, 7},
+      {"/i over a list that cannot be opened", "", "", {"/i", "*"}, 7},
+      {"/i over the lists there are", "", "", {"/i", "Util"}, 0},
+  };
+  for (const TroubleCase& c : cases) {
+    for (bool set : {false, true}) {
+      BbsTree tree;
+      tree.Write("c:\\taly.ctl", kControl + c.extraControl + (set ? "TroubleExitCode 7\r\n" : ""));
+      tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nGone c:\\files\\gone\r\n");
+      tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP        [  3] Foo\r\n");
+      tree.Write("c:\\logs\\bbs.log", c.log);
+      ProgramResult r = tree.RunWithControl(c.arguments);
+      EXPECT_EQ(r.exitCode, set ? c.troubleCode : 0) << c.what << (set ? " with" : " without") << " the setting\n"
+                                                     << r.err;
+    }
+  }
+}
+
+// A list that cannot be replaced stays pending: every run that still cannot
+// finish it is a run with trouble.
+TEST(TroubleExitCode, WorkLeftPendingIsTroubleOnEveryRun) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl", kControl + "TroubleExitCode 7\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+  tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP        [  3] Foo\r\n");
+  tree.Write("c:\\logs\\bbs.log", Dl("C:\\FILES\\UTIL\\FOO.ZIP"));
+  std::filesystem::create_directory(tree.Host("c:\\files\\util\\FILES.BAK"));  // no backup can be kept
+  ProgramResult first = tree.RunWithControl();
+  EXPECT_EQ(first.exitCode, 7) << first.err;
+  ProgramResult second = tree.RunWithControl();
+  EXPECT_EQ(second.exitCode, 7) << second.err;
+}
+
+TEST(TroubleExitCode, OnlyCodesThatMeanNothingElseAreAccepted) {
+  for (const char* value : {"1", "126", "-2"}) {
+    BbsTree tree;
+    tree.Write("c:\\taly.ctl", kControl + "TroubleExitCode " + value + "\r\n");
+    ProgramResult r = tree.RunWithControl();
+    EXPECT_EQ(r.exitCode, 1) << value;
+    EXPECT_NE(r.err.find("  Illegal TroubleExitCode (must be 0 or 2-125) in taly.ctl\n"), std::string::npos)
+        << value << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace taly::testing
