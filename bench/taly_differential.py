@@ -114,7 +114,10 @@ def write_tree(root, rng):
                 out.write(list_bytes(rng, names))
         spelt += [f"C:\\FILES\\AREA{a}\\{n}" for n in names]
         spelt.append(f"C:\\FILES\\AREA{a}\\NOTLISTED.ZIP")
-    spelt += ["C:\\ELSEWHERE\\LOST.ZIP", "D:\\CDROM\\DISC1\\FOUND.ARJ"]
+    # Names the confinement changes (dots inside the drive) or refuses (above the
+    # root, an unmapped drive).
+    spelt += [n.replace("\\FILES\\", "\\FILES\\X\\..\\", 1) for n in rng.sample(spelt, min(3, len(spelt)))]
+    spelt += ["C:\\ELSEWHERE\\LOST.ZIP", "D:\\CDROM\\DISC1\\FOUND.ARJ", "C:\\..\\..\\ETC\\PASSWD"]
     if rng.random() < 0.8:
         area_lines.append("Ghost c:\\files\\ghost\\")
     with open(os.path.join(root, "areas.txt"), "w") as out:

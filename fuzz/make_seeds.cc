@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "fixtures/binary_writer.h"
+#include "fixtures/journal_file.h"
 #include "fixtures/maximus_files.h"
 #include "fixtures/stat_file.h"
 #include "fuzz_support.h"
+#include "journal/run_journal.h"
+#include "lists/line_proof.h"
 #include "logscan/position_memory.h"
 
 using namespace taly;
@@ -121,6 +124,39 @@ void TextSeeds() {
   Seed("report_template", "no-tokens", {std::string("\x00\x00", 2), "plain", "@RANK", "", "[A-", "a\nb\nc"});
 }
 
+// Journals as the counting run writes them: every part, a list's text whose
+// fingerprint the journal names, and one of the previous version.
+void JournalSeeds() {
+  const std::string list = "FOO.ZIP        [  3] Foo\r\nBAR.ZIP        [  1] Bar\r\n";
+  const std::string raised = "FOO.ZIP        [  5] Foo\r\nBAR.ZIP        [  1] Bar\r\n";
+  const std::string upload = "01 Feb 10:00:00 UL: OLD.ZIP (by Ann)\n";
+  RunJournal journal;
+  journal.runTime = 1700000000;
+  journal.positions = {{"c:\\logs\\bbs.tly", std::string("\x10\0\0\0DL-Z ", 9)}};
+  journal.upload = JournalUpload{"c:\\up.log", upload.size(), Fnv1a64(upload), "02 Feb 18:46:26 UL: A.ZIP (by Bob)\n"};
+  journal.lists = {{"c:\\files\\util\\files.bbs", "c:\\files\\util\\files.bak", FingerprintOf(list),
+                    FingerprintOf(raised), {JournalTally{"foo.zip", "A", 2, "c:\\files\\util\\foo.zip", "", "", {}}},
+                    LineProofOf(list, raised)}};
+  journal.stats = JournalStats{"c:\\taly.sta", kNoFile, kNoFile, {}, {}};
+  // Options: list as before, stat file there, position missing, upload log there and as the run found it.
+  const std::string options("\x00\x00\x02\x01\x00\x01\x01", 7);
+  Seed("run_journal", "every-part", {options, EncodeJournal(journal), list, "", upload});
+  Seed("run_journal", "list-edited-since", {std::string("\x00\x00\x01", 3), EncodeJournal(journal),
+                                            "NEW.ZIP        New\r\n" + raised, "", upload});
+  RunJournal pending = journal;
+  pending.lists[0].tallies.push_back(JournalTally{"bar.zip", "D", 70000, "", "", "", {}});
+  pending.stats->later = {{"c:\\files\\util\\old.zip", 4}};
+  Seed("run_journal", "pending-and-later", {std::string(1, '\x03'), EncodeJournal(pending), list, "time 1\n", ""});
+  std::string old = RawJournal(1600000000, 1)
+                        .U32(0).U8(0)
+                        .U32(1).Text("c:\\files\\util\\files.bbs").Text("").File(1, 3, 4).File(1, 5, 6)
+                        .U32(1).Text("foo.zip").Text("A").U32(2).Text("c:\\files\\util\\foo.zip")
+                        .U8(0)
+                        .Journal();
+  Seed("run_journal", "previous-version", {std::string(1, '\x01'), old, list, "", ""});
+  Seed("run_journal", "empty", {"", EncodeJournal(RunJournal{}), "", "", ""});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,5 +169,6 @@ int main(int argc, char** argv) {
   StatSeeds();
   PositionSeeds();
   TextSeeds();
+  JournalSeeds();
   return 0;
 }

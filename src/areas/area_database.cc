@@ -39,6 +39,7 @@ AreaLoadResult AreaDatabase::LoadAreas(const std::optional<std::string>& fareaPa
 AreaLoadResult AreaDatabase::LoadFarea(const std::string& fareaPath) {
   std::string image;
   if (platform::ReadWholeFile(fareaPath, platform::Share::DenyNone, image) != platform::OpenResult::Ok) {
+    damage_ = fareaPath;
     return kAreasFareaUnopenable;
   }
   if (!HasFareaSignature(image)) return kAreasBadSignature;
@@ -79,6 +80,7 @@ AreaLoadResult AreaDatabase::LoadAreaIndex(const std::string& fareaPath) {
       platform::ReadWholeFile(AreaIndexPath(fareaPath), platform::Share::DenyNone, indexImage_);
   if (opened == platform::OpenResult::Ok) return kAreasLoaded;
   indexImage_.clear();
+  damage_ = AreaIndexPath(fareaPath);
   return kAreasFareaUnopenable;
 }
 
@@ -86,7 +88,10 @@ AreaLoadResult AreaDatabase::LoadAsciiAreas(const std::string& asciiAreaPath) {
   AsciiAreaRead read = ReadAsciiAreaFile(asciiAreaPath, [this](const AsciiArea& area) {
     AddArea(area.downloadPath, area.filesBbsPath, area.name, "A");
   });
-  if (read == AsciiAreaRead::Unopenable) return kAreasAsciiUnopenable;
+  if (read == AsciiAreaRead::Unopenable) {
+    damage_ = asciiAreaPath;
+    return kAreasAsciiUnopenable;
+  }
   return read == AsciiAreaRead::Syntax ? kAreasAsciiSyntax : kAreasLoaded;
 }
 

@@ -53,7 +53,8 @@ class AreaDatabase {
   const StringList& AreaList() const { return list_; }
   // The whole of farea.idx (empty when farea.dat is not configured).
   const std::string& AreaIndexImage() const { return indexImage_; }
-  // Where and how farea.dat was found damaged, for result kAreasFareaDamaged.
+  // Where and how farea.dat was found damaged, for result kAreasFareaDamaged; for
+  // kAreasFareaUnopenable and kAreasAsciiUnopenable, the file that could not be opened.
   const std::string& DamageDescription() const { return damage_; }
   // Whether a record of the loaded farea.dat, hidden areas included, begins at offset.
   bool IsAreaRecordStart(std::uint64_t offset) const;

@@ -123,12 +123,17 @@ std::string ListPathOf(const ListItem& area) {
   return std::string(area.text) + "files.bbs";
 }
 
+// The spec'd line, then the file both ways and the system's reason on one of its own.
 void ReportSkipped(const std::string& listPath, RunLog* log) {
   int error = platform::LastErrorNumber();
-  platform::WriteError(
-      Format("  Couldn't open %s%s, file area skipped!\n", listPath.c_str(), RelativePathNote(listPath).c_str()));
+  std::string reason = platform::LastErrorText();
+  std::string host = platform::HostPathOf(listPath);
+  std::string named = host == listPath ? listPath : listPath + " (" + host + ")";
+  platform::WriteError(Format("  Couldn't open %s%s, file area skipped!\n  (%s: %s)\n", listPath.c_str(),
+                              RelativePathNote(listPath).c_str(), named.c_str(), reason.c_str()));
   if (log == nullptr) return;
-  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d)", listPath.c_str(), error), RunLog::kError);
+  log->LogLine(Format("TALY Couldn't open %s, file area skipped! (rc=%d) %s", listPath.c_str(), error, reason.c_str()),
+               RunLog::kError);
 }
 
 // Initialises one chosen area; true when its list was rewritten.

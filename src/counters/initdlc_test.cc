@@ -327,11 +327,16 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
   std::string console = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(rc, kAreasLoaded);
   EXPECT_EQ(areaCount, 2);
-  EXPECT_EQ(console,
-            "  Initializing area Files1 (c:\\files1\\files.bbs)\n"
-            "  Initializing area Games (c:\\bbs\\games.bbs)\n"
-            "  Initializing area Missing (c:\\missing\\files.bbs)\n"
-            "  Couldn't open c:\\missing\\files.bbs, file area skipped!\n");
+  // The skipped area's line, then the list both ways and the system's reason.
+  const std::string skipped =
+      "  Initializing area Files1 (c:\\files1\\files.bbs)\n"
+      "  Initializing area Games (c:\\bbs\\games.bbs)\n"
+      "  Initializing area Missing (c:\\missing\\files.bbs)\n"
+      "  Couldn't open c:\\missing\\files.bbs, file area skipped!\n  (c:\\missing\\files.bbs (";
+  EXPECT_EQ(console.substr(0, skipped.size()), skipped);
+#ifndef _WIN32
+  EXPECT_EQ(console, skipped + dir.path() + "/missing/files.bbs): No such file or directory)\n");
+#endif
   EXPECT_EQ(ReadHostFile(dir / "files1/FILES.BBS"),
             To("Uploads ", 14) + "[  0] of the week\r\n" + To("TOOL.ZIP ", 14) + "[  0] A tool\r\n" +
                 "  more about it\r\n" + To("EDIT.ZIP ", 14) + "[  4] An editor\r\n");
@@ -349,7 +354,11 @@ TEST(CounterInitAreas, RewritesTheChosenAreasOfASampleBbs) {
       {RunLog::kRoutine, "TALY Initializing file area Missing (c:\\missing\\files.bbs), Type Auto"},
       {RunLog::kError, "TALY Couldn't open c:\\missing\\files.bbs, file area skipped! (rc=2)"},
   };
-  EXPECT_EQ(log.lines, expectedLog);
+  ASSERT_EQ(log.lines.size(), expectedLog.size());
+  for (std::size_t i = 0; i < expectedLog.size(); ++i) {
+    EXPECT_EQ(log.lines[i].level, expectedLog[i].level);
+    EXPECT_EQ(log.lines[i].message.rfind(expectedLog[i].message, 0), 0u) << log.lines[i].message;
+  }
 }
 
 // Patterns that match no area: the run says so, names the areas there are and

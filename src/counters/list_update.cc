@@ -11,6 +11,7 @@
 #include "lists/line_proof.h"
 #include "lists/text_case.h"
 #include "lists/wild_match.h"
+#include "platform/errors.h"
 #include "platform/replacement_file.h"
 
 namespace taly {
@@ -51,6 +52,7 @@ class JobIndex {
 };
 
 void FailAll(ListUpdate& update, CounterUpdateResult result) {
+  update.failureReason = platform::LastErrorText();
   JobOutcome failed;
   failed.result = result;
   update.outcomes.assign(update.jobs.size(), failed);

@@ -29,6 +29,7 @@ struct ListUpdate {
   std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newBytes
   std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete
+  std::string failureReason;           // the system's reason when it could not be read
 };
 
 // The new bytes of a list after all jobs, in one pass; each job's outcome is what

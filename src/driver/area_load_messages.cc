@@ -97,8 +97,12 @@ AreaLoadMessages AreaLoadFailure(AreaLoadingRun run, AreaLoadResult result, cons
 }
 
 bool EndRunOnAreaLoadFailure(RunContext& run, AreaLoadingRun which, AreaLoadResult result, const std::string& damage) {
+  // The system's reason names the file that could not be opened, both ways.
+  bool unopenable = result == kAreasFareaUnopenable || result == kAreasAsciiUnopenable;
+  std::string reason = platform::LastErrorText();
   AreaLoadFacts facts{run.settings.FArea.value_or(""), run.settings.AsciiAreaFile.value_or(""), damage,
-                      platform::LastErrorNumber(), platform::LastErrorText(), run.filesProcessed};
+                      platform::LastErrorNumber(), unopenable && !damage.empty() ? FailedFile(damage, reason) : reason,
+                      run.filesProcessed};
   AreaLoadMessages messages = AreaLoadFailure(which, result, facts);
   return EndRun(run, messages.console, messages.logLine, messages.endMessage);
 }

@@ -42,17 +42,19 @@ void ReportSkippedLog(RunContext& run, const std::string& path, ScanLogResult re
   if (result != ScanLogResult::Scanned) run.trouble.skippedLog = true;
   switch (result) {
     case ScanLogResult::LogUnopenable:
-      Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()));
+      Print(Format("unable to open%s, skipped\n", RelativePathNote(path).c_str()) + FailedFileLine(path, reason));
       run.LogLine(Format("TALY Couldn't open %s, rc=%d", path.c_str(), error), ActivityLog::kError);
       return;
     case ScanLogResult::PositionUnreadable:
-      Print(Format("position file %s can't be read, skipped\n", positions.c_str()));
+      Print(Format("position file %s can't be read (%s), skipped\n", positions.c_str(),
+                   HostAndReason(positions, reason).c_str()));
       run.LogLine(Format("TALY Couldn't read position file %s, rc=%d - %s skipped", positions.c_str(), error,
                          path.c_str()),
                   ActivityLog::kError);
       return;
     case ScanLogResult::PositionUnwritable:
-      Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(), reason.c_str()));
+      Print(Format("position file %s can't be written (%s), skipped\n", positions.c_str(),
+                   HostAndReason(positions, reason).c_str()));
       run.LogLine(Format("TALY Couldn't write position file %s, rc=%d - %s skipped", positions.c_str(), error,
                          path.c_str()),
                   ActivityLog::kError);
@@ -145,7 +147,7 @@ bool LoadMaxFiles(RunContext& run, MaxFilesIndex& index) {
   if (result == kMaxFilesNoMemory)
     return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", "TALY End.");
   if (result != kMaxFilesLoaded) {
-    return EndRun(run, ErrorText("  Couldn't open maxfiles.idx"),
+    return EndRun(run, "  Couldn't open maxfiles.idx: " + FailedFile(path, platform::LastErrorText()) + "\n",
                   Format("TALY Couldn't open \"%s\", rc=%d", path.c_str(), error), "TALY End.");
   }
   return true;

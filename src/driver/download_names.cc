@@ -3,7 +3,8 @@
 #include "driver/download_names.h"
 
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -46,23 +47,33 @@ void ReportRefused(RunContext& run, const std::string& name, const std::string& 
 
 }  // namespace
 
+// A log may send the same few names millions of times: each distinct name is
+// confined once, and a send keeps only whether it stays.
 StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays* days) {
   platform::DriveMap drives;
-  std::vector<std::optional<std::string>> changed(downloads.size());
+  struct Outcome {
+    bool kept = true;
+    std::optional<std::string> changed;  // the confined name, when it differs
+  };
+  std::unordered_map<std::string_view, Outcome> outcomeOf;  // views into downloads
   std::vector<bool> kept(downloads.size(), true);
-  std::set<std::string> refused;
   bool anyChanged = false;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
-    std::string name(downloads.Text(i));
-    Confined confined = Confine(name, drives);
-    if (!confined.name) {
-      kept[i] = false;
-      if (refused.insert(name).second) ReportRefused(run, name, confined.reason);
-    } else if (*confined.name != name) {
-      kept[i] = !Ignored(*confined.name, run.settings);
-      changed[i] = std::move(confined.name);
-      anyChanged = true;
+    auto [known, fresh] = outcomeOf.try_emplace(downloads.Text(i));
+    Outcome& outcome = known->second;
+    if (fresh) {
+      std::string name(downloads.Text(i));
+      Confined confined = Confine(name, drives);
+      if (!confined.name) {
+        outcome.kept = false;
+        ReportRefused(run, name, confined.reason);
+      } else if (*confined.name != name) {
+        outcome.kept = !Ignored(*confined.name, run.settings);
+        outcome.changed = std::move(confined.name);
+      }
     }
+    kept[i] = outcome.kept;
+    anyChanged = anyChanged || (outcome.kept && outcome.changed);
   }
   if (days != nullptr) days->KeepOnly(kept);
   if (!anyChanged) {
@@ -71,7 +82,9 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
   }
   StringList confined;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
-    if (kept[i]) confined.Append(changed[i] ? std::string_view(*changed[i]) : downloads.Text(i));
+    if (!kept[i]) continue;
+    const Outcome& outcome = outcomeOf.find(downloads.Text(i))->second;
+    confined.Append(outcome.changed ? std::string_view(*outcome.changed) : downloads.Text(i));
   }
   return confined;
 }

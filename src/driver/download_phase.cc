@@ -193,8 +193,9 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
 // while they are put together.
 void DownloadPhase::ReportAll(const RunCommit& commit) const {
   std::string console;
+  std::vector<bool> listReported(lists_.Lists().size(), false);
   for (const Tally& tally : tallies_) {
-    Report(tally, commit, console);
+    Report(tally, commit, console, listReported);
     if (console.size() >= kConsoleBlock) {
       Print(console);
       console.clear();
@@ -203,7 +204,8 @@ void DownloadPhase::ReportAll(const RunCommit& commit) const {
   if (!console.empty()) Print(console);
 }
 
-void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::string& console) const {
+void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::string& console,
+                           std::vector<bool>& listReported) const {
   if (tally.located == kNoArea) return ReportNoArea(run_, std::string(tally.name), console);
   ReportFallback(run_, tally.located, tally.name);
   const JobOutcome& outcome = lists_.Outcome(tally.slot);
@@ -211,11 +213,17 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
   const std::string& listPath = spellings_[tally.listSpelling];
   const char* path = listPath.c_str();
   unsigned count = tally.count;
-  const PartReport* pending = Counts(outcome) ? commit.ListPending(lists_.Lists()[tally.slot.list].listPath) : nullptr;
+  const ListUpdate& update = lists_.Lists()[tally.slot.list];
+  const PartReport* pending = Counts(outcome) ? commit.ListPending(update.listPath) : nullptr;
+  bool firstOfList = !listReported[tally.slot.list];
   if (pending != nullptr) {
     run_.trouble.skippedList = true;
     run_.trouble.leftPending = true;
-    console.append(Format("  Couldn't write %s (%s), skipped until the next run!\n", path, pending->reason.c_str()));
+    listReported[tally.slot.list] = true;
+    if (firstOfList) {
+      console.append(Format("  Couldn't write %s (%s), skipped until the next run!\n", path,
+                            HostAndReason(listPath, pending->reason).c_str()));
+    }
     run_.LogLine(Format("TALY Couldn't write %s, rc=%d (%s), file %s skipped until the next run", path,
                         pending->error, pending->reason.c_str(), entry.c_str()),
                  ActivityLog::kError);
@@ -226,7 +234,11 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
     case kBackupNotOpened:
     case kListNotCreated:
       run_.trouble.skippedList = true;
-      console.append(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(listPath).c_str()));
+      listReported[tally.slot.list] = true;
+      if (firstOfList) {
+        console.append(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(listPath).c_str()) +
+                       FailedFileLine(listPath, update.failureReason));
+      }
       run_.LogLine(Format("TALY Couldn't open %s, file %s skipped", path, entry.c_str()), ActivityLog::kBeginEnd);
       return;
     case kFileNotListed:

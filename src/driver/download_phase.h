@@ -61,7 +61,10 @@ class DownloadPhase {
   // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);
   // Writes the lines of a tally, its console line onto console.
-  void Report(const Tally& tally, const RunCommit& commit, std::string& console) const;
+  // listReported marks the lists whose failure has its console line already:
+  // one line a list, however many of its raises it stopped.
+  void Report(const Tally& tally, const RunCommit& commit, std::string& console,
+              std::vector<bool>& listReported) const;
 
   RunContext& run_;
   const AreaDatabase& areas_;

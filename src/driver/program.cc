@@ -33,7 +33,7 @@ bool OpenActivityLog(RunContext& run) {
   if (!run.settings.LogFile) return true;
   run.log.SetFlushEachLine(run.settings.Debug);
   if (run.log.OpenLog(*run.settings.LogFile, kBeginMessage) != ActivityLog::kLogOpened) {
-    Print("  Error opening log file!\n");
+    Print("  Error opening log file!\n" + FailedFileLine(*run.settings.LogFile, platform::LastErrorText()));
     return false;
   }
   if (platform::HasPriorityControl()) {
@@ -47,8 +47,10 @@ bool OpenUploadLog(RunContext& run) {
   if (!run.settings.UploadLog) return true;
   if (run.uploadLog.Open(*run.settings.UploadLog, true)) return true;
   int error = platform::LastErrorNumber();
-  return EndRun(run, ErrorText("  Error opening upload log file"),
-                Format("TALY Couldn't open upload log file %s, errno=%d", run.settings.UploadLog->c_str(), error),
+  const std::string& path = *run.settings.UploadLog;
+  return EndRun(run, "  Error opening upload log file: " + FailedFile(path, platform::LastErrorText()) + "\n",
+                Format("TALY Couldn't open upload log file %s, errno=%d (%s)", path.c_str(), error,
+                       platform::LastErrorText().c_str()),
                 Format("TALY End. %ld files processed", run.filesProcessed));
 }
 

@@ -21,18 +21,23 @@ bool WriteReport(RunContext& run) {
   ListDescriptions descriptions(s);
   ReportResult result = RunTopFilesReport(s, run.flags, &descriptions);
   int error = platform::LastErrorNumber();
+  std::string reason = platform::LastErrorText();
   if (result <= kReportWritten) return true;
+  // The error report's reason names the file both ways.
+  auto failed = [&](const char* text, const std::optional<std::string>& path) {
+    return std::string(text) + ": " + FailedFile(path.value_or(""), reason) + "\n";
+  };
   switch (result) {
     case kReportNoMemory:
       return EndRun(run, "  Error allocating memory!\n", "TALY Couldn't allocate enough memory", end);
     case kReportBBSOutFailed:
-      return EndRun(run, ErrorText("  Couldn't write BBS output file"),
+      return EndRun(run, failed("  Couldn't write BBS output file", s.BBSOut),
                     Format("TALY Error creating %s (rc=%d)", s.BBSOut.value_or("").c_str(), error), end);
     case kReportTextOutFailed:
-      return EndRun(run, ErrorText("  Couldn't write text output file"),
+      return EndRun(run, failed("  Couldn't write text output file", s.TextOut),
                     Format("TALY Error creating %s (rc=%d)", s.TextOut.value_or("").c_str(), error), end);
     case kReportHtmlOutFailed:
-      return EndRun(run, ErrorText("  Couldn't write HTML output file"),
+      return EndRun(run, failed("  Couldn't write HTML output file", s.HtmlOut),
                     Format("TALY Error creating %s (rc=%d)", s.HtmlOut.value_or("").c_str(), error), end);
     case kReportHistoryDamaged:
       return EndRun(run, Format("  Error reading the history %s (%s)\n", s.History->c_str(), platform::LastErrorText().c_str()),

@@ -14,8 +14,16 @@ std::string ErrorText(const std::string& text) { return text + ": " + platform::
 
 std::string FailedFile(const std::string& path, const std::string& reason) {
   std::string host = platform::HostPathOf(path);
+  if (host != path && !reason.empty() && reason.compare(0, host.size(), host) == 0) return path + ": " + reason;
   std::string named = host == path ? path : path + " (" + host + ")";
   return reason.empty() ? named : named + ": " + reason;
+}
+
+// A reason that begins with the host path (one of the program's own) names it already.
+std::string HostAndReason(const std::string& path, const std::string& reason) {
+  std::string host = platform::HostPathOf(path);
+  if (host == path || reason.compare(0, host.size(), host) == 0) return reason;
+  return host + ": " + reason;
 }
 
 std::string FailedFileLine(const std::string& path, const std::string& reason) {

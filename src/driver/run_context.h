@@ -57,6 +57,9 @@ std::string ErrorText(const std::string& text);
 // The file a failure met, as the sysop wrote it and as the host path where that
 // differs, and the system's reason: "c:\taly.sta (/srv/bbs/c/taly.sta): Permission denied".
 std::string FailedFile(const std::string& path, const std::string& reason);
+// The host path where it differs from the path as written, and the reason:
+// for a message that names the file as written already.
+std::string HostAndReason(const std::string& path, const std::string& reason);
 // The line under a console message that leaves no room for it: two blanks and
 // FailedFile in parentheses, with a line end.
 std::string FailedFileLine(const std::string& path, const std::string& reason);

@@ -1,6 +1,8 @@
 // The decisions on each part of a run journal and the finishing of a whole one.
 #include "journal/journal_recovery.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "lists/line_proof.h"
@@ -68,7 +70,8 @@ class Finisher {
   bool FinishHistory(JournalHistory& history);
   StatsRound HistoryOnce(JournalHistory& history);
   void FinishPositions();
-  bool FinishUpload(const JournalUpload& upload);
+  bool FinishUpload(JournalUpload& upload);
+  bool SettleUploadLog(JournalUpload& upload);
   bool ReadUploadCheck(const JournalUpload& upload, UploadCheck& check);
   void Close();
 
@@ -409,11 +412,14 @@ void Finisher::FinishPositions() {
   positions = std::move(left);
 }
 
-bool Finisher::FinishUpload(const JournalUpload& upload) {
+bool Finisher::FinishUpload(JournalUpload& upload) {
   UploadCheck check;
   if (!ReadUploadCheck(upload, check)) return Pend(PartKind::Upload, upload.path);
   if (check.missing.empty()) return Done(PartKind::Upload, upload.path, PartOutcome::AlreadyDone);
   PartOutcome outcome = check.changedSince ? PartOutcome::AppliedToChanged : PartOutcome::Applied;
+  // The lines go behind what the log holds now; the journal learns where that
+  // ends first, so that an append cut short there is told apart from one not made.
+  if (check.changedSince && !SettleUploadLog(upload)) return Pend(PartKind::Upload, upload.path);
   if (!disk_.Append(upload.path, check.missing)) return Pend(PartKind::Upload, upload.path);
   if (!ReadUploadCheck(upload, check)) return Pend(PartKind::Upload, upload.path);
   if (!check.missing.empty()) {
@@ -421,6 +427,19 @@ bool Finisher::FinishUpload(const JournalUpload& upload) {
     return PendFor(PartKind::Upload, upload.path, 0, "the lines did not reach the file");
   }
   return Done(PartKind::Upload, upload.path, outcome);
+}
+
+// Gives the upload part the log's size and tail hash as they are now, and
+// writes the journal with them.
+bool Finisher::SettleUploadLog(JournalUpload& upload) {
+  std::string tail;
+  std::uint64_t size = 0;
+  platform::OpenResult read = disk_.ReadFrom(upload.path, std::numeric_limits<std::uint64_t>::max(), tail, size);
+  if (read == platform::OpenResult::Ok) read = disk_.ReadFrom(upload.path, UploadTailStart(size), tail, size);
+  if (read == platform::OpenResult::Failed) return false;
+  upload.sizeBefore = read == platform::OpenResult::Ok ? size : 0;
+  upload.tailHash = Fnv1a64(read == platform::OpenResult::Ok ? std::string_view(tail) : std::string_view());
+  return WriteJournal(disk_, path_, remaining_);
 }
 
 // Reads what CheckUpload needs: the log from its tail hash on, or the whole log

@@ -302,6 +302,8 @@ TEST(JournalRecovery, CrashAfterAnyChangeEndsAsTheUninterruptedRun) {
       {"nothing changed since", Scene(), [](Files&) {}},
       {"the sysop edited a list", Scene(), [](Files& f) { f[kUtil] = "foo.zip 3\nnew.zip 0\nbar.zip 1\n"; }},
       {"the sysop deleted the stat file", Scene(), [](Files& f) { f.erase(kStats); }},
+      {"the upload log was rotated", Scene(), [](Files& f) { f[kUpload] = "01 Mar 00:00:01 UL: NEW.ZIP (by Cy)"; }},
+      {"the upload log was removed", Scene(), [](Files& f) { f.erase(kUpload); }},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -91,7 +91,11 @@ bool ReplacementFile::KeepBackup(const std::string& backupPath) {
   backupPath_ = backupPath;
   if (!TargetExists()) return true;
   if (ShouldFail(FaultPoint::Backup)) return FailAt(ReplacementStage::Backup, EIO);
-  return CopyTargetTo(backupPath) || RecordFailure(ReplacementStage::Backup);
+  if (CopyTargetTo(backupPath)) return true;
+  // The failure is the backup's, not the target's: the reason says which file.
+  RecordFailure(ReplacementStage::Backup);
+  failure_.reason = "the backup " + HostPathOf(backupPath) + ": " + failure_.reason;
+  return false;
 }
 
 // The check of the target and the rename follow each other with nothing

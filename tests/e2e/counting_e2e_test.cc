@@ -228,9 +228,10 @@ TEST(CountingRun, MissingLogsAreSkipped) {
   tree.Write("c:\\taly.ctl", kControl + "BBSLog c:\\logs\\none.log\r\n");
   ProgramResult r = tree.RunWithControl();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.err.find("\xfe Parsing c:\\logs\\none.log unable to open, skipped\n\xfe Nothing to do!\n\n"),
+  EXPECT_NE(r.err.find("\xfe Parsing c:\\logs\\none.log unable to open, skipped\n  (c:\\logs\\none.log ("),
             std::string::npos)
       << r.err;
+  EXPECT_NE(r.err.find(")\n\xfe Nothing to do!\n\n"), std::string::npos) << r.err;
   EXPECT_NE(tree.Read("c:\\taly.log").value_or("").find("TALY Couldn't open c:\\logs\\none.log, rc="), std::string::npos);
 }
 

@@ -127,7 +127,13 @@ TEST(Startup, ActivityLogThatCannotBeOpened) {
   tree.Write("c:\\taly.ctl", kMinimalControl + "LogFile c:\\no\\such\\dir\\taly.log\r\n");
   ProgramResult r = tree.RunWithControl();
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "\xfe Reading config...\n  Error opening log file!\n");
+  // The line under the message names the file both ways and says why.
+  EXPECT_EQ(r.err.rfind("\xfe Reading config...\n  Error opening log file!\n  (c:\\no\\such\\dir\\taly.log (", 0), 0u)
+      << r.err;
+#ifndef _WIN32
+  EXPECT_EQ(r.err, "\xfe Reading config...\n  Error opening log file!\n  (c:\\no\\such\\dir\\taly.log (" +
+                       tree.Host("c:\\no\\such\\dir\\taly.log") + "): No such file or directory)\n");
+#endif
 }
 
 TEST(Startup, UploadLogThatCannotBeOpened) {
