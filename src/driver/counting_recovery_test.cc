@@ -11,6 +11,7 @@
 #include "driver/counting_tree_test_support.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/files.h"
 
 namespace taly {
 namespace {
@@ -194,10 +195,13 @@ int CallThatSays(FaultPoint point, const std::string& text) {
 // reason; the lists are done at once, and the next run adds the totals once.
 TEST(CountingRunFailure, StatFileThatCannotBeReplacedKeepsTheTotalsPending) {
   const TreeState uninterrupted = UninterruptedState();
-  const std::string refused = "  Error writing statistics (" + SystemText(EACCES) + "), the totals stay pending!\n";
-  int call = CallThatSays(FaultPoint::Create, refused);
+  // The line names the stat file as written and as the host path.
+  const std::string refusedEnd = ": " + SystemText(EACCES) + "), the totals stay pending!\n";
+  int call = CallThatSays(FaultPoint::Create, refusedEnd);
   ASSERT_NE(call, 0);
   CountingTree tree;
+  const std::string refused =
+      "  Error writing statistics (c:\\taly.sta (" + platform::HostPathOf("c:\\taly.sta") + ")" + refusedEnd;
   const TreeState before = tree.State();
   platform::FailNth(FaultPoint::Create, call);
   RunResult failed = tree.Run();

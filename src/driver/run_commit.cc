@@ -299,7 +299,8 @@ void RunCommit::ReportStatistics() {
     ReportDamagedCopy(run_, statEditor_.Damage(), statEditor_.CopyPath(), statEditor_.CopyIsNew());
   const PartReport* stats = FindPart(report_, PartKind::Stats, std::string());
   if (stats == nullptr || stats->outcome != PartOutcome::Pending) return;
-  Print(Format("  Error writing statistics (%s), the totals stay pending!\n", stats->reason.c_str()));
+  Print(Format("  Error writing statistics (%s), the totals stay pending!\n",
+               FailedFile(stats->path, stats->reason).c_str()));
   run_.LogLine(Format("TALY Error writing statistics %s, rc=%d (%s) - the totals stay pending", stats->path.c_str(),
                       stats->error, stats->reason.c_str()),
                ActivityLog::kError);
