@@ -252,13 +252,13 @@ TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
 // A journal that cannot be used is left alone, and so is every other file.
 TEST(CountingRunFailure, UnusableJournalEndsTheRunBeforeAnythingChanges) {
   const std::string damaged = "TALYJRNL\x01\0\0\0 and then nothing that fits";
-  const std::string newer = std::string("TALYJRNL\x04\0\0\0", 12) + std::string(24, '\0');
+  const std::string newer = std::string("TALYJRNL\x05\0\0\0", 12) + std::string(24, '\0');
   struct Case {
     const char* what;
     std::string journal;
     const char* says;
   } cases[] = {{"damaged", damaged, "  The run journal c:\\taly.tlj is damaged ("},
-               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 4)"}};
+               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 5)"}};
   for (const Case& c : cases) {
     CountingTree tree;
     tree.Write("c:\\taly.tlj", c.journal);

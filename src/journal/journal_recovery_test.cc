@@ -657,7 +657,7 @@ TEST(JournalRecovery, JournalIsReadOnlyWhole) {
   std::string damaged = scene.start[kJournal];
   damaged.pop_back();
   std::string newer = scene.start[kJournal];
-  newer[8] = 4;
+  newer[8] = static_cast<char>(kJournalVersion + 1);
   struct Case {
     const char* what;
     std::function<void(MemoryJournalDisk&)> arrange;
