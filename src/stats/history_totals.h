@@ -52,4 +52,15 @@ struct PeriodTotals {
 bool SumHistory(std::string_view bytes, const std::vector<DayRange>& ranges, std::vector<PeriodTotals>& totals,
                 std::string& damage);
 
+enum class HistorySum {
+  Summed,      // a missing file is an empty history
+  Unreadable,  // the file cannot be opened or read: the last error says why
+  Damaged,     // damage names the first line it cannot read
+};
+
+// SumHistory over the file at path, read a block at a time, so that memory
+// grows with the files of the periods and not with the history's size.
+HistorySum SumHistoryFile(const std::string& path, const std::vector<DayRange>& ranges,
+                          std::vector<PeriodTotals>& totals, std::string& damage);
+
 }  // namespace taly

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stats/download_history.h"
+#include "support/test_files.h"
 
 namespace taly {
 namespace {
@@ -47,6 +48,36 @@ TEST(HistoryTotals, EachPeriodSumsItsOwnDaysByFile) {
   EXPECT_FALSE(totals[0].firstDay);
   EXPECT_FALSE(SumHistory(history + "bad line\n", {kAllDays}, totals, damage));
   EXPECT_EQ(damage, "line 8: not four fields separated by tabs");
+}
+
+// A file of several blocks, lines cut at the blocks' edges, sums as its bytes
+// in one piece do, and a damaged line far into it is named by its number.
+TEST(HistoryTotals, AFileReadInBlocksSumsAsItsBytesDo) {
+  testing::TempDriveC dir;
+  std::string history = std::string(kHistoryHeader) + "\r\n";
+  for (int i = 0; i < 60000; ++i) {
+    history += FormatDay(Day("2026-01-01") + i % 300) + "\t" + std::to_string(1 + i % 7) + "\tArea " +
+               std::to_string(i % 5) + "\tc:\\files\\file" + std::to_string(i % 997) + ".zip\r\n";
+  }
+  ASSERT_GT(history.size(), std::size_t{2} << 20);
+  testing::WriteHostFile(dir / "history.tsv", history);
+  const std::vector<DayRange> ranges = {kAllDays, LastDays(Day("2026-06-30"), 30)};
+  std::vector<PeriodTotals> fromFile, fromBytes;
+  std::string damage;
+  ASSERT_EQ(SumHistoryFile("c:\\history.tsv", ranges, fromFile, damage), HistorySum::Summed) << damage;
+  ASSERT_TRUE(SumHistory(history, ranges, fromBytes, damage));
+  ASSERT_EQ(fromFile.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(fromFile[i].files, fromBytes[i].files);
+    EXPECT_EQ(fromFile[i].downloads, fromBytes[i].downloads);
+    EXPECT_EQ(fromFile[i].firstDay, fromBytes[i].firstDay);
+  }
+  EXPECT_EQ(fromFile[0].files.size(), 997u);
+  testing::WriteHostFile(dir / "history.tsv", history + "2026-13-01\t1\tA\tb.zip\r\n");
+  EXPECT_EQ(SumHistoryFile("c:\\history.tsv", ranges, fromFile, damage), HistorySum::Damaged);
+  EXPECT_EQ(damage, "line 60002: the day is not a date written YYYY-MM-DD");
+  EXPECT_EQ(SumHistoryFile("c:\\none.tsv", ranges, fromFile, damage), HistorySum::Summed);
+  EXPECT_EQ(fromFile[0].downloads, 0u);
 }
 
 }  // namespace

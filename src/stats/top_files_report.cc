@@ -188,15 +188,18 @@ CivilDay ReportDay() {
 // The history's totals for all time, the Recent days and the last month; a
 // history not made yet has none.
 ReportResult ReadHistoryTotals(const Settings& settings, std::vector<PeriodTotals>& totals) {
-  std::string bytes;
-  platform::OpenResult read = platform::ReadWholeFile(*settings.History, platform::Share::DenyWrite, bytes);
-  if (read == platform::OpenResult::Failed) return kReportStatUnopenable;
   CivilDay today = ReportDay();
   std::string damage;
-  if (SumHistory(bytes, {kAllDays, LastDays(today, settings.RecentDays), LastCalendarMonth(today)}, totals, damage))
-    return kReportWritten;
-  platform::SetLastError(EINVAL, "damaged history: " + damage);
-  return kReportHistoryDamaged;
+  switch (SumHistoryFile(*settings.History, {kAllDays, LastDays(today, settings.RecentDays), LastCalendarMonth(today)},
+                         totals, damage)) {
+    case HistorySum::Summed:
+      return kReportWritten;
+    case HistorySum::Unreadable:
+      return kReportStatUnopenable;
+    default:
+      platform::SetLastError(EINVAL, "damaged history: " + damage);
+      return kReportHistoryDamaged;
+  }
 }
 
 ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
