@@ -20,6 +20,7 @@ the control file and farea.dat name them in lower case, as a DOS-era BBS has the
 Usage: bench/taly_bench.py [--taly build/taly] [--runs 5] [--quick] [--only NAME[,NAME]]
 """
 import argparse
+import datetime
 import os
 import random
 import shutil
@@ -553,13 +554,59 @@ class Bench:
         return ten / one, 1.2, (f"peak {one / 1e6:.1f} MB over {mb} MB of log ({sends:,} sends), "
                                 f"{ten / 1e6:.1f} MB over {mb * 10} MB ({sends * 10:,} sends); 10,000 names")
 
+    # ------------------------------------------------------------ download history
+
+    def history_counting(self):
+        """The counting tree's forced run with History set, against the same run
+        without; the history is the one the first run made (one day of 1,000
+        files), as on a BBS whose history is merged into daily."""
+        root, env, big, mb, _, _ = self.counting_tree()
+        write_control(root, ["c:\\big.log"], farea=True, extra=("History c:\\history.tsv",), name="history.ctl")
+        with_history = self.taly_job(root, env, "/f", ctl="history.ctl")
+        with_history.run()
+        ratio, t, w, _ = side_by_side(with_history, self.taly_job(root, env, "/f"), self.runs)
+        return ratio, 1.05, f"with History {seconds(t)}, without {seconds(w)}; {mb} MB log"
+
+    def history_report(self):
+        """A report run over a ten-year history of a busy BBS (3,650 days of about
+        1,000 files each, of 20,000 distinct files), against awk summing the same
+        file by name; and the report's peak memory against the bytes of the
+        distinct names."""
+        root, env = self.tree("history")
+        days = 365 if self.quick else 3650
+        files = 20000
+        path = os.path.join(root, "HISTORY.TSV")
+        names = [f"c:\\files\\area{i % 200:03d}\\file{i:05d}.zip" for i in range(files)]
+        pick = random.Random(11)
+        start = datetime.date(2017, 1, 1)
+        lines = 0
+        with open(path, "w", newline="\n") as out:
+            out.write("day\tcount\tarea\tname\n")
+            for d in range(days):
+                day = (start + datetime.timedelta(days=d)).isoformat()
+                chosen = sorted(pick.sample(range(files), 1000))
+                out.write("".join(f"{day}\t{1 + (i * 7 + d) % 13}\tArea{i % 200:03d}\t{names[i]}\n" for i in chosen))
+                lines += len(chosen)
+        write_control(root, [], statistics_file=False, extra=(
+            "History c:\\history.tsv", "TextOut c:\\top.txt", "TextLine @RANK@ @NAME@ @DLS@ @SHARE@ @LAST@",
+            "RecentTextOut c:\\week.txt", "MonthTextOut c:\\month.txt"))
+        awk = Job(["awk", "-F", "\t", "NR > 1 { n[$4] += $2 } END { for (f in n) print n[f], f }", path], root, env)
+        taly = self.taly_job(root, env, "/s", "/!")
+        ratio, t, a, _ = side_by_side(taly, awk, self.runs)
+        rss = taly.peak_rss()
+        name_bytes = sum(len(n) for n in names)
+        size = os.path.getsize(path)
+        return ratio, 2.0, (f"taly {seconds(t)}, awk {seconds(a)}; {lines:,} day lines ({size / MB:.0f} MB), "
+                            f"{files:,} files; peak {rss / 1e6:.1f} MB")
+
 
 def a_seed(area):
     return len(area) * 7919 + sum(map(ord, area[0]))
 
 
 SCENARIOS = ["scan", "incremental", "counting", "second-run", "distinct", "list-copy", "init-date", "memory",
-             "many-distinct", "touched-lists", "big-list", "small-log", "memory-distinct", "memory-sends"]
+             "many-distinct", "touched-lists", "big-list", "small-log", "memory-distinct", "memory-sends",
+             "history-counting", "history-report"]
 
 
 def main():

@@ -31,6 +31,7 @@ enum ControlFileResult : int {
   kControlNoBBSLine = 19,
   kControlNoTextLine = 20,
   kControlBadTroubleExitCode = 21,
+  kControlBadRecentDays = 22,
 };
 
 // What the run driver prints with kControlIllegalLine and kControlUnknownKeyword:

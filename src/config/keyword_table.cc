@@ -124,7 +124,7 @@ ControlFileResult ApplyExcludeFromList(const KeywordValue& value, Settings& s) {
 using V = const KeywordValue&;
 using S = Settings&;
 
-constexpr std::array<Keyword, 47> kKeywords = {{
+constexpr std::array<Keyword, 64> kKeywords = {{
     {"farea", [](V v, S s) { return SetPath(s.FArea, v); }},
     {"logfile", [](V v, S s) { return SetPath(s.LogFile, v); }},
     {"bbslog", [](V v, S s) { return AppendPath(s.LogList, v); }},
@@ -145,6 +145,23 @@ constexpr std::array<Keyword, 47> kKeywords = {{
     {"killhardspace", [](V v, S s) { return SetIfYes(s.KillHardSpace, v); }},
     {"statistics", [](V v, S s) { return SetPath(s.Statistics, v); }},
     {"history", [](V v, S s) { return SetPath(s.History, v); }},
+    {"recentdays", [](V v, S s) { return SetNumber(s.RecentDays, v, 1, 3660, kControlBadRecentDays); }},
+    {"recenttextout", [](V v, S s) { return SetPath(s.Recent.TextOut, v); }},
+    {"recenttextline", [](V v, S s) { return SetText(s.Recent.TextLine, v); }},
+    {"recenttextheader", [](V v, S s) { return AppendText(s.Recent.TextHeader, v); }},
+    {"recenttextfooter", [](V v, S s) { return AppendText(s.Recent.TextFooter, v); }},
+    {"recentbbsout", [](V v, S s) { return SetPath(s.Recent.BBSOut, v); }},
+    {"recentbbsline", [](V v, S s) { return SetText(s.Recent.BBSLine, v); }},
+    {"recentbbsheader", [](V v, S s) { return AppendText(s.Recent.BBSHeader, v); }},
+    {"recentbbsfooter", [](V v, S s) { return AppendText(s.Recent.BBSFooter, v); }},
+    {"monthtextout", [](V v, S s) { return SetPath(s.Month.TextOut, v); }},
+    {"monthtextline", [](V v, S s) { return SetText(s.Month.TextLine, v); }},
+    {"monthtextheader", [](V v, S s) { return AppendText(s.Month.TextHeader, v); }},
+    {"monthtextfooter", [](V v, S s) { return AppendText(s.Month.TextFooter, v); }},
+    {"monthbbsout", [](V v, S s) { return SetPath(s.Month.BBSOut, v); }},
+    {"monthbbsline", [](V v, S s) { return SetText(s.Month.BBSLine, v); }},
+    {"monthbbsheader", [](V v, S s) { return AppendText(s.Month.BBSHeader, v); }},
+    {"monthbbsfooter", [](V v, S s) { return AppendText(s.Month.BBSFooter, v); }},
     {"top", [](V v, S s) { return SetNumber(s.Top, v, 1, 100, kControlBadTop); }},
     {"bbsout", [](V v, S s) { return SetPath(s.BBSOut, v); }},
     {"textout", [](V v, S s) { return SetPath(s.TextOut, v); }},

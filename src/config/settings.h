@@ -16,6 +16,22 @@ enum SortByValue : std::int16_t { kSortByName = 1, kSortByDate = 2 };
 // The values of the SortOrder setting.
 enum SortOrderValue : std::int16_t { kSortOrderAscending = 1, kSortOrderDescending = 2 };
 
+// The text and BBS outputs of a report over a period of the download history; a
+// line template left out is the all-time report's.
+struct PeriodOutputs {
+  std::optional<std::string> TextOut;
+  std::optional<std::string> TextLine;
+  StringList TextHeader;
+  StringList TextFooter;
+  std::optional<std::string> BBSOut;
+  std::optional<std::string> BBSLine;
+  StringList BBSHeader;
+  StringList BBSFooter;
+
+  // Whether any output of the period is named.
+  bool Any() const { return TextOut || BBSOut; }
+};
+
 struct Settings {
   std::optional<std::string> FArea;
   std::optional<std::string> LogFile;
@@ -32,6 +48,9 @@ struct Settings {
   bool KillHardSpace = false;
   std::optional<std::string> Statistics;
   std::optional<std::string> History;  // the download history, a line a day, area and file
+  std::int16_t RecentDays = 7;         // the period of the Recent report: the last days up to today
+  PeriodOutputs Recent;                // report: the last RecentDays days
+  PeriodOutputs Month;                 // report: the last calendar month
   std::int16_t Top = 25;
   std::optional<std::string> BBSOut;
   std::optional<std::string> TextOut;

@@ -27,6 +27,7 @@ const char* FixedMessage(ControlFileResult result) {
     case kControlNoBBSLine: return "  Missing BBSLine statement (can't use BBSOut without BBSLine)\n";
     case kControlNoTextLine: return "  Missing TextLine statement (can't use TextOut without TextLine)\n";
     case kControlBadTroubleExitCode: return "  Illegal TroubleExitCode (must be 0 or 2-125) in taly.ctl\n";
+    case kControlBadRecentDays: return "  Illegal RecentDays (must be 1-3660) in taly.ctl\n";
     default: return "";
   }
 }

@@ -11,6 +11,7 @@
 #include "driver/counting_tree_test_support.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
+#include "platform/files.h"
 
 namespace taly {
 namespace {
@@ -194,10 +195,13 @@ int CallThatSays(FaultPoint point, const std::string& text) {
 // reason; the lists are done at once, and the next run adds the totals once.
 TEST(CountingRunFailure, StatFileThatCannotBeReplacedKeepsTheTotalsPending) {
   const TreeState uninterrupted = UninterruptedState();
-  const std::string refused = "  Error writing statistics (" + SystemText(EACCES) + "), the totals stay pending!\n";
-  int call = CallThatSays(FaultPoint::Create, refused);
+  // The line names the stat file as written and as the host path.
+  const std::string refusedEnd = ": " + SystemText(EACCES) + "), the totals stay pending!\n";
+  int call = CallThatSays(FaultPoint::Create, refusedEnd);
   ASSERT_NE(call, 0);
   CountingTree tree;
+  const std::string refused =
+      "  Error writing statistics (c:\\taly.sta (" + platform::HostPathOf("c:\\taly.sta") + ")" + refusedEnd;
   const TreeState before = tree.State();
   platform::FailNth(FaultPoint::Create, call);
   RunResult failed = tree.Run();
@@ -248,13 +252,13 @@ TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
 // A journal that cannot be used is left alone, and so is every other file.
 TEST(CountingRunFailure, UnusableJournalEndsTheRunBeforeAnythingChanges) {
   const std::string damaged = "TALYJRNL\x01\0\0\0 and then nothing that fits";
-  const std::string newer = std::string("TALYJRNL\x04\0\0\0", 12) + std::string(24, '\0');
+  const std::string newer = std::string("TALYJRNL\x05\0\0\0", 12) + std::string(24, '\0');
   struct Case {
     const char* what;
     std::string journal;
     const char* says;
   } cases[] = {{"damaged", damaged, "  The run journal c:\\taly.tlj is damaged ("},
-               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 4)"}};
+               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 5)"}};
   for (const Case& c : cases) {
     CountingTree tree;
     tree.Write("c:\\taly.tlj", c.journal);

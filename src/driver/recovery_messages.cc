@@ -24,12 +24,20 @@ RecoveryLine PartLine(const PartReport& part, const std::string& runTime) {
   }
 }
 
-RecoveryLine ClosingLine(const RecoveryReport& report, const std::string& runTime, const std::string& journalPath) {
+RecoveryLine ClosingLine(const RecoveryReport& report, const std::string& runTime, const std::string& journalPath,
+                         const std::string& waitingSince) {
   if (report.fate == JournalFate::Kept) {
     return {Format("  Couldn't update the run journal %s (%s), the next run finishes it again\n", journalPath.c_str(),
                    report.reason.c_str()),
             Format("TALY Couldn't update run journal %s, rc=%d", journalPath.c_str(), report.error),
             ActivityLog::kError};
+  }
+  if (!waitingSince.empty()) {
+    return {Format("\xfe Work of the run of %s stays pending, waiting since the run of %s; the next run finishes it\n",
+                   runTime.c_str(), waitingSince.c_str()),
+            Format("TALY Work of the run of %s stays pending in %s, waiting since the run of %s", runTime.c_str(),
+                   journalPath.c_str(), waitingSince.c_str()),
+            ActivityLog::kWarning};
   }
   return {Format("\xfe Work of the run of %s stays pending, the next run finishes it\n", runTime.c_str()),
           Format("TALY Work of the run of %s stays pending in %s", runTime.c_str(), journalPath.c_str()),
@@ -49,12 +57,12 @@ RecoveryLine FinishingLine(const std::string& runTime) {
 }
 
 std::vector<RecoveryLine> RecoveryLines(const RecoveryReport& report, const std::string& runTime,
-                                        const std::string& journalPath) {
+                                        const std::string& journalPath, const std::string& waitingSince) {
   std::vector<RecoveryLine> lines;
   for (const PartReport& part : report.parts) {
     if (part.outcome != PartOutcome::AlreadyDone) lines.push_back(PartLine(part, runTime));
   }
-  if (report.fate != JournalFate::Removed) lines.push_back(ClosingLine(report, runTime, journalPath));
+  if (report.fate != JournalFate::Removed) lines.push_back(ClosingLine(report, runTime, journalPath, waitingSince));
   return lines;
 }
 

@@ -32,9 +32,11 @@ RecoveryLine FinishingLine(const std::string& runTime);
 // The lines for what FinishJournal did, in its order: a level-1 log line for each
 // part it applied, a warning for each file it found changed since, an error for
 // each part left pending, and at the end a line when work stays pending in the
-// journal at journalPath or the journal could not be updated.
+// journal at journalPath or the journal could not be updated. waitingSince, when
+// not empty, is the time of the earliest run whose work has waited ever since:
+// the closing line says it.
 std::vector<RecoveryLine> RecoveryLines(const RecoveryReport& report, const std::string& runTime,
-                                        const std::string& journalPath);
+                                        const std::string& journalPath, const std::string& waitingSince = "");
 
 // The line for a file that another program changed while this run worked on it
 // (its changes were applied to what it held then): a level-1 log line only,

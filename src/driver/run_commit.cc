@@ -21,6 +21,11 @@ namespace {
 
 bool SameFile(const std::string& a, const std::string& b) { return PathSpellingKey(a) == PathSpellingKey(b); }
 
+// The time since which work has waited, for the closing line; empty for none.
+std::string WaitingText(std::int64_t since) {
+  return since == 0 ? std::string() : RunTimeText(platform::ToLocalTime(static_cast<std::time_t>(since)));
+}
+
 const PartReport* FindPart(const RecoveryReport& report, PartKind kind, const std::string& path) {
   for (const PartReport& part : report.parts) {
     if (part.kind == kind && (path.empty() || part.path == path)) return &part;
@@ -80,7 +85,7 @@ bool RunCommit::FinishInterruptedRun(const std::string& endMessage) {
   RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats, &history);
   if (!stats.CopyPath().empty() && run_.settings.Statistics)
     ReportDamagedCopy(run_, stats.Damage(), stats.CopyPath(), stats.CopyIsNew());
-  for (const RecoveryLine& line : RecoveryLines(report, when, journalPath_)) Show(line);
+  for (const RecoveryLine& line : RecoveryLines(report, when, journalPath_, WaitingText(found.waitingSince))) Show(line);
   carried_ = std::move(report.pending);
   return true;
 }
@@ -173,6 +178,10 @@ RunJournal RunCommit::BuildJournal(const PendingWrites& scan) {
   lists_.clear();
   journal.stats = Stats(journal.lists);
   journal.history = History(journal.lists);
+  // Work carried from an earlier run has waited since that run, or since the
+  // run it had itself carried it from.
+  if (!carried_.Empty()) journal.waitingSince = carried_.waitingSince != 0 ? carried_.waitingSince : carried_.runTime;
+  waitingSince_ = journal.waitingSince;
   return journal;
 }
 
@@ -299,7 +308,8 @@ void RunCommit::ReportStatistics() {
     ReportDamagedCopy(run_, statEditor_.Damage(), statEditor_.CopyPath(), statEditor_.CopyIsNew());
   const PartReport* stats = FindPart(report_, PartKind::Stats, std::string());
   if (stats == nullptr || stats->outcome != PartOutcome::Pending) return;
-  Print(Format("  Error writing statistics (%s), the totals stay pending!\n", stats->reason.c_str()));
+  Print(Format("  Error writing statistics (%s), the totals stay pending!\n",
+               FailedFile(stats->path, stats->reason).c_str()));
   run_.LogLine(Format("TALY Error writing statistics %s, rc=%d (%s) - the totals stay pending", stats->path.c_str(),
                       stats->error, stats->reason.c_str()),
                ActivityLog::kError);
@@ -328,7 +338,8 @@ void RunCommit::ReportPending() {
     shown.fate = JournalFate::Rewritten;
   }
   if (shown.fate != JournalFate::Removed) run_.trouble.leftPending = true;
-  for (const RecoveryLine& line : RecoveryLines(shown, when, journalPath_)) Show(line);
+  std::int64_t since = applied_ ? waitingSince_ : carried_.waitingSince;
+  for (const RecoveryLine& line : RecoveryLines(shown, when, journalPath_, WaitingText(since))) Show(line);
 }
 
 void RunCommit::RemoveLeftoversOf(const RunJournal& journal) {

@@ -101,6 +101,7 @@ class RunCommit {
   RunContext& run_;
   std::string journalPath_;
   std::time_t runTime_;
+  std::int64_t waitingSince_ = 0;      // of the journal this run wrote: see RunJournal::waitingSince
   PlatformJournalDisk disk_;
   CounterListEditor listEditor_;
   StatFileEditor statEditor_;

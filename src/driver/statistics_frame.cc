@@ -42,7 +42,7 @@ bool ReadStatistics(RunContext& run, StatTable& stats, const std::string& endMes
     case kStatUnreadable:
       return EndRun(run,
                     Format("  Can't open stat file %s (%s) - left alone, aborting!\n", path.c_str(),
-                           platform::LastErrorText().c_str()),
+                           HostAndReason(path, platform::LastErrorText()).c_str()),
                     Format("TALY Couldn't open stat file %s, rc=%d - stat file left alone", path.c_str(), error),
                     endMessage);
     case kStatDamaged:

@@ -69,6 +69,19 @@ class Finisher {
   void FinishHistoryPart();
   bool FinishHistory(JournalHistory& history);
   StatsRound HistoryOnce(JournalHistory& history);
+  // The history's new bytes as the part would make them now.
+  struct HistoryPlan {
+    enum State { Unreadable, NothingToAdd, Refused, Ready } state = Unreadable;
+    Fingerprint current;
+    FileDecision decision = FileDecision::Done;
+    std::vector<HistoryEntry> updates;
+    std::string newBytes;
+    std::string reason;
+  };
+  HistoryPlan PlanHistory(const JournalHistory& history);
+  void PrepareHistory();
+  // Writes the journal as it now stands; true when it is on disk.
+  bool WriteJournalNow();
   void FinishPositions();
   bool FinishUpload(JournalUpload& upload);
   bool SettleUploadLog(JournalUpload& upload);
@@ -95,6 +108,8 @@ class Finisher {
   ListEditor& lists_;
   StatEditor& stats_;
   HistoryEditor* history_;
+  std::optional<HistoryPlan> prepared_;  // the history worked out before the stat part
+  bool historyOnDisk_ = false;           // the journal on disk knows the prepared history
   RecoveryReport report_;
   std::vector<bool> listDone_;  // one a list of remaining_: its file is as the run leaves it
 };
@@ -252,6 +267,7 @@ bool Finisher::ListsCarryTotals() const {
 void Finisher::FinishStatsPart() {
   if (!remaining_.stats) return CreditDoneLists(nullptr);
   CreditDoneLists(&remaining_.stats->later);
+  PrepareHistory();
   if (FinishStats(*remaining_.stats) && !ListsCarryTotals()) remaining_.stats.reset();
 }
 
@@ -293,7 +309,7 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
   // Before the file changes, the journal on disk must say what the change is.
   bool journalKnows = stats.later.empty() && stats.before == current && stats.after == result;
   stats = JournalStats{stats.path, current, result, std::move(updates), {}};
-  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) {
+  if (!journalKnows && !WriteJournalNow()) {
     Pend(PartKind::Stats, stats.path);
     return StatsRound::Pending;
   }
@@ -335,39 +351,82 @@ bool Finisher::FinishHistory(JournalHistory& history) {
   }
 }
 
-Finisher::StatsRound Finisher::HistoryOnce(JournalHistory& history) {
+// Reads the history and merges into it what the part adds, as it stands now.
+Finisher::HistoryPlan Finisher::PlanHistory(const JournalHistory& history) {
+  HistoryPlan plan;
   std::string bytes;
   platform::OpenResult read = ReadWhole(disk_, history.path, bytes);
   if (read == platform::OpenResult::Failed) {
-    Pend(PartKind::History, history.path);
-    return StatsRound::Pending;
+    plan.state = HistoryPlan::Unreadable;
+    return plan;
   }
-  Fingerprint current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
-  FileDecision decision = DecideFile(history.before, history.after, current);
-  std::vector<HistoryEntry> updates;
-  if (decision != FileDecision::Done) updates = history.updates;
-  updates.insert(updates.end(), history.later.begin(), history.later.end());
-  if (updates.empty()) {
-    history = JournalHistory{history.path, current, current, {}, {}};
-    Done(PartKind::History, history.path, PartOutcome::AlreadyDone);
-    return StatsRound::Done;
+  plan.current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
+  plan.decision = DecideFile(history.before, history.after, plan.current);
+  if (plan.decision != FileDecision::Done) plan.updates = history.updates;
+  plan.updates.insert(plan.updates.end(), history.later.begin(), history.later.end());
+  if (plan.updates.empty()) {
+    plan.state = HistoryPlan::NothingToAdd;
+    return plan;
   }
-  std::string newBytes, reason;
-  JournalHistory next{history.path, current, Fingerprint{}, updates, {}};
-  if (history_ == nullptr) reason = "no history editor";
-  if (history_ == nullptr || !history_->ApplyEntries(next, bytes, newBytes, reason)) {
-    PendFor(PartKind::History, history.path, 0, reason);
-    return StatsRound::Pending;
+  JournalHistory next{history.path, plan.current, Fingerprint{}, plan.updates, {}};
+  if (history_ == nullptr) plan.reason = "no history editor";
+  if (history_ == nullptr || !history_->ApplyEntries(next, bytes, plan.newBytes, plan.reason)) {
+    plan.state = HistoryPlan::Refused;
+    return plan;
   }
-  Fingerprint result = FingerprintOf(newBytes);
+  plan.state = HistoryPlan::Ready;
+  return plan;
+}
+
+// Works the history's new bytes out before the stat part writes the journal,
+// so that one write of the journal tells the changes of both files.
+void Finisher::PrepareHistory() {
+  if (!remaining_.history || history_ == nullptr) return;
+  JournalHistory& history = *remaining_.history;
+  HistoryPlan plan = PlanHistory(history);
+  if (plan.state != HistoryPlan::Ready) return;
+  history = JournalHistory{history.path, plan.current, FingerprintOf(plan.newBytes), std::move(plan.updates), {}};
+  prepared_ = std::move(plan);
+  prepared_->updates.clear();
+  historyOnDisk_ = false;
+}
+
+bool Finisher::WriteJournalNow() {
+  if (!WriteJournal(disk_, path_, remaining_)) return false;
+  if (prepared_) historyOnDisk_ = true;
+  return true;
+}
+
+Finisher::StatsRound Finisher::HistoryOnce(JournalHistory& history) {
+  // A history worked out before the stat part is taken as it is; the
+  // replacement still checks that the file holds what it was made from.
+  bool fromPrepared = prepared_.has_value();
+  HistoryPlan plan = fromPrepared ? std::move(*prepared_) : PlanHistory(history);
+  prepared_.reset();
+  switch (plan.state) {
+    case HistoryPlan::Unreadable:
+      Pend(PartKind::History, history.path);
+      return StatsRound::Pending;
+    case HistoryPlan::NothingToAdd:
+      history = JournalHistory{history.path, plan.current, plan.current, {}, {}};
+      Done(PartKind::History, history.path, PartOutcome::AlreadyDone);
+      return StatsRound::Done;
+    case HistoryPlan::Refused:
+      PendFor(PartKind::History, history.path, 0, plan.reason);
+      return StatsRound::Pending;
+    case HistoryPlan::Ready:
+      break;
+  }
+  Fingerprint result = FingerprintOf(plan.newBytes);
   // Before the file changes, the journal on disk must say what the change is.
-  bool journalKnows = history.later.empty() && history.before == current && history.after == result;
-  history = JournalHistory{history.path, current, result, std::move(updates), {}};
-  if (!journalKnows && !WriteJournal(disk_, path_, remaining_)) {
+  bool journalKnows = fromPrepared ? historyOnDisk_
+                                   : history.later.empty() && history.before == plan.current && history.after == result;
+  if (!fromPrepared) history = JournalHistory{history.path, plan.current, result, std::move(plan.updates), {}};
+  if (!journalKnows && !WriteJournalNow()) {
     Pend(PartKind::History, history.path);
     return StatsRound::Pending;
   }
-  std::vector<GroupMember> member{{history.path, std::move(newBytes), std::string(), current}};
+  std::vector<GroupMember> member{{history.path, std::move(plan.newBytes), std::string(), plan.current}};
   MemberResult replaced = disk_.ReplaceTogether(member).front();
   if (replaced.changedSince) return StatsRound::Changed;
   if (!replaced.replaced) {
@@ -376,7 +435,7 @@ Finisher::StatsRound Finisher::HistoryOnce(JournalHistory& history) {
   }
   history = JournalHistory{history.path, result, result, {}, {}};
   Done(PartKind::History, history.path,
-       decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
+       plan.decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
   return StatsRound::Done;
 }
 

@@ -254,10 +254,10 @@ TEST(JournalRecovery, ListsThenStatisticsThenHistoryThenPositionsThenUploadsThen
   MemoryJournalDisk disk(scene.start);
   RecoveryReport report = FinishFound(disk);
   EXPECT_EQ(disk.files, scene.finished);
-  // The journal takes the lists' totals and days in before the stat file
-  // changes, and learns the history's new fingerprint before the history does.
+  // The journal takes the lists' totals and days in, and the history's new
+  // fingerprint with them, in one write before the stat file changes.
   EXPECT_EQ(disk.changes, (std::vector<std::string>{"replace " + kUtil, "replace " + kGames, "replace " + kJournal,
-                                                    "replace " + kStats, "replace " + kJournal, "replace " + kHistory,
+                                                    "replace " + kStats, "replace " + kHistory,
                                                     "replace " + kBbsPosition, "replace " + kMailerPosition,
                                                     "append " + kUpload, "remove " + kJournal}));
   std::vector<PartKind> kinds;
@@ -657,7 +657,7 @@ TEST(JournalRecovery, JournalIsReadOnlyWhole) {
   std::string damaged = scene.start[kJournal];
   damaged.pop_back();
   std::string newer = scene.start[kJournal];
-  newer[8] = 4;
+  newer[8] = static_cast<char>(kJournalVersion + 1);
   struct Case {
     const char* what;
     std::function<void(MemoryJournalDisk&)> arrange;

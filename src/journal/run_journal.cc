@@ -297,6 +297,13 @@ bool ReadHistory(JournalReader& in, std::optional<JournalHistory>& history) {
          ReadHistoryEntries(in, h.later);
 }
 
+bool ReadWaitingSince(JournalReader& in, std::int64_t& since) {
+  std::uint64_t value = 0;
+  if (!in.U64(value)) return false;
+  since = static_cast<std::int64_t>(value);
+  return true;
+}
+
 // The parts of the body in their order, each with the version it came with.
 struct JournalPart {
   std::uint32_t since;
@@ -315,6 +322,8 @@ constexpr JournalPart kParts[] = {
      [](JournalReader& in, RunJournal& j) { return ReadStats(in, j.stats); }},
     {3, [](JournalWriter& out, const RunJournal& j) { WriteHistory(out, j.history); },
      [](JournalReader& in, RunJournal& j) { return ReadHistory(in, j.history); }},
+    {4, [](JournalWriter& out, const RunJournal& j) { out.U64(static_cast<std::uint64_t>(j.waitingSince)); },
+     [](JournalReader& in, RunJournal& j) { return ReadWaitingSince(in, j.waitingSince); }},
 };
 
 bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {

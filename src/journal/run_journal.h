@@ -9,8 +9,9 @@
 //
 //   offset  size  field
 //   0       8     "TALYJRNL"
-//   8       4     version, 3 (journals of versions 1 and 2, without proofs or
-//                 days, are finished too; they are rewritten as version 3)
+//   8       4     version, 4 (journals of versions 1 to 3, without proofs,
+//                 days or the waiting time, are finished too; they are
+//                 rewritten as version 4)
 //   12      8     the run's time, seconds since 1970 (signed)
 //   20      8     n, the length of the body
 //   28      n     the body: positions, upload, lists, statistics, history (below)
@@ -34,6 +35,10 @@
 //                before, fingerprint after, u32 update count, each: u32 day,
 //                text area, text name, u64 count; then u32 later count, each
 //                the same
+//   waiting      (version 4) u64 the time (seconds since 1970, signed) of the
+//                earliest run whose work has waited in the journal ever since,
+//                no run between having finished all of it; 0 for none before
+//                the journal's own run
 //
 // The parts stand in one table in run_journal.cc, each with the version it
 // came with: a new part goes at the end, with a new version.
@@ -56,7 +61,7 @@
 
 namespace taly {
 
-inline constexpr std::uint32_t kJournalVersion = 3;
+inline constexpr std::uint32_t kJournalVersion = 4;
 // The oldest version that is still read.
 inline constexpr std::uint32_t kOldestJournalVersion = 1;
 inline constexpr std::size_t kJournalHeaderSize = 28;
@@ -156,6 +161,7 @@ struct RunJournal {
   std::vector<JournalList> lists;
   std::optional<JournalStats> stats;
   std::optional<JournalHistory> history;
+  std::int64_t waitingSince = 0;  // the earliest run whose work waits in it, 0 for its own run
 
   // True when no part is left.
   bool Empty() const { return positions.empty() && !upload && lists.empty() && !stats && !history; }

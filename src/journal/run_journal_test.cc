@@ -34,6 +34,7 @@ RunJournal FullJournal() {
   journal.history = JournalHistory{"c:\\history.tsv", FingerprintOf("h"), FingerprintOf("h2"),
                                    {{20812, "Util", "c:\\files\\util\\foo.zip", 1}},
                                    {{20813, "", "b.zip", 0xFFFFFFFFFFull}}};
+  journal.waitingSince = 1699990000;
   return journal;
 }
 
@@ -49,6 +50,7 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.stats =
       JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
   journal.history = JournalHistory{"h.tsv", kNoFile, Fingerprint{true, 1, 2}, {{3, "Ar", "c:\\a.zip", 1}}, {}};
+  journal.waitingSince = -3;
   std::string expected = testing::RawJournal(-2)
                              .U32(1).Text("a.tly").Text("xy")
                              .U8(1).Text("up.log").U64(7).U64(9).Text("L\n")
@@ -60,6 +62,7 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
                              .U32(1).Text("c:\\b.zip").U32(5)
                              .U8(1).Text("h.tsv").File(0, 0, 0).File(1, 1, 2).U32(1).U32(3).Text("Ar").Text("c:\\a.zip")
                              .U64(1).U32(0)
+                             .Waiting(-3)
                              .Journal();
   EXPECT_EQ(EncodeJournal(journal), expected);
   EXPECT_EQ(EncodeJournal(RunJournal{}), testing::RawJournal().U32(0).U8(0).U32(0).U8(0).U8(0).Journal());
@@ -160,7 +163,7 @@ TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
   EXPECT_TRUE(read.lists[0].proof.empty());
   EXPECT_EQ(read.lists[0].tallies, (std::vector<JournalTally>{testing::Raise("a.zip", "A", 2, "c:\\a.zip")}));
   std::string again = EncodeJournal(read);
-  EXPECT_EQ(again.substr(8, 4), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(again.substr(8, 4), std::string(1, static_cast<char>(kJournalVersion)) + std::string(3, '\0'));
   RunJournal reread;
   ASSERT_EQ(ParseJournal(again, reread, damage), JournalParse::Ok) << damage;
   EXPECT_EQ(reread, read);
@@ -169,9 +172,9 @@ TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
 TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {
   RunJournal read;
   std::string damage;
-  std::string newer = testing::RawJournal(0, 4).U32(0).U8(0).U32(0).U8(0).U8(0).Journal();
+  std::string newer = testing::RawJournal(0, kJournalVersion + 1).U32(0).U8(0).U32(0).U8(0).U8(0).Journal();
   EXPECT_EQ(ParseJournal(newer, read, damage), JournalParse::UnknownVersion);
-  EXPECT_EQ(damage, "version 4");
+  EXPECT_EQ(damage, "version " + std::to_string(kJournalVersion + 1));
   EXPECT_EQ(ParseJournal(testing::RawJournal(0, 0).U32(0).U8(0).U32(0).U8(0).Journal(), read, damage),
             JournalParse::UnknownVersion);
   EXPECT_EQ(damage, "version 0");

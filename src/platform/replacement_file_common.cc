@@ -94,7 +94,7 @@ bool ReplacementFile::KeepBackup(const std::string& backupPath) {
   if (CopyTargetTo(backupPath)) return true;
   // The failure is the backup's, not the target's: the reason says which file.
   RecordFailure(ReplacementStage::Backup);
-  failure_.reason = "the backup " + backupPath + ": " + failure_.reason;
+  failure_.reason = "the backup " + HostPathOf(backupPath) + ": " + failure_.reason;
   return false;
 }
 

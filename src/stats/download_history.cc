@@ -72,7 +72,9 @@ CivilDay FirstDayOf(const std::vector<HistoryEntry>& additions) {
 
 }  // namespace
 
-HistoryCursor::HistoryCursor(std::string_view bytes) : bytes_(bytes) {
+HistoryCursor::HistoryCursor(std::string_view bytes, std::size_t linesBefore)
+    : bytes_(bytes), lineNumber_(linesBefore) {
+  if (linesBefore > 0) return;
   if (bytes_.substr(0, kByteOrderMark.size()) == kByteOrderMark) next_ = kByteOrderMark.size();
   std::string_view header;
   if (next_ < bytes_.size() && TakeLine(header) && header != kHistoryHeader)

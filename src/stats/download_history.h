@@ -47,7 +47,10 @@ struct HistoryEntry {
 // every line; the header must come first (an empty file has no records).
 class HistoryCursor {
  public:
-  explicit HistoryCursor(std::string_view bytes);
+  explicit HistoryCursor(std::string_view bytes) : HistoryCursor(bytes, 0) {}
+  // The same for a piece of a history made of whole lines, whose first line is
+  // the file's line linesBefore + 1 (the header is looked for only in the first).
+  HistoryCursor(std::string_view bytes, std::size_t linesBefore);
 
   // Fills record with the next line's; false at the end or at the first line
   // that is not a history line (Damaged then tells).
@@ -60,6 +63,8 @@ class HistoryCursor {
   std::size_t LineStart() const { return lineStart_; }
   // The line that Next gave last, without its line end.
   std::string_view Line() const { return line_; }
+  // The number of the last line taken (empty lines and the header included).
+  std::size_t LineNumber() const { return lineNumber_; }
 
  private:
   bool TakeLine(std::string_view& line);

@@ -30,25 +30,26 @@ ReportResult ReadEntries(const std::string& statPath, std::vector<StatEntry>& en
   return kReportWritten;
 }
 
-// Fills the row's date and size from the listed file; false when it cannot be opened.
-bool LookUp(const std::string& statName, ReportEntry& row) {
+// Appends the row of one entry unless it is excluded or, with ShowOnlyIfExists, missing.
+void AddRow(const Settings& settings, const RunFlags& flags, const StatEntry& entry, std::vector<ReportEntry>& rows) {
+  ReportEntry row;
+  row.displayName = DisplayName(entry.Name);
+  row.downloads = entry.Total;
+  if (MatchesAnyPattern(settings.ExcludeFromList, row.displayName)) return;
+  bool found = flags.SkipFileLookup || LookUpListedFile(entry.Name, row);
+  if (!found && settings.ShowOnlyIfExists) return;
+  rows.push_back(std::move(row));
+}
+
+}  // namespace
+
+bool LookUpListedFile(const std::string& statName, ReportEntry& row) {
   platform::FileInfo info;
   if (platform::QueryFile(statName, info) != platform::OpenResult::Ok) return false;
   row.date = platform::ToLocalTime(info.lastAccess);
   row.size = info.size;
   return true;
 }
-
-// Appends the row of one entry unless it is excluded or, with ShowOnlyIfExists, missing.
-void AddRow(const Settings& settings, const RunFlags& flags, const StatEntry& entry, std::vector<ReportEntry>& rows) {
-  ReportEntry row{.displayName = DisplayName(entry.Name), .downloads = entry.Total, .date = {}, .size = {}};
-  if (MatchesAnyPattern(settings.ExcludeFromList, row.displayName)) return;
-  bool found = flags.SkipFileLookup || LookUp(entry.Name, row);
-  if (!found && settings.ShowOnlyIfExists) return;
-  rows.push_back(std::move(row));
-}
-
-}  // namespace
 
 std::string DisplayName(std::string_view statName) {
   if (statName.size() >= 2 && statName[1] == ':') statName.remove_prefix(2);

@@ -21,6 +21,10 @@ std::string DisplayName(std::string_view statName);
 // (nothing is appended then).
 ReportResult LoadReportEntries(const Settings& settings, const RunFlags& flags, std::vector<ReportEntry>& rows);
 
+// Fills the row's date and size from the listed file of that statistics name;
+// false when it cannot be opened.
+bool LookUpListedFile(const std::string& statName, ReportEntry& row);
+
 // Puts the rows in rank order: most downloads first, equal ones by name, equal
 // names in the order they came.
 void RankReportEntries(std::vector<ReportEntry>& rows);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "lists/civil_day.h"
 #include "platform/clock.h"
 
 namespace taly {
@@ -17,6 +18,20 @@ struct ReportEntry {
   std::uint32_t downloads = 0;              // the stat file's total
   std::optional<platform::LocalTime> date;  // the file's last access, local time
   std::optional<std::uint64_t> size;        // in bytes
+  // Known from the download history (empty or absent without one):
+  std::string statName;                     // the file as the history and the statistics name it
+  std::string area;                         // the area of its latest download
+  std::string description;                  // the description of its entry in its list
+  std::optional<CivilDay> lastDownload;     // the day of its latest download
+};
+
+// What the rows of a report add up to: the downloads of its period, the
+// number of files downloaded in it, and the first day it counted (absent when
+// the statistics file, which keeps no days, is the report's source).
+struct ReportSummary {
+  std::uint64_t downloads = 0;
+  std::size_t files = 0;
+  std::optional<CivilDay> firstDay;
 };
 
 }  // namespace taly

@@ -2,11 +2,19 @@
 // BBS output with their heads, page breaks and tails.
 #include "stats/top_files_report.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "lists/text_format.h"
+#include "lists/wild_match.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "stats/history_totals.h"
 #include "stats/html_report.h"
 #include "stats/report_entries.h"
 #include "stats/report_output.h"
@@ -51,56 +59,182 @@ std::string SizeInKilobytes(const std::optional<std::uint64_t>& size) {
 // counts as its size, and 0 (which the control file refuses) means one page.
 bool PageBreakBefore(int rank, int pageLength) { return pageLength != 0 && rank % pageLength == 0; }
 
-void WriteRanks(const Settings& settings, const std::vector<ReportEntry>& rows, ReportOutput& text, ReportOutput& bbs) {
+// The day as "2026-12-21", or "n/a".
+std::string DayText(const std::optional<CivilDay>& day) { return day ? FormatDay(*day) : std::string("n/a"); }
+
+// The part of total that count is, as "12.5%".
+std::string ShareText(std::uint64_t count, std::uint64_t total) {
+  if (total == 0) return "0.0%";
+  return Format("%.1f%%", 100.0 * static_cast<double>(count) / static_cast<double>(total));
+}
+
+void WriteLines(ReportOutput& out, const StringList& lines, const ReportSummary& summary) {
+  for (const ListItem& item : lines) out.Line(ExpandSummary(item.text, summary));
+}
+
+// The ranked rows of a report and what they add up to.
+struct RankedRows {
+  std::vector<ReportEntry> rows;
+  ReportSummary summary;
+};
+
+void WriteRanks(const Settings& settings, const RankedRows& ranked, ReportOutput& text, ReportOutput& bbs) {
   const std::string textLine = settings.TextLine.value_or(std::string());
   const std::string bbsLine = settings.BBSLine.value_or(std::string());
+  const std::vector<ReportEntry>& rows = ranked.rows;
   for (int rank = 1; rank <= settings.Top && static_cast<std::size_t>(rank) <= rows.size(); ++rank) {
     if (PageBreakBefore(rank, settings.PageLength)) {
-      bbs.Lines(settings.BBSPageFooter);
-      bbs.Lines(settings.BBSPageHeader);
+      WriteLines(bbs, settings.BBSPageFooter, ranked.summary);
+      WriteLines(bbs, settings.BBSPageHeader, ranked.summary);
     }
     const ReportEntry& entry = rows[static_cast<std::size_t>(rank - 1)];
-    text.Line(ExpandTemplate(textLine, entry, rank));
+    text.Line(ExpandTemplate(textLine, entry, rank, ranked.summary));
     if (settings.Debug) text.Flush();
-    bbs.Line(ExpandTemplate(bbsLine, entry, rank));
+    bbs.Line(ExpandTemplate(bbsLine, entry, rank, ranked.summary));
     if (settings.Debug) bbs.Flush();
   }
 }
 
-ReportResult WriteOutputs(const Settings& settings, const std::vector<ReportEntry>& rows) {
+ReportResult WriteOutputs(const Settings& settings, const RankedRows& ranked) {
   ReportOutput text;
   ReportOutput bbs;
   if (settings.TextOut && !text.Begin(*settings.TextOut)) return kReportTextOutFailed;
   if (settings.BBSOut && !bbs.Begin(*settings.BBSOut)) return kReportBBSOutFailed;
-  text.Lines(settings.TextHeader);
-  bbs.Lines(settings.BBSHeader);
-  bbs.Lines(settings.BBSPageHeader);
-  WriteRanks(settings, rows, text, bbs);
-  bbs.Lines(settings.BBSPageFooter);
-  text.Lines(settings.TextFooter);
-  bbs.Lines(settings.BBSFooter);
+  WriteLines(text, settings.TextHeader, ranked.summary);
+  WriteLines(bbs, settings.BBSHeader, ranked.summary);
+  WriteLines(bbs, settings.BBSPageHeader, ranked.summary);
+  WriteRanks(settings, ranked, text, bbs);
+  WriteLines(bbs, settings.BBSPageFooter, ranked.summary);
+  WriteLines(text, settings.TextFooter, ranked.summary);
+  WriteLines(bbs, settings.BBSFooter, ranked.summary);
   if (text.IsBegun() && !text.Commit()) return kReportTextOutFailed;
   if (bbs.IsBegun() && !bbs.Commit()) return kReportBBSOutFailed;
-  if (settings.HtmlOut && !WriteHtmlReport(settings, rows)) return kReportHtmlOutFailed;
+  if (settings.HtmlOut && !WriteHtmlReport(settings, ranked.rows)) return kReportHtmlOutFailed;
   return kReportWritten;
 }
 
-ReportResult Report(const Settings& settings, const RunFlags& flags) {
-  std::vector<ReportEntry> rows;
-  platform::WriteError("\xfe Reading statistics (may take a while)...\n");
-  ReportResult result = LoadReportEntries(settings, flags, rows);
+// The outputs of a period report: its header, its first Top rows and its
+// footer, each output with its own line template or the all-time one.
+ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& period, const RankedRows& ranked) {
+  ReportOutput text;
+  ReportOutput bbs;
+  if (period.TextOut && !text.Begin(*period.TextOut)) return kReportPeriodOutFailed;
+  if (period.BBSOut && !bbs.Begin(*period.BBSOut)) return kReportPeriodOutFailed;
+  const std::string textLine = period.TextLine.value_or(settings.TextLine.value_or(std::string()));
+  const std::string bbsLine = period.BBSLine.value_or(settings.BBSLine.value_or(std::string()));
+  WriteLines(text, period.TextHeader, ranked.summary);
+  WriteLines(bbs, period.BBSHeader, ranked.summary);
+  for (std::size_t i = 0; i < ranked.rows.size() && i < static_cast<std::size_t>(settings.Top); ++i) {
+    int rank = static_cast<int>(i) + 1;
+    text.Line(ExpandTemplate(textLine, ranked.rows[i], rank, ranked.summary));
+    bbs.Line(ExpandTemplate(bbsLine, ranked.rows[i], rank, ranked.summary));
+  }
+  WriteLines(text, period.TextFooter, ranked.summary);
+  WriteLines(bbs, period.BBSFooter, ranked.summary);
+  if (text.IsBegun() && !text.Commit()) return kReportPeriodOutFailed;
+  if (bbs.IsBegun() && !bbs.Commit()) return kReportPeriodOutFailed;
+  return kReportWritten;
+}
+
+// The stat file's rows, ranked; their summary adds up the rows kept.
+ReportResult StatFileRows(const Settings& settings, const RunFlags& flags, RankedRows& ranked) {
+  ReportResult result = LoadReportEntries(settings, flags, ranked.rows);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
+  RankReportEntries(ranked.rows);
+  for (const ReportEntry& row : ranked.rows) ranked.summary.downloads += row.downloads;
+  ranked.summary.files = ranked.rows.size();
+  return kReportWritten;
+}
+
+std::uint32_t ClampedDownloads(std::uint64_t downloads) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(downloads, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The first Top files of a period of the history, ranked; only those are looked
+// up on disk and in their lists.
+RankedRows HistoryRows(const Settings& settings, const RunFlags& flags, const PeriodTotals& totals,
+                       DescriptionLookup* descriptions) {
+  RankedRows ranked;
+  ranked.summary = ReportSummary{totals.downloads, totals.files.size(), totals.firstDay};
+  std::vector<ReportEntry> rows;
+  rows.reserve(totals.files.size());
+  for (const PeriodFile& file : totals.files) {
+    ReportEntry row;
+    row.displayName = DisplayName(file.name);
+    if (MatchesAnyPattern(settings.ExcludeFromList, row.displayName)) continue;
+    row.downloads = ClampedDownloads(file.downloads);
+    row.statName = file.name;
+    row.area = file.area;
+    row.lastDownload = file.lastDay;
+    rows.push_back(std::move(row));
+  }
   RankReportEntries(rows);
+  for (ReportEntry& row : rows) {
+    if (ranked.rows.size() >= static_cast<std::size_t>(settings.Top)) break;
+    bool found = flags.SkipFileLookup || LookUpListedFile(row.statName, row);
+    if (!found && settings.ShowOnlyIfExists) continue;
+    if (descriptions != nullptr && !flags.SkipFileLookup) row.description = descriptions->DescriptionOf(row.statName);
+    ranked.rows.push_back(std::move(row));
+  }
+  return ranked;
+}
+
+CivilDay ReportDay() {
+  platform::LocalTime now = platform::ToLocalTime(platform::Now());
+  return DayFromDate(CivilDate{now.year, now.month, now.day});
+}
+
+// The history's totals for all time, the Recent days and the last month; a
+// history not made yet has none.
+ReportResult ReadHistoryTotals(const Settings& settings, std::vector<PeriodTotals>& totals) {
+  CivilDay today = ReportDay();
+  std::string damage;
+  switch (SumHistoryFile(*settings.History, {kAllDays, LastDays(today, settings.RecentDays), LastCalendarMonth(today)},
+                         totals, damage)) {
+    case HistorySum::Summed:
+      return kReportWritten;
+    case HistorySum::Unreadable:
+      return kReportStatUnopenable;
+    default:
+      platform::SetLastError(EINVAL, "damaged history: " + damage);
+      return kReportHistoryDamaged;
+  }
+}
+
+ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+  std::vector<PeriodTotals> totals;
+  ReportResult result = ReadHistoryTotals(settings, totals);
+  if (result != kReportWritten) return result;
+  platform::WriteError("\xfe Sorting downloads...\n");
+  RankedRows allTime = HistoryRows(settings, flags, totals[0], descriptions);
   platform::WriteError("\xfe Writing output...\n");
-  return WriteOutputs(settings, rows);
+  result = WriteOutputs(settings, allTime);
+  if (result != kReportWritten) return result;
+  if (settings.Recent.Any()) {
+    result = WritePeriodOutputs(settings, settings.Recent, HistoryRows(settings, flags, totals[1], descriptions));
+    if (result != kReportWritten) return result;
+  }
+  if (settings.Month.Any())
+    return WritePeriodOutputs(settings, settings.Month, HistoryRows(settings, flags, totals[2], descriptions));
+  return kReportWritten;
+}
+
+ReportResult Report(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+  platform::WriteError("\xfe Reading statistics (may take a while)...\n");
+  if (settings.History) return HistoryReport(settings, flags, descriptions);
+  RankedRows ranked;
+  ReportResult result = StatFileRows(settings, flags, ranked);
+  if (result != kReportWritten) return result;
+  platform::WriteError("\xfe Writing output...\n");
+  return WriteOutputs(settings, ranked);
 }
 
 }  // namespace
 
-ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags) {
+ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
   try {
-    return Report(settings, flags);
+    return Report(settings, flags, descriptions);
   } catch (const std::bad_alloc&) {
     return kReportNoMemory;
   }
@@ -113,6 +247,22 @@ std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& ent
   line = ReplaceEvery(line, "@DLS@", PadLeft(std::to_string(entry.downloads), 4));
   line = ReplaceEvery(line, "@DATE@", ShortDate(entry.date));
   return ReplaceEvery(line, "@SIZE@", PadLeft(SizeInKilobytes(entry.size), 6));
+}
+
+std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& entry, int rank,
+                           const ReportSummary& summary) {
+  std::string line = ExpandTemplate(lineTemplate, entry, rank);
+  line = ReplaceEvery(line, "@AREA@", entry.area);
+  line = ReplaceEvery(line, "@DESC@", entry.description);
+  line = ReplaceEvery(line, "@SHARE@", ShareText(entry.downloads, summary.downloads));
+  return ReplaceEvery(line, "@LAST@", DayText(entry.lastDownload));
+}
+
+std::string ExpandSummary(std::string_view text, const ReportSummary& summary) {
+  std::string line(text);
+  line = ReplaceEvery(line, "@TOTAL@", std::to_string(summary.downloads));
+  line = ReplaceEvery(line, "@FILES@", std::to_string(summary.files));
+  return ReplaceEvery(line, "@FIRST@", DayText(summary.firstDay));
 }
 
 }  // namespace taly

@@ -30,7 +30,7 @@ TEST(ExpandTemplate, TokensOrderAndAlignment) {
   const std::string longTemplate = std::string(5000, '-') + "@NAME@" + std::string(5000, '+');
   auto row = [](std::string name, std::uint32_t downloads, std::optional<platform::LocalTime> when,
                 std::optional<std::uint64_t> size) {
-    return ReportEntry{.displayName = std::move(name), .downloads = downloads, .date = when, .size = size};
+    return ReportEntry{.displayName = std::move(name), .downloads = downloads, .date = when, .size = size, .statName = {}, .area = {}, .description = {}, .lastDownload = {}};
   };
   struct Case {
     std::string lineTemplate;
@@ -65,12 +65,12 @@ TEST(ReportRows, DisplayNameAndRankOrder) {
   EXPECT_EQ(DisplayName(""), "");
   // Most downloads first, then by name byte for byte (so "B" before "a" and "\x8e"),
   // and equal rows in the order they came.
-  std::vector<ReportEntry> rows = {{.displayName = "a", .downloads = 3, .date = {}, .size = 1},
-                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 2},
-                                   {.displayName = "\x8e", .downloads = 3, .date = {}, .size = 3},
-                                   {.displayName = "Z", .downloads = 65535, .date = {}, .size = 4},
-                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 5},
-                                   {.displayName = "C", .downloads = 0, .date = {}, .size = 6}};
+  std::vector<ReportEntry> rows = {{.displayName = "a", .downloads = 3, .date = {}, .size = 1, .statName = {}, .area = {}, .description = {}, .lastDownload = {}},
+                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 2, .statName = {}, .area = {}, .description = {}, .lastDownload = {}},
+                                   {.displayName = "\x8e", .downloads = 3, .date = {}, .size = 3, .statName = {}, .area = {}, .description = {}, .lastDownload = {}},
+                                   {.displayName = "Z", .downloads = 65535, .date = {}, .size = 4, .statName = {}, .area = {}, .description = {}, .lastDownload = {}},
+                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 5, .statName = {}, .area = {}, .description = {}, .lastDownload = {}},
+                                   {.displayName = "C", .downloads = 0, .date = {}, .size = 6, .statName = {}, .area = {}, .description = {}, .lastDownload = {}}};
   RankReportEntries(rows);
   std::vector<std::uint64_t> order;
   for (const ReportEntry& row : rows) order.push_back(*row.size);
@@ -268,6 +268,35 @@ TEST(TopFilesReport, FailuresWriteNothingOrKeepTheOldReport) {
     EXPECT_EQ(drive.Text(), "old report\r\n") << c.what;
     EXPECT_FALSE(drive.Bbs()) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace taly
+
+namespace taly {
+namespace {
+
+TEST(ExpandTemplate, HistoryTokensOfLinesHeadersAndFooters) {
+  ReportEntry entry;
+  entry.displayName = "FOO.ZIP";
+  entry.downloads = 3;
+  entry.area = "Utils";
+  entry.description = "Foo, a small utility";
+  entry.lastDownload = *ParseDay("2026-12-21");
+  const ReportSummary summary{.downloads = 24, .files = 5, .firstDay = *ParseDay("2026-12-01")};
+  struct Case {
+    const char* lineTemplate;
+    std::string expected;
+  } cases[] = {
+      {"@RANK@. @NAME@ @DLS@ @SHARE@", "  2. FOO.ZIP         3 12.5%"},
+      {"@AREA@: @DESC@ (@LAST@)", "Utils: Foo, a small utility (2026-12-21)"},
+      {"@TOTAL@ @FILES@ @FIRST@", "@TOTAL@ @FILES@ @FIRST@"},  // header tokens only in headers
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandTemplate(c.lineTemplate, entry, 2, summary), c.expected);
+  EXPECT_EQ(ExpandTemplate("@SHARE@ @LAST@", ReportEntry{}, 1, ReportSummary{}), "0.0% n/a");
+  EXPECT_EQ(ExpandSummary("@TOTAL@ downloads of @FILES@ files since @FIRST@", summary),
+            "24 downloads of 5 files since 2026-12-01");
+  EXPECT_EQ(ExpandSummary("since @FIRST@ @DLS@", ReportSummary{}), "since n/a @DLS@");
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(DownloadNames, DotsResolveInsideTheDriveAndNeverClimbAboveIt) {
 }
 
 TEST(DownloadNames, AHostPathUnderADriveCountsUnderItsDrivePath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tree's native path is on drive C: itself, which TALY_DRIVE_C stands in for (DriveMap's test "
+                  "covers native paths under a drive's directory)";
+#endif
   NamesTree tree("");
   tree.Write("c:\\logs\\bbs.log", Dl(tree.Host("c:\\files\\games") + "/DOOM.ZIP") + Dl("C:\\FILES\\GAMES\\DOOM.ZIP") +
                                       Dl(tree.Host("c:\\files\\util") + "/FOO.ZIP"));
@@ -70,6 +74,10 @@ TEST(DownloadNames, AHostPathUnderADriveCountsUnderItsDrivePath) {
 }
 
 TEST(DownloadNames, IgnorePathAppliesToTheDrivePathOfAHostPath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tree's native path is on drive C: itself, which TALY_DRIVE_C stands in for (DriveMap's test "
+                  "covers native paths under a drive's directory)";
+#endif
   NamesTree tree("", "IgnorePath c:\\files\\games\r\n");
   tree.Write("c:\\logs\\bbs.log", Dl(tree.Host("c:\\files\\games") + "/DOOM.ZIP") + Dl("C:\\FILES\\UTIL\\FOO.ZIP"));
   ProgramResult r = tree.RunWithControl();

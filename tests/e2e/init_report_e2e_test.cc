@@ -210,6 +210,70 @@ TEST(InitialisationRun, DateSortFindsEachStampInUpperCaseDirectories) {
   EXPECT_EQ(tree.Read("c:\\FILES\\UTIL\\SECOND.BBS"), "A.ZIP         [  0] Alpha\r\nFILES.BAK     [  0] The old list\r\n");
 }
 
+// A day relative to today, as the history writes it: days after (or before)
+// today, or the 15th of the month before (lastMonth).
+std::string DayText(int days, bool lastMonth = false) {
+  std::time_t now = std::time(nullptr);
+  std::tm day = *std::localtime(&now);
+  day.tm_hour = 12;
+  if (lastMonth) {
+    day.tm_mon -= 1;
+    day.tm_mday = 15;
+  } else {
+    day.tm_mday += days;
+  }
+  std::mktime(&day);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+  return text;
+}
+
+// The reports of a small history: all time, the last 7 days, the last month,
+// each summed by hand here.
+TEST(ReportRun, PeriodsOfTheHistoryEachWithTheirOutputsAndTokens) {
+  BbsTree tree;
+  tree.Write("c:\\taly.ctl",
+             "CounterStyle 1\r\nCounterLength 3\r\nAsciiAreaFile c:\\areas.txt\r\nHistory c:\\history.tsv\r\n"
+             "TextOut c:\\top.txt\r\nTextHeader All: @TOTAL@ in @FILES@ since @FIRST@\r\n"
+             "TextLine @RANK@ @NAME@ @DLS@ @SHARE@ @AREA@ @LAST@ @DESC@\r\n"
+             "RecentDays 7\r\nRecentTextOut c:\\week.txt\r\nRecentTextHeader Week: @TOTAL@ in @FILES@ since @FIRST@\r\n"
+             "RecentBBSOut c:\\week.bbs\r\nRecentBBSLine @NAME@ @DLS@\r\nRecentBBSFooter --\r\n"
+             "MonthTextOut c:\\month.txt\r\nMonthTextLine @NAME@ @DLS@ @SHARE@\r\nMonthTextFooter @TOTAL@\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+  tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP [  9] Foo tool\r\nBAR.ZIP [  2] Bar tool\r\n");
+  const std::string lastMonth = DayText(0, true);
+  std::string history = "day\tcount\tarea\tname\n";
+  history += "2020-01-01\t5\tOld\tc:\\files\\util\\bar.zip\n";
+  history += lastMonth + "\t2\tUtil\tc:\\files\\util\\foo.zip\n";
+  history += lastMonth + "\t1\tUtil\tc:\\files\\util\\gone.zip\n";
+  history += DayText(-2) + "\t3\tUtil\tc:\\files\\util\\foo.zip\n";
+  history += DayText(-1) + "\t1\tUtil\tc:\\files\\util\\bar.zip\n";
+  history += DayText(-30) + "\t4\tUtil\tc:\\files\\util\\foo.zip\n";
+  tree.Write("c:\\history.tsv", history);
+  ProgramResult r = tree.RunWithControl({"/s"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(tree.Read("c:\\top.txt"), "All: 16 in 3 since 2020-01-01\r\n"
+                                      "  1 FOO.ZIP         9 56.2% Util " + DayText(-2) + " Foo tool\r\n"
+                                      "  2 BAR.ZIP         6 37.5% Util " + DayText(-1) + " Bar tool\r\n"
+                                      "  3 GONE.ZIP        1 6.2% Util " + lastMonth + " \r\n");
+  EXPECT_EQ(tree.Read("c:\\week.txt"), "Week: 4 in 2 since " + DayText(-2) + "\r\n"
+                                       "  1 FOO.ZIP         3 75.0% Util " + DayText(-2) + " Foo tool\r\n"
+                                       "  2 BAR.ZIP         1 25.0% Util " + DayText(-1) + " Bar tool\r\n");
+  EXPECT_EQ(tree.Read("c:\\week.bbs"), "FOO.ZIP         3\r\nBAR.ZIP         1\r\n--\r\n");
+  std::string month = tree.Read("c:\\month.txt").value_or("");
+  // The 30 days before today may fall in the last month too.
+  bool thirtyDaysAgoLastMonth = DayText(-30).substr(0, 7) == lastMonth.substr(0, 7);
+  EXPECT_EQ(month, thirtyDaysAgoLastMonth ? "FOO.ZIP         6 85.7%\r\nGONE.ZIP        1 14.3%\r\n7\r\n"
+                                          : "FOO.ZIP         2 66.7%\r\nGONE.ZIP        1 33.3%\r\n3\r\n");
+  tree.Write("c:\\history.tsv", history + "yesterday\t1\tUtil\tx.zip\n");
+  ProgramResult damaged = tree.RunWithControl({"/s"});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_NE(damaged.err.find("  Error reading the history c:\\history.tsv (damaged history: line 8: the day is not a "
+                             "date written YYYY-MM-DD)\n"),
+            std::string::npos)
+      << damaged.err;
+}
+
 struct ReportTree : BbsTree {
   ReportTree() {
     Write("c:\\taly.ctl",

@@ -59,8 +59,25 @@ TEST(TroubleExitCode, WorkLeftPendingIsTroubleOnEveryRun) {
   std::filesystem::create_directory(tree.Host("c:\\files\\util\\FILES.BAK"));  // no backup can be kept
   ProgramResult first = tree.RunWithControl();
   EXPECT_EQ(first.exitCode, 7) << first.err;
-  ProgramResult second = tree.RunWithControl();
-  EXPECT_EQ(second.exitCode, 7) << second.err;
+  const std::string mark = "\xfe Work of the run of ";
+  std::size_t at = first.err.find(mark);
+  ASSERT_NE(at, std::string::npos) << first.err;
+  std::string firstRun = first.err.substr(at + mark.size(), first.err.find(" stays pending", at) - at - mark.size());
+  EXPECT_NE(first.err.find(mark + firstRun + " stays pending, the next run finishes it\n"), std::string::npos);
+  // Every later run that cannot finish it says since when it waits: since the
+  // first, also where it counts downloads of its own and writes its own journal.
+  tree.Write("c:\\files\\games\\FILES.BBS", "DOOM.ZIP       [  1] Doom\r\n");
+  tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\nGames c:\\files\\games\r\n");
+  std::string log = Dl("C:\\FILES\\UTIL\\FOO.ZIP");
+  for (int later = 0; later < 2; ++later) {
+    log += Dl("C:\\FILES\\GAMES\\DOOM.ZIP");
+    tree.Write("c:\\logs\\bbs.log", log);
+    ProgramResult again = tree.RunWithControl();
+    EXPECT_EQ(again.exitCode, 7) << again.err;
+    EXPECT_NE(again.err.find(" stays pending, waiting since the run of " + firstRun + "; the next run finishes it\n"),
+              std::string::npos)
+        << again.err;
+  }
 }
 
 TEST(TroubleExitCode, OnlyCodesThatMeanNothingElseAreAccepted) {
