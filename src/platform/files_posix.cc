@@ -17,6 +17,7 @@
 #include "platform/fault_injection.h"
 #include "platform/fd_write_posix.h"
 #include "platform/file_name_match.h"
+#include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
 #include "platform/directory_index_posix.h"
 #include "platform/process.h"
@@ -120,7 +121,11 @@ void InputFile::Close() {
 bool AppendFile::OpenForAppending(const std::string& path) {
   std::string host;
   if (!ToHostPath(path, host)) return false;
-  int fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // A log is appended to behind its links under the rule of the replacements:
+  // never through another user's link, never made through a dangling one.
+  std::string target = host;
+  if (!FollowTrustedSymbolicLinks(target)) return false;
+  int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetLastErrorFromSystem(errno);
     return false;

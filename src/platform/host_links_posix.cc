@@ -97,7 +97,7 @@ bool FollowTrustedSymbolicLinks(std::string& hostPath) {
   std::string untrusted = UntrustedLink(links, file.st_uid);
   if (untrusted.empty()) return true;
   return Refuse(EPERM, untrusted + " is a symbolic link whose owner neither is root nor owns " + hostPath +
-                           ": nothing is replaced behind it");
+                           ": nothing is written behind it");
 }
 
 }  // namespace taly::platform

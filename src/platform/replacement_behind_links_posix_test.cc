@@ -185,7 +185,7 @@ TEST(ReplacementBehindLinks, ALinkOfAnotherUserThanTheFilesOwnerIsRefused) {
     if (c.replaced) continue;
     EXPECT_EQ(file.Failure().number, EPERM) << c.what;
     EXPECT_EQ(file.Failure().reason, dir / "area/files.bbs" + " is a symbolic link whose owner neither is root nor owns " +
-                                         dir.path() + "/secret/passwd: nothing is replaced behind it")
+                                         dir.path() + "/secret/passwd: nothing is written behind it")
         << c.what;
     EXPECT_EQ(HostDirectoryNames(dir / "secret"), std::vector<std::string>{"passwd"}) << c.what << ": no backup";
     EXPECT_EQ(HostDirectoryNames(dir / "area"), std::vector<std::string>{"files.bbs"}) << c.what;

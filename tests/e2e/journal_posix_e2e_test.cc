@@ -364,7 +364,7 @@ TEST(RunJournal, AsRootNothingIsWrittenThroughAnotherUsersLinks) {
   EXPECT_TRUE(std::filesystem::is_symlink(positions));
   EXPECT_TRUE(tree.Exists("c:\\.my-own-notes.taly-3999999-Zz9"));
   EXPECT_NE(run.err.find(list + " is a symbolic link whose owner neither is root nor owns " +
-                         tree.Host("c:\\root-only\\passwd") + ": nothing is replaced behind it"),
+                         tree.Host("c:\\root-only\\passwd") + ": nothing is written behind it"),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("position file c:\\max\\max.tly can't be written (" + positions + " is a symbolic link to " +
@@ -372,6 +372,27 @@ TEST(RunJournal, AsRootNothingIsWrittenThroughAnotherUsersLinks) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(tree.Read("c:\\files\\games\\FILES.BBS"), "DOOM.ZIP       [  2] Doom\r\n");
+}
+
+// The activity log and the upload log are appended to under the same rule.
+TEST(RunJournal, AsRootNoLogIsAppendedToThroughAnotherUsersLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay links of other users";
+  for (const char* keyword : {"LogFile", "UploadLog"}) {
+    BbsTree tree;
+    tree.Write("c:\\taly.ctl", "CounterStyle 1\r\nCounterLength 3\r\nBBSLog c:\\max\\max.log\r\n" +
+                                   std::string(keyword) + " c:\\taly.log\r\n");
+    tree.Write("c:\\root-only\\shadow", "root:x\n");
+    const std::string log = tree.Host("c:\\taly.log");
+    ASSERT_EQ(::symlink(tree.Host("c:\\root-only\\shadow").c_str(), log.c_str()), 0);
+    ASSERT_EQ(::lchown(log.c_str(), 4321, 4321), 0);
+    ProgramResult run = tree.RunWithControl();
+    EXPECT_EQ(run.exitCode, 1) << keyword << run.err;
+    EXPECT_NE(run.err.find("is a symbolic link whose owner neither is root nor owns " +
+                           tree.Host("c:\\root-only\\shadow") + ": nothing is written behind it"),
+              std::string::npos)
+        << keyword << run.err;
+    EXPECT_EQ(tree.Read("c:\\root-only\\shadow"), "root:x\n") << keyword;
+  }
 }
 
 // Run as root, a rewritten list keeps its owner and group; elsewhere the
