@@ -1,6 +1,7 @@
 // Wording of every control file result.
 #include "driver/control_file_messages.h"
 
+#include "driver/run_context.h"
 #include "lists/text_format.h"
 #include "platform/errors.h"
 
@@ -43,7 +44,7 @@ std::string ControlFileMessage(ControlFileResult result, const std::string& path
   switch (result) {
     case kControlOk: return std::string();
     case kControlCannotOpen:
-      return Format("  Can't open %s (%s)\n", path.c_str(), platform::LastErrorText().c_str());
+      return Format("  Can't open %s (%s)\n", path.c_str(), HostAndReason(path, platform::LastErrorText()).c_str());
     case kControlIllegalLine: return "  Illegal config line in taly.ctl\n" + LineReference(diagnostics);
     case kControlUnknownKeyword: return "  Unknown config line in taly.ctl\n" + LineReference(diagnostics);
     default: return FixedMessage(result);

@@ -211,6 +211,7 @@ std::optional<std::string> SpelledName(const std::string& path) {
 }
 
 std::string HostPathOf(const std::string& path) {
+  if (path.empty()) return path;
   int number = LastErrorNumber();
   std::string text = LastErrorText();
   std::string host;
