@@ -166,6 +166,16 @@ def run(taly, root, switches, shim):
     return done.returncode, done.stdout, done.stderr
 
 
+def run_in_place(taly, tree, work, switches, shim):
+    """Runs a build on a tree moved to the one path both builds run at, since
+    messages name host paths."""
+    os.rename(tree, work)
+    try:
+        return run(taly, work, switches, shim)
+    finally:
+        os.rename(work, tree)
+
+
 def differences(a, b):
     """The paths under a and b whose bytes differ, or that only one of them holds."""
     found = []
@@ -193,11 +203,12 @@ def check_tree(number, rng, args, base, shim):
     for _ in range(rng.randrange(1, 4)):
         steps.append((rng.random(), [s for s, chance in [("/f", 0.3), ("ns", 0.2)] if rng.random() < chance]))
     shutil.copytree(old, new)
+    work = os.path.join(base, "tree")
     for step, (seed, switches) in enumerate(steps):
         append_logs(old, random.Random(seed), names)
         append_logs(new, random.Random(seed), names)
-        reference = run(args.reference, old, switches, shim)
-        candidate = run(args.taly, new, switches, shim)
+        reference = run_in_place(args.reference, old, work, switches, shim)
+        candidate = run_in_place(args.taly, new, work, switches, shim)
         where = f"tree {number} (seed {args.seed}), run {step + 1} {' '.join(switches)}"
         if reference != candidate:
             return f"{where}: exit code or console differs"

@@ -222,7 +222,10 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
     return ListState::Done;
   }
   Fingerprint result = FingerprintOf(newBytes);
-  std::vector<std::uint64_t> proof = LineProofOf(bytes, newBytes);
+  // The same bytes before and after as the journal's have its proof: a list of
+  // many megabytes is not walked for it once more.
+  bool asJournalled = journalBefore == current && list.after == result && !list.proof.empty();
+  std::vector<std::uint64_t> proof = asJournalled ? list.proof : LineProofOf(bytes, newBytes);
   settled = !(journalBefore == current && list.after == result && list.proof == proof);
   list.after = result;
   list.proof = std::move(proof);
