@@ -42,3 +42,14 @@ PageLength 20
 ;
 ; The same Top Files as a web page (title: HtmlTitle, default "Top downloads").
 HtmlOut c:\top.html
+;
+; Every download counted, a line a day, area and file (history.tsv, tab-separated),
+; and the reports over periods it makes possible: the last 7 days and the last
+; calendar month; the web page then shows all time, the last 30 and 7 days.
+History c:\history.tsv
+RecentDays 7
+RecentTextOut c:\week.txt
+RecentTextHeader Downloads of the last 7 days: @TOTAL@ of @FILES@ files since @FIRST@
+RecentTextLine  @RANK@.  @NAME@  @DLS@  @SHARE@  @AREA@  @DESC@
+MonthTextOut c:\month.txt
+MonthTextHeader Downloads of the last month: @TOTAL@ of @FILES@ files

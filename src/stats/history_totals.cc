@@ -24,6 +24,7 @@ class PeriodSums {
     if (!range_.Holds(record.day)) return;
     PeriodFile& file = FileOf(record);
     file.downloads += record.count;
+    if (range_.keepDays) file.days[record.day] += record.count;
     if (record.day >= file.lastDay) {
       file.lastDay = record.day;
       if (file.area != record.area) file.area.assign(record.area);
@@ -39,7 +40,7 @@ class PeriodSums {
     auto known = fileOf_.find(record.name);
     if (known != fileOf_.end()) return totals_.files[known->second];
     fileOf_.emplace(std::string(record.name), totals_.files.size());
-    totals_.files.push_back(PeriodFile{std::string(record.name), std::string(record.area), 0, record.day});
+    totals_.files.push_back(PeriodFile{std::string(record.name), std::string(record.area), 0, record.day, {}});
     return totals_.files.back();
   }
 
@@ -74,13 +75,15 @@ void TakeTotals(std::vector<PeriodSums>& sums, std::vector<PeriodTotals>& totals
 
 }  // namespace
 
-DayRange LastDays(CivilDay today, int count) { return DayRange{today - (count > 0 ? count : 1) + 1, today}; }
+DayRange LastDays(CivilDay today, int count) {
+  return DayRange{today - (count > 0 ? count : 1) + 1, today, false};
+}
 
 DayRange LastCalendarMonth(CivilDay today) {
   CivilDate date = DateFromDay(today);
   CivilDay firstOfThisMonth = DayFromDate(CivilDate{date.year, date.month, 1});
   CivilDate last = DateFromDay(firstOfThisMonth - 1);
-  return DayRange{DayFromDate(CivilDate{last.year, last.month, 1}), firstOfThisMonth - 1};
+  return DayRange{DayFromDate(CivilDate{last.year, last.month, 1}), firstOfThisMonth - 1, false};
 }
 
 bool SumHistory(std::string_view bytes, const std::vector<DayRange>& ranges, std::vector<PeriodTotals>& totals,

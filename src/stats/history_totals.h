@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +18,13 @@ namespace taly {
 struct DayRange {
   CivilDay first = 0;
   CivilDay last = 0;
+  bool keepDays = false;  // the files of its period keep their downloads of each day
   bool Holds(CivilDay day) const { return day >= first && day <= last; }
   bool operator==(const DayRange&) const = default;
 };
 
 // Every day there is.
-inline constexpr DayRange kAllDays{-2147483647, 2147483647};
+inline constexpr DayRange kAllDays{-2147483647, 2147483647, false};
 
 // The last count days up to today.
 DayRange LastDays(CivilDay today, int count);
@@ -36,6 +38,7 @@ struct PeriodFile {
   std::string area;  // of its latest line in the period
   std::uint64_t downloads = 0;
   CivilDay lastDay = 0;  // of its latest line in the period
+  std::map<CivilDay, std::uint64_t> days;  // its downloads by day, with DayRange::keepDays only
   bool operator==(const PeriodFile&) const = default;
 };
 

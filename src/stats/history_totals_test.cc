@@ -11,11 +11,11 @@ namespace {
 CivilDay Day(const char* text) { return *ParseDay(text); }
 
 TEST(HistoryTotals, PeriodsOfTheLastDaysAndTheLastCalendarMonth) {
-  EXPECT_EQ(LastDays(Day("2026-12-25"), 7), (DayRange{Day("2026-12-19"), Day("2026-12-25")}));
-  EXPECT_EQ(LastDays(Day("2026-12-25"), 1), (DayRange{Day("2026-12-25"), Day("2026-12-25")}));
-  EXPECT_EQ(LastCalendarMonth(Day("2026-12-25")), (DayRange{Day("2026-11-01"), Day("2026-11-30")}));
-  EXPECT_EQ(LastCalendarMonth(Day("2027-01-01")), (DayRange{Day("2026-12-01"), Day("2026-12-31")}));
-  EXPECT_EQ(LastCalendarMonth(Day("2024-03-31")), (DayRange{Day("2024-02-01"), Day("2024-02-29")}));
+  EXPECT_EQ(LastDays(Day("2026-12-25"), 7), (DayRange{Day("2026-12-19"), Day("2026-12-25"), false}));
+  EXPECT_EQ(LastDays(Day("2026-12-25"), 1), (DayRange{Day("2026-12-25"), Day("2026-12-25"), false}));
+  EXPECT_EQ(LastCalendarMonth(Day("2026-12-25")), (DayRange{Day("2026-11-01"), Day("2026-11-30"), false}));
+  EXPECT_EQ(LastCalendarMonth(Day("2027-01-01")), (DayRange{Day("2026-12-01"), Day("2026-12-31"), false}));
+  EXPECT_EQ(LastCalendarMonth(Day("2024-03-31")), (DayRange{Day("2024-02-01"), Day("2024-02-29"), false}));
 }
 
 // A small model: each period's sums worked out by hand from the lines.
@@ -33,16 +33,22 @@ TEST(HistoryTotals, EachPeriodSumsItsOwnDaysByFile) {
   std::string damage;
   ASSERT_TRUE(SumHistory(history, {kAllDays, LastDays(today, 7), LastCalendarMonth(today)}, totals, damage));
   ASSERT_EQ(totals.size(), 3u);
-  EXPECT_EQ(totals[0].files, (std::vector<PeriodFile>{{"c:\\a.zip", "Tools", 10, Day("2026-12-20")},
-                                                       {"c:\\b.zip", "Games", 6, Day("2026-12-24")}}));
+  EXPECT_EQ(totals[0].files, (std::vector<PeriodFile>{{"c:\\a.zip", "Tools", 10, Day("2026-12-20"), {}},
+                                                       {"c:\\b.zip", "Games", 6, Day("2026-12-24"), {}}}));
   EXPECT_EQ(totals[0].downloads, 16u);
   EXPECT_EQ(totals[0].firstDay, Day("2026-10-30"));
-  EXPECT_EQ(totals[1].files, (std::vector<PeriodFile>{{"c:\\a.zip", "Tools", 3, Day("2026-12-20")},
-                                                       {"c:\\b.zip", "Games", 5, Day("2026-12-24")}}));
+  EXPECT_EQ(totals[1].files, (std::vector<PeriodFile>{{"c:\\a.zip", "Tools", 3, Day("2026-12-20"), {}},
+                                                       {"c:\\b.zip", "Games", 5, Day("2026-12-24"), {}}}));
   EXPECT_EQ(totals[1].firstDay, Day("2026-12-20"));
-  EXPECT_EQ(totals[2].files, (std::vector<PeriodFile>{{"c:\\a.zip", "Util", 2, Day("2026-11-02")},
-                                                       {"c:\\b.zip", "Games", 1, Day("2026-11-30")}}));
+  EXPECT_EQ(totals[2].files, (std::vector<PeriodFile>{{"c:\\a.zip", "Util", 2, Day("2026-11-02"), {}},
+                                                       {"c:\\b.zip", "Games", 1, Day("2026-11-30"), {}}}));
   EXPECT_EQ(totals[2].downloads, 3u);
+  DayRange kept = LastDays(today, 30);
+  kept.keepDays = true;
+  ASSERT_TRUE(SumHistory(history, {kept}, totals, damage));
+  ASSERT_EQ(totals[0].files.size(), 2u);
+  EXPECT_EQ(totals[0].files[0].days, (std::map<CivilDay, std::uint64_t>{{Day("2026-11-30"), 1}, {Day("2026-12-24"), 5}}));
+  EXPECT_EQ(totals[0].files[1].days, (std::map<CivilDay, std::uint64_t>{{Day("2026-12-20"), 3}}));
   ASSERT_TRUE(SumHistory(history, {LastDays(Day("2020-01-01"), 30)}, totals, damage));
   EXPECT_TRUE(totals[0].files.empty());
   EXPECT_FALSE(totals[0].firstDay);

@@ -59,15 +59,55 @@ std::string Row(const ChartBar& bar, std::size_t index, unsigned greatest) {
 }  // namespace
 
 std::string SvgBarChart(const std::vector<ChartBar>& bars, const std::string& title) {
+  return SvgBarChart(bars, title, std::string());
+}
+
+std::string SvgBarChart(const std::vector<ChartBar>& bars, const std::string& title, const std::string& idSuffix) {
   unsigned greatest = 0;
   for (const ChartBar& bar : bars) greatest = std::max(greatest, bar.value);
   int height = 2 * kTopMargin + static_cast<int>(bars.size()) * kRowHeight;
+  const char* suffix = idSuffix.c_str();
   std::string svg = Format("<svg class=\"chart\" width=\"100%%\" height=\"%d\" "
-                           "role=\"img\" aria-labelledby=\"chart-title\" aria-describedby=\"chart-desc\">\n",
-                           height);
-  svg += "<title id=\"chart-title\">" + HtmlText(title) + "</title>\n";
-  svg += "<desc id=\"chart-desc\">" + Description(bars) + "</desc>\n";
+                           "role=\"img\" aria-labelledby=\"chart-title%s\" aria-describedby=\"chart-desc%s\">\n",
+                           height, suffix, suffix);
+  svg += Format("<title id=\"chart-title%s\">", suffix) + HtmlText(title) + "</title>\n";
+  svg += Format("<desc id=\"chart-desc%s\">", suffix) + Description(bars) + "</desc>\n";
   for (std::size_t i = 0; i < bars.size(); ++i) svg += Row(bars[i], i, greatest);
+  return svg + "</svg>";
+}
+
+namespace {
+
+constexpr int kTrendBarWidth = 3;
+constexpr int kTrendHeight = 18;
+
+std::string TrendText(const std::vector<std::uint32_t>& days) {
+  std::uint64_t total = 0;
+  std::uint32_t busiest = 0;
+  for (std::uint32_t day : days) {
+    total += day;
+    busiest = std::max(busiest, day);
+  }
+  return Format("Last %zu days: %llu download%s, at most %u a day", days.size(),
+                static_cast<unsigned long long>(total), total == 1 ? "" : "s", busiest);
+}
+
+}  // namespace
+
+std::string SvgTrend(const std::vector<std::uint32_t>& days) {
+  std::uint32_t busiest = 0;
+  for (std::uint32_t day : days) busiest = std::max(busiest, day);
+  int width = static_cast<int>(days.size()) * kTrendBarWidth;
+  std::string text = TrendText(days);
+  std::string svg = Format("<svg class=\"trend\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" role=\"img\" "
+                           "aria-label=\"%s\"><title>%s</title>",
+                           width, kTrendHeight, width, kTrendHeight, text.c_str(), text.c_str());
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    if (days[i] == 0) continue;
+    int height = std::max(1, static_cast<int>(static_cast<double>(days[i]) / busiest * kTrendHeight + 0.5));
+    svg += Format("<rect class=\"day\" x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>",
+                  static_cast<int>(i) * kTrendBarWidth, kTrendHeight - height, kTrendBarWidth - 1, height);
+  }
   return svg + "</svg>";
 }
 

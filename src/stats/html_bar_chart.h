@@ -2,6 +2,7 @@
 // script, no font and no file of its own, and scales with the width of the page.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,14 @@ struct ChartBar {
 // bar. Screen readers get the title and a description that lists every label
 // with its value in place of the drawing. Labels are escaped for HTML.
 std::string SvgBarChart(const std::vector<ChartBar>& bars, const std::string& title);
+
+// The same chart for a page with several: its title and description get ids
+// ending in idSuffix.
+std::string SvgBarChart(const std::vector<ChartBar>& bars, const std::string& title, const std::string& idSuffix);
+
+// A small trend of a file's downloads on each of the last days, oldest first,
+// as an inline SVG of one bar a day, with a text alternative that gives the
+// days' total and the busiest day's count.
+std::string SvgTrend(const std::vector<std::uint32_t>& days);
 
 }  // namespace taly

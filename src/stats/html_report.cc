@@ -44,6 +44,11 @@ svg.chart{display:block;font-size:13px;font-variant-numeric:tabular-nums}
 .chart .value{fill:var(--ink);font-weight:600}
 .chart .value.inside{fill:var(--on-bar)}
 .empty{color:var(--muted)}
+.totals{margin:.2rem 0 .8rem}
+time{white-space:nowrap}
+td.desc{white-space:normal;min-width:12ch}
+svg.trend{display:block}
+.trend .day{fill:var(--bar)}
 footer{margin-top:2.5rem;color:var(--muted);font-size:.85rem}
 @media (max-width:30rem){main{padding:1rem .75rem 2rem}h1{font-size:1.5rem}table{font-size:.875rem}
 th,td{padding:.4rem .25rem}thead th{font-size:.7rem;letter-spacing:0}}
@@ -106,7 +111,85 @@ std::vector<ReportEntry> Ranked(const std::vector<ReportEntry>& rows, int top) {
   return std::vector<ReportEntry>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+std::string DayCell(const std::optional<CivilDay>& day) {
+  if (!day) return "<td>n/a</td>";
+  std::string iso = FormatDay(*day);
+  return "<td><time datetime=\"" + iso + "\">" + iso + "</time></td>";
+}
+
+std::string ShareCell(std::uint32_t downloads, std::uint64_t total) {
+  double share = total == 0 ? 0.0 : 100.0 * static_cast<double>(downloads) / static_cast<double>(total);
+  return Format("<td class=\"num\">%.1f%%</td>", share);
+}
+
+std::string HistoryRow(const ReportEntry& entry, std::size_t rank, const ReportSummary& summary) {
+  return Format("<tr><td class=\"num\">%zu</td><td class=\"name\">", rank) + HtmlText(entry.displayName) +
+         "</td><td>" + HtmlText(entry.area) + "</td><td class=\"desc\">" + HtmlText(entry.description) +
+         Format("</td><td class=\"num\">%u</td>", static_cast<unsigned>(entry.downloads)) +
+         ShareCell(entry.downloads, summary.downloads) + DayCell(entry.lastDownload) + SizeCell(entry) + "<td>" +
+         SvgTrend(entry.trend) + "</td></tr>\n";
+}
+
+std::string Totals(const ReportSummary& summary) {
+  std::string since = "n/a";
+  if (summary.firstDay) {
+    std::string first = FormatDay(*summary.firstDay);
+    since = "<time datetime=\"" + first + "\">" + first + "</time>";
+  }
+  return Format("<p class=\"totals\"><strong>%llu</strong> download%s of <strong>%zu</strong> file%s, "
+                "counted since %s</p>\n",
+                static_cast<unsigned long long>(summary.downloads), summary.downloads == 1 ? "" : "s",
+                summary.files, summary.files == 1 ? "" : "s", since.c_str());
+}
+
+std::string PeriodSection(const HtmlPeriod& period, std::size_t index) {
+  std::string id = Format("period-%zu", index);
+  std::string section = "<section aria-labelledby=\"" + id + "\">\n<h2 id=\"" + id + "\">" +
+                        HtmlText(period.heading) + "</h2>\n" + Totals(period.summary);
+  if (period.rows.empty()) return section + "<p class=\"empty\">No downloads in this period.</p>\n</section>\n";
+  section +=
+      "<div class=\"table-wrap\">\n<table>\n<thead><tr><th scope=\"col\" class=\"num\">Rank</th>"
+      "<th scope=\"col\">File</th><th scope=\"col\">Area</th><th scope=\"col\">Description</th>"
+      "<th scope=\"col\" class=\"num\">Down&shy;loads</th><th scope=\"col\" class=\"num\">Share</th>"
+      "<th scope=\"col\">Last down&shy;load</th><th scope=\"col\" class=\"num\">Size</th>"
+      "<th scope=\"col\">Last 30 days</th></tr></thead>\n<tbody>\n";
+  for (std::size_t i = 0; i < period.rows.size(); ++i) section += HistoryRow(period.rows[i], i + 1, period.summary);
+  section += "</tbody>\n</table>\n</div>\n";
+  std::vector<ChartBar> bars;
+  for (const ReportEntry& entry : period.rows) bars.push_back({.label = entry.displayName, .value = entry.downloads});
+  section += "<figure>\n" + SvgBarChart(bars, "Downloads per file, " + period.heading, Format("-%zu", index)) +
+             "\n</figure>\n";
+  return section + "</section>\n";
+}
+
+std::string PageHead(const std::string& shownTitle, const platform::LocalTime& madeAt) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+         // The page may load and run nothing: its style sheet is its own.
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+         "style-src 'unsafe-inline'\">\n"
+         "<meta name=\"generator\" content=\"TALY\">\n<title>" +
+         shownTitle + "</title>\n" + kStyle + "</head>\n<body>\n<main>\n<header>\n<h1>" + shownTitle + "</h1>\n" +
+         MadeAt(madeAt) + "</header>\n";
+}
+
 }  // namespace
+
+std::string HtmlHistoryPage(std::string_view title, const platform::LocalTime& madeAt,
+                            const std::vector<HtmlPeriod>& periods) {
+  std::string page = PageHead(HtmlTypedText(title), madeAt);
+  for (std::size_t i = 0; i < periods.size(); ++i) page += PeriodSection(periods[i], i);
+  return page + "<footer>Made by TALY.</footer>\n</main>\n</body>\n</html>\n";
+}
+
+bool WriteHtmlHistoryReport(const Settings& settings, const std::vector<HtmlPeriod>& periods) {
+  std::vector<HtmlPeriod> cut;
+  for (const HtmlPeriod& period : periods)
+    cut.push_back(HtmlPeriod{period.heading, period.summary, Ranked(period.rows, settings.Top)});
+  std::string page = HtmlHistoryPage(settings.HtmlTitle, platform::ToLocalTime(platform::Now()), cut);
+  platform::ReplacementFile file;
+  return file.Begin(settings.HtmlOut.value_or(std::string())) && file.Write(page) && file.Commit();
+}
 
 std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
                            const std::vector<ReportEntry>& ranked) {

@@ -22,6 +22,25 @@ namespace taly {
 std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
                            const std::vector<ReportEntry>& ranked);
 
+// One period of a page made from the download history: its heading, what it
+// adds up to and its ranked rows (each with its trend of the last 30 days).
+struct HtmlPeriod {
+  std::string heading;  // "All time", "Last 30 days"
+  ReportSummary summary;
+  std::vector<ReportEntry> rows;
+};
+
+// The page for the periods of a history: for each, its totals and first day
+// counted, the table (rank, name, area, description, downloads, share, last
+// download, size, the trend of the last 30 days) and the bar chart. Areas and
+// descriptions are code page 437 bytes like the names.
+std::string HtmlHistoryPage(std::string_view title, const platform::LocalTime& madeAt,
+                            const std::vector<HtmlPeriod>& periods);
+
+// Writes the history page of the periods (each cut to its first Top rows) to
+// settings.HtmlOut as WriteHtmlReport does.
+bool WriteHtmlHistoryReport(const Settings& settings, const std::vector<HtmlPeriod>& periods);
+
 // Writes the page of the first Top rows (in rank order) to settings.HtmlOut
 // through a temporary file beside it, dated by the clock; false when it cannot be
 // written, the old page then stays.

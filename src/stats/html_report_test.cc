@@ -74,7 +74,7 @@ const platform::LocalTime kFeb2nd{1996, 2, 2, 12, 0, 0, 5};
 
 ReportEntry Row(std::string name, std::uint32_t downloads, std::optional<platform::LocalTime> date = std::nullopt,
                 std::optional<std::uint64_t> size = std::nullopt) {
-  return {.displayName = std::move(name), .downloads = downloads, .date = date, .size = size, .statName = {}, .area = {}, .description = {}, .lastDownload = {}};
+  return {.displayName = std::move(name), .downloads = downloads, .date = date, .size = size, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}};
 }
 
 TEST(HtmlReportPage, TitleDateTableAndChartOfTheRankedEntries) {
@@ -242,6 +242,52 @@ TEST(HtmlReport, APageThatCannotBeWrittenKeepsTheOldOne) {
     }
     EXPECT_GT(pageFailures, 0) << "no failure of the page at point " << static_cast<int>(point);
   }
+}
+
+}  // namespace
+}  // namespace taly
+
+namespace taly {
+namespace {
+
+// A page of three periods made from a small model of a history.
+TEST(HtmlHistoryPage, EachPeriodHasItsTotalsTableTrendsAndChart) {
+  ReportEntry foo;
+  foo.displayName = "FOO.ZIP";
+  foo.downloads = 3;
+  foo.size = 2048;
+  foo.area = "Utils & <Tools>";
+  foo.description = "Foo, \"the\" tool";
+  foo.lastDownload = *ParseDay("2026-12-21");
+  foo.trend = std::vector<std::uint32_t>(30, 0);
+  foo.trend[29] = 2;
+  foo.trend[28] = 1;
+  const std::vector<HtmlPeriod> periods = {
+      {"All time", ReportSummary{.downloads = 4, .files = 2, .firstDay = *ParseDay("2026-01-02")}, {foo}},
+      {"Last 30 days", ReportSummary{.downloads = 3, .files = 1, .firstDay = *ParseDay("2026-12-20")}, {foo}},
+      {"Last 7 days", ReportSummary{}, {}},
+  };
+  const std::string page = HtmlHistoryPage("Top", platform::LocalTime{2026, 12, 25, 10, 0, 0, 5}, periods);
+  EXPECT_EQ(Count(page, "<section aria-labelledby=\"period-"), 3u);
+  EXPECT_EQ(Count(page, "<h2 id=\"period-1\">Last 30 days</h2>"), 1u);
+  EXPECT_NE(page.find("<strong>4</strong> downloads of <strong>2</strong> files, counted since <time "
+                      "datetime=\"2026-01-02\">2026-01-02</time>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>Utils &amp; &lt;Tools&gt;</td><td class=\"desc\">Foo, &quot;the&quot; tool</td>"
+                      "<td class=\"num\">3</td><td class=\"num\">75.0%</td><td><time datetime=\"2026-12-21\">"
+                      "2026-12-21</time></td><td class=\"num\">2 KB</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td class=\"num\">100.0%</td>"), std::string::npos);
+  EXPECT_EQ(Count(page, "aria-label=\"Last 30 days: 3 downloads, at most 2 a day\""), 2u);
+  EXPECT_EQ(Count(page, "<rect class=\"day\""), 4u);
+  EXPECT_EQ(Count(page, "<rect class=\"bar\""), 2u);
+  EXPECT_EQ(Count(page, "id=\"chart-title-0\""), 1u);
+  EXPECT_EQ(Count(page, "id=\"chart-title-1\""), 1u);
+  EXPECT_NE(page.find("<strong>0</strong> downloads of <strong>0</strong> files, counted since n/a</p>\n"
+                      "<p class=\"empty\">No downloads in this period.</p>"),
+            std::string::npos);
+  EXPECT_EQ(Count(page, "<script"), 0u);
 }
 
 }  // namespace

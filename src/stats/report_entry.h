@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lists/civil_day.h"
 #include "platform/clock.h"
@@ -23,6 +24,7 @@ struct ReportEntry {
   std::string area;                         // the area of its latest download
   std::string description;                  // the description of its entry in its list
   std::optional<CivilDay> lastDownload;     // the day of its latest download
+  std::vector<std::uint32_t> trend;         // its downloads on each of the last 30 days, oldest first
 };
 
 // What the rows of a report add up to: the downloads of its period, the

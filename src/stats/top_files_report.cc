@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "lists/text_format.h"
@@ -95,7 +96,10 @@ void WriteRanks(const Settings& settings, const RankedRows& ranked, ReportOutput
   }
 }
 
-ReportResult WriteOutputs(const Settings& settings, const RankedRows& ranked) {
+// The text and BBS outputs, then the HTML page: of the history's periods when
+// there are any (not null), else of the ranked rows.
+ReportResult WriteOutputs(const Settings& settings, const RankedRows& ranked,
+                          const std::vector<HtmlPeriod>* periods = nullptr) {
   ReportOutput text;
   ReportOutput bbs;
   if (settings.TextOut && !text.Begin(*settings.TextOut)) return kReportTextOutFailed;
@@ -109,8 +113,9 @@ ReportResult WriteOutputs(const Settings& settings, const RankedRows& ranked) {
   WriteLines(bbs, settings.BBSFooter, ranked.summary);
   if (text.IsBegun() && !text.Commit()) return kReportTextOutFailed;
   if (bbs.IsBegun() && !bbs.Commit()) return kReportBBSOutFailed;
-  if (settings.HtmlOut && !WriteHtmlReport(settings, ranked.rows)) return kReportHtmlOutFailed;
-  return kReportWritten;
+  if (!settings.HtmlOut) return kReportWritten;
+  bool page = periods != nullptr ? WriteHtmlHistoryReport(settings, *periods) : WriteHtmlReport(settings, ranked.rows);
+  return page ? kReportWritten : kReportHtmlOutFailed;
 }
 
 // The outputs of a period report: its header, its first Top rows and its
@@ -185,13 +190,20 @@ CivilDay ReportDay() {
   return DayFromDate(CivilDate{now.year, now.month, now.day});
 }
 
-// The history's totals for all time, the Recent days and the last month; a
-// history not made yet has none.
+// The days of a trend on the page, and of its second period.
+constexpr int kTrendDays = 30;
+
+// The history's totals for all time, the Recent days, the last month, the last
+// 30 days (with their days, for the trends) and the last 7 days; a history not
+// made yet has none.
 ReportResult ReadHistoryTotals(const Settings& settings, std::vector<PeriodTotals>& totals) {
   CivilDay today = ReportDay();
   std::string damage;
-  switch (SumHistoryFile(*settings.History, {kAllDays, LastDays(today, settings.RecentDays), LastCalendarMonth(today)},
-                         totals, damage)) {
+  DayRange trendDays = LastDays(today, kTrendDays);
+  trendDays.keepDays = true;
+  std::vector<DayRange> ranges = {kAllDays, LastDays(today, settings.RecentDays), LastCalendarMonth(today), trendDays,
+                                  LastDays(today, 7)};
+  switch (SumHistoryFile(*settings.History, ranges, totals, damage)) {
     case HistorySum::Summed:
       return kReportWritten;
     case HistorySum::Unreadable:
@@ -202,14 +214,46 @@ ReportResult ReadHistoryTotals(const Settings& settings, std::vector<PeriodTotal
   }
 }
 
+// Gives each row its downloads on each of the trend's days, oldest first.
+void AddTrends(std::vector<ReportEntry>& rows, const PeriodTotals& trendTotals, CivilDay today) {
+  std::unordered_map<std::string_view, const PeriodFile*> fileOf;
+  for (const PeriodFile& file : trendTotals.files) fileOf.emplace(file.name, &file);
+  for (ReportEntry& row : rows) {
+    row.trend.assign(kTrendDays, 0);
+    auto file = fileOf.find(row.statName);
+    if (file == fileOf.end()) continue;
+    for (const auto& [day, count] : file->second->days) {
+      int back = today - day;
+      if (back >= 0 && back < kTrendDays) row.trend[static_cast<std::size_t>(kTrendDays - 1 - back)] = ClampedDownloads(count);
+    }
+  }
+}
+
+// The page's periods: all time, the last 30 days and the last 7 days.
+std::vector<HtmlPeriod> PagePeriods(const Settings& settings, const RunFlags& flags,
+                                    const std::vector<PeriodTotals>& totals, const RankedRows& allTime,
+                                    DescriptionLookup* descriptions) {
+  std::vector<HtmlPeriod> periods;
+  periods.push_back(HtmlPeriod{"All time", allTime.summary, allTime.rows});
+  RankedRows month = HistoryRows(settings, flags, totals[3], descriptions);
+  periods.push_back(HtmlPeriod{"Last 30 days", month.summary, std::move(month.rows)});
+  RankedRows week = HistoryRows(settings, flags, totals[4], descriptions);
+  periods.push_back(HtmlPeriod{"Last 7 days", week.summary, std::move(week.rows)});
+  CivilDay today = ReportDay();
+  for (HtmlPeriod& period : periods) AddTrends(period.rows, totals[3], today);
+  return periods;
+}
+
 ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
   std::vector<PeriodTotals> totals;
   ReportResult result = ReadHistoryTotals(settings, totals);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
   RankedRows allTime = HistoryRows(settings, flags, totals[0], descriptions);
+  std::vector<HtmlPeriod> periods;
+  if (settings.HtmlOut) periods = PagePeriods(settings, flags, totals, allTime, descriptions);
   platform::WriteError("\xfe Writing output...\n");
-  result = WriteOutputs(settings, allTime);
+  result = WriteOutputs(settings, allTime, settings.HtmlOut ? &periods : nullptr);
   if (result != kReportWritten) return result;
   if (settings.Recent.Any()) {
     result = WritePeriodOutputs(settings, settings.Recent, HistoryRows(settings, flags, totals[1], descriptions));
