@@ -59,6 +59,8 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
   std::vector<bool> kept(downloads.size(), true);
   bool anyChanged = false;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
+    // Nearly every name stays as it is, which one scan tells.
+    if (IsNormalDosName(downloads.Text(i)) && drives.KeepsAsIs(downloads.Text(i))) continue;
     auto [known, fresh] = outcomeOf.try_emplace(downloads.Text(i));
     Outcome& outcome = known->second;
     if (fresh) {
@@ -83,8 +85,9 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
   StringList confined;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
     if (!kept[i]) continue;
-    const Outcome& outcome = outcomeOf.find(downloads.Text(i))->second;
-    confined.Append(outcome.changed ? std::string_view(*outcome.changed) : downloads.Text(i));
+    auto known = outcomeOf.find(downloads.Text(i));  // absent for a name that stays as it is
+    bool changed = known != outcomeOf.end() && known->second.changed;
+    confined.Append(changed ? std::string_view(*known->second.changed) : downloads.Text(i));
   }
   return confined;
 }

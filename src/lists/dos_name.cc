@@ -37,6 +37,8 @@ bool IsPlain(std::string_view name) {
 
 bool HasDriveLetter(std::string_view path) { return StartsWithDrive(path); }
 
+bool IsNormalDosName(std::string_view name) { return IsPlain(name); }
+
 std::optional<std::string> NormalizeDosName(std::string_view name) {
   if (IsPlain(name)) return std::string(name);
   std::size_t start = HasDriveLetter(name) ? 2 : 0;

@@ -15,6 +15,10 @@ namespace taly {
 // root (or, for a relative name, above its start) gives nothing.
 std::optional<std::string> NormalizeDosName(std::string_view name);
 
+// Whether NormalizeDosName would give the name as it is: no slash, no doubled
+// backslash, no "." or ".." part, no separator at its end.
+bool IsNormalDosName(std::string_view name);
+
 // Whether a path begins with a drive letter and a colon.
 bool HasDriveLetter(std::string_view path);
 

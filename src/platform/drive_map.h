@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace taly::platform {
@@ -24,6 +25,11 @@ class DriveMap {
   // name stays as it is. For DriveNotMapped and OutsideDrives, reason says why
   // (naming the variable to set for a drive that is not mapped).
   DrivePlace Place(const std::string& name, std::string& programPath, std::string& reason) const;
+
+  // Whether Place would give the name as it stands without looking further: a
+  // relative name, or one on a mapped drive whose directory no other drive's
+  // overlaps (nearly every name of a log). Costs no allocation.
+  bool KeepsAsIs(std::string_view name) const;
 
  private:
   struct Drive {

@@ -84,6 +84,13 @@ DriveMap::DriveMap() {
   }
 }
 
+bool DriveMap::KeepsAsIs(std::string_view name) const {
+  bool lettered = name.size() >= 2 && name[1] == ':';
+  if (!lettered) return name.empty() || name[0] != '\\';
+  const Drive* drive = DriveOf(name[0]);
+  return drive != nullptr && !drive->overlaps;
+}
+
 const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
   for (const Drive& drive : drives_) {

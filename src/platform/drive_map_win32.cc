@@ -48,6 +48,16 @@ DriveMap::DriveMap() {
   }
 }
 
+// Without a TALY_DRIVE_X every path is native as it stands; with one, only a
+// relative name or a name on a drive of its own that no other overlaps.
+bool DriveMap::KeepsAsIs(std::string_view name) const {
+  if (drives_.empty()) return true;
+  bool lettered = name.size() >= 2 && name[1] == ':';
+  if (!lettered) return name.empty() || name[0] != '\\';
+  const Drive* drive = DriveOf(name[0]);
+  return drive != nullptr && !drive->overlaps;
+}
+
 const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
   for (const Drive& drive : drives_) {
