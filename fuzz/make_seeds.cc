@@ -157,6 +157,15 @@ void JournalSeeds() {
   Seed("run_journal", "empty", {"", EncodeJournal(RunJournal{}), "", "", ""});
 }
 
+void HistorySeeds() {
+  const std::string header = "day\tcount\tarea\tname\n";
+  Seed("history", "sample-bbs", {Sample("history.tsv"), "20813\t2\tUtils\tc:\\files\\util\\foo.zip\n"});
+  Seed("history", "crlf-bom-unsorted", {"\xEF\xBB\xBF" + header + "2026-12-21\t1\tA\tb.zip\r\n\r\n2026-01-02\t3\t\ta.zip\r\n",
+                                        "20000\t1\tA\ta.zip\n"});
+  Seed("history", "damaged-count", {header + "2026-12-21\tmany\tA\tb.zip\n", ""});
+  Seed("history", "largest-count", {header + "2026-12-21\t18446744073709551615\tA\tb.zip\n", "20808\t1\tA\tb.zip\n"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +179,6 @@ int main(int argc, char** argv) {
   PositionSeeds();
   TextSeeds();
   JournalSeeds();
+  HistorySeeds();
   return 0;
 }

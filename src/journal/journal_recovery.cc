@@ -429,7 +429,9 @@ Finisher::StatsRound Finisher::HistoryOnce(JournalHistory& history) {
     Pend(PartKind::History, history.path);
     return StatsRound::Pending;
   }
-  std::vector<GroupMember> member{{history.path, std::move(plan.newBytes), std::string(), plan.current}};
+  // Moved in, not copied from a list: a history of years is large.
+  std::vector<GroupMember> member;
+  member.push_back(GroupMember{history.path, std::move(plan.newBytes), std::string(), plan.current, false});
   MemberResult replaced = disk_.ReplaceTogether(member).front();
   if (replaced.changedSince) return StatsRound::Changed;
   if (!replaced.replaced) {

@@ -142,8 +142,9 @@ void AppendHistoryLine(std::string& out, CivilDay day, std::uint64_t count, std:
 bool MergeIntoHistory(std::string_view current, const std::vector<HistoryEntry>& additions, std::string& newBytes,
                       std::string& damage) {
   const CivilDay firstDay = FirstDayOf(additions);
-  std::string out(kHistoryHeader);
-  out.push_back('\n');
+  std::string out;
+  out.reserve(current.size() + additions.size() * 64 + kHistoryHeader.size() + 1);
+  out.append(kHistoryHeader).push_back('\n');
   MergedLines merged;
   bool merging = false;
   HistoryCursor cursor(current);
