@@ -95,9 +95,11 @@ man -l "$page" > /dev/null 2>&1 || fail "man cannot render $page"
 
 echo "=== check-deb: the systemd units"
 units=/usr/lib/systemd/system
-grep -qx 'ExecStart=/usr/bin/taly /c${TALY_CONTROL}' "$units/taly.service" &&
-  grep -qx 'ExecStart=/usr/bin/taly /c${TALY_CONTROL} /s' "$units/taly.service" ||
+grep -q '^ExecStart=/bin/sh -c .*"/c$${TALY_CONTROL}"; counted=.* "/c$${TALY_CONTROL}" /s .* /usr/bin/taly$' \
+  "$units/taly.service" ||
   fail "taly.service does not run the counting run and then the report run of /usr/bin/taly"
+grep -qx 'Environment=TALY_TROUBLE_EXIT_CODE=3' "$units/taly.service" ||
+  fail "taly.service does not end a run with trouble with its own code"
 grep -qx 'EnvironmentFile=/etc/default/taly' "$units/taly.service" ||
   fail "taly.service does not read /etc/default/taly"
 [ -z "$(find /etc/systemd/system -name taly.timer 2> /dev/null)" ] || fail "the package enabled taly.timer"

@@ -2,6 +2,10 @@
 // file, priority, activity log and upload log, then one run mode.
 #include "driver/program.h"
 
+#include <charconv>
+#include <optional>
+#include <string>
+
 #include "config/control_file.h"
 #include "driver/command_line.h"
 #include "driver/control_file_messages.h"
@@ -69,6 +73,23 @@ int ModeExitCode(RunContext& run, const CommandLine& line) {
   return CountingRun(run);
 }
 
+// TroubleExitCode of the control file, else the one TALY_TROUBLE_EXIT_CODE gives
+// (how a service turns it on for every control file); false, with its message,
+// for a value that is not 0 or 2-125.
+bool TakeTroubleExitCode(RunContext& run) {
+  if (run.settings.TroubleExitCode != 0) return true;
+  std::optional<std::string> variable = platform::GetEnvironment("TALY_TROUBLE_EXIT_CODE");
+  if (!variable || variable->empty()) return true;
+  int code = -1;
+  auto [end, error] = std::from_chars(variable->data(), variable->data() + variable->size(), code);
+  if (error != std::errc() || end != variable->data() + variable->size() || code == 1 || code < 0 || code > 125) {
+    Print(Format("  Illegal TALY_TROUBLE_EXIT_CODE \"%s\" (must be 0 or 2-125)\n", variable->c_str()));
+    return false;
+  }
+  run.settings.TroubleExitCode = static_cast<std::int16_t>(code);
+  return true;
+}
+
 // A run that completed but skipped a log or a list, refused a name or left work
 // pending ends with TroubleExitCode when it is set, so that cron sees it.
 int RunChosenMode(RunContext& run, const CommandLine& line) {
@@ -103,7 +124,7 @@ int RunProgram(const std::string& programPath, const std::vector<std::string>& a
   run.flags = line.flags;
   run.controlFile = line.controlFile;
   run.runArguments = line.runArguments;
-  if (!ReadSettings(run, line.controlFile)) return 1;
+  if (!ReadSettings(run, line.controlFile) || !TakeTroubleExitCode(run)) return 1;
   if (platform::HasPriorityControl()) platform::SetProcessPriority(run.settings.Priority);
   if (!OpenActivityLog(run) || !OpenUploadLog(run)) return 1;
   return RunChosenMode(run, line);

@@ -91,5 +91,42 @@ TEST(TroubleExitCode, OnlyCodesThatMeanNothingElseAreAccepted) {
   }
 }
 
+// TALY_TROUBLE_EXIT_CODE turns the setting on where the control file leaves it
+// off (as the service does); the control file's own value wins; a value that
+// means something else ends the run before it starts.
+TEST(TroubleExitCode, TheVariableStandsInForTheSettingTheControlFileLeavesOut) {
+  struct VariableCase {
+    const char* value;
+    std::string control;
+    int exitCode;
+  };
+  const std::string refused = Dl("C:\\FILES\\UTIL\\FOO.ZIP") + Dl("C:\\..\\EVIL.ZIP");
+  const std::vector<VariableCase> cases = {
+      {"3", "", 3},
+      {"3", "TroubleExitCode 7\r\n", 7},
+      {"0", "", 0},
+      {"", "", 0},
+      {"1", "", 1},
+      {"126", "", 1},
+      {"3x", "", 1},
+  };
+  for (const VariableCase& c : cases) {
+    BbsTree tree;
+    tree.Write("c:\\taly.ctl", kControl + c.control);
+    tree.Write("c:\\areas.txt", "Util c:\\files\\util\r\n");
+    tree.Write("c:\\files\\util\\FILES.BBS", "FOO.ZIP        [  3] Foo\r\n");
+    tree.Write("c:\\logs\\bbs.log", refused);
+    tree.environment["TALY_TROUBLE_EXIT_CODE"] = c.value;
+    ProgramResult r = tree.RunWithControl();
+    EXPECT_EQ(r.exitCode, c.exitCode) << "TALY_TROUBLE_EXIT_CODE=" << c.value << "\n" << r.err;
+    if (c.exitCode == 1) {
+      EXPECT_NE(r.err.find(std::string("  Illegal TALY_TROUBLE_EXIT_CODE \"") + c.value + "\" (must be 0 or 2-125)\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(tree.Read("c:\\files\\util\\FILES.BBS").value_or(""), "FOO.ZIP        [  3] Foo\r\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace taly::testing
