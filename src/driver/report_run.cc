@@ -40,8 +40,9 @@ bool WriteReport(RunContext& run) {
       return EndRun(run, failed("  Couldn't write HTML output file", s.HtmlOut),
                     Format("TALY Error creating %s (rc=%d)", s.HtmlOut.value_or("").c_str(), error), end);
     case kReportHistoryDamaged:
-      return EndRun(run, Format("  Error reading the history %s (%s)\n", s.History->c_str(), platform::LastErrorText().c_str()),
-                    Format("TALY Damaged history %s (%s)", s.History->c_str(), platform::LastErrorText().c_str()), end);
+      return EndRun(
+          run, Format("  Error reading the history %s (%s)\n", s.History->c_str(), platform::LastErrorText().c_str()),
+          Format("TALY Damaged history %s (%s)", s.History->c_str(), platform::LastErrorText().c_str()), end);
     case kReportPeriodOutFailed:
       return EndRun(run, ErrorText("  Couldn't write a Recent or Month output file"),
                     Format("TALY Error creating a Recent or Month output (rc=%d)", error), end);

@@ -43,7 +43,8 @@ TEST(CounterListEditor, RaiseLargerThanOneJobIsAddedWhole) {
   Settings settings = CounterSettings();
   CounterListEditor editor(settings);
   std::string whole = Apply(editor, ListWith({testing::Raise("foo.zip", "A", 70000, "")}), kList);
-  std::string steps = Apply(editor, ListWith({testing::Raise("foo.zip", "A", 65535, ""), testing::Raise("foo.zip", "A", 4465, "")}), kList);
+  std::string steps = Apply(
+      editor, ListWith({testing::Raise("foo.zip", "A", 65535, ""), testing::Raise("foo.zip", "A", 4465, "")}), kList);
   EXPECT_EQ(whole, steps);
   EXPECT_NE(whole, kList);
 }

@@ -108,7 +108,8 @@ struct Scene {
              {kHistory, "day\tcount\tarea\tname\n2023-11-01\t4\tUtil\tc:\\util\\foo.zip\n"}};
     journal.runTime = 1700000000;
     AddList(kUtil, "c:\\util\\files.bak",
-            {testing::Raise("foo.zip", "A", 2, "c:\\util\\foo.zip"), testing::Raise("bar.zip", "A", 1, "c:\\util\\bar.zip")});
+            {testing::Raise("foo.zip", "A", 2, "c:\\util\\foo.zip"),
+             testing::Raise("bar.zip", "A", 1, "c:\\util\\bar.zip")});
     AddList(kGames, "c:\\games\\files.bak", {testing::Raise("chess.arj", "A", 1, "c:\\games\\chess.arj")});
     journal.stats = JournalStats{kStats, kNoFile, kNoFile, {}, {}};
     Fingerprint history = FingerprintOf(start[kHistory]);

@@ -20,8 +20,12 @@ RunJournal FullJournal() {
                        {"c:\\bink\\bink.tly", "\xff\xfe"}};
   journal.upload = JournalUpload{"c:\\up.log", 5000, 0x1234567890abcdefull, "02 Feb 18:46:26 UL: A.ZIP (by Bob)\r\n"};
   journal.lists = {
-      {"c:\\files\\util\\files.bbs", "c:\\files\\util\\files.bak", FingerprintOf("old"), FingerprintOf("new"),
-       {testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip"), testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")},
+      {"c:\\files\\util\\files.bbs",
+       "c:\\files\\util\\files.bak",
+       FingerprintOf("old"),
+       FingerprintOf("new"),
+       {testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip"),
+        testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")},
        {0, 0xFFFFFFFFFFFFFFFFull}},
       {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}, {}},
   };

@@ -47,7 +47,8 @@ TEST(HistoryTotals, EachPeriodSumsItsOwnDaysByFile) {
   kept.keepDays = true;
   ASSERT_TRUE(SumHistory(history, {kept}, totals, damage));
   ASSERT_EQ(totals[0].files.size(), 2u);
-  EXPECT_EQ(totals[0].files[0].days, (std::map<CivilDay, std::uint64_t>{{Day("2026-11-30"), 1}, {Day("2026-12-24"), 5}}));
+  EXPECT_EQ(totals[0].files[0].days,
+            (std::map<CivilDay, std::uint64_t>{{Day("2026-11-30"), 1}, {Day("2026-12-24"), 5}}));
   EXPECT_EQ(totals[0].files[1].days, (std::map<CivilDay, std::uint64_t>{{Day("2026-12-20"), 3}}));
   ASSERT_TRUE(SumHistory(history, {LastDays(Day("2020-01-01"), 30)}, totals, damage));
   EXPECT_TRUE(totals[0].files.empty());

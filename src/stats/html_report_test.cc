@@ -74,7 +74,7 @@ const platform::LocalTime kFeb2nd{1996, 2, 2, 12, 0, 0, 5};
 
 ReportEntry Row(std::string name, std::uint32_t downloads, std::optional<platform::LocalTime> date = std::nullopt,
                 std::optional<std::uint64_t> size = std::nullopt) {
-  return {.displayName = std::move(name), .downloads = downloads, .date = date, .size = size, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}};
+  return {.displayName = std::move(name), .downloads = downloads, .date = date, .size = size};
 }
 
 TEST(HtmlReportPage, TitleDateTableAndChartOfTheRankedEntries) {

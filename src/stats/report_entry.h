@@ -20,11 +20,11 @@ struct ReportEntry {
   std::optional<platform::LocalTime> date;  // the file's last access, local time
   std::optional<std::uint64_t> size;        // in bytes
   // Known from the download history (empty or absent without one):
-  std::string statName;                     // the file as the history and the statistics name it
-  std::string area;                         // the area of its latest download
-  std::string description;                  // the description of its entry in its list
-  std::optional<CivilDay> lastDownload;     // the day of its latest download
-  std::vector<std::uint32_t> trend;         // its downloads on each of the last 30 days, oldest first
+  std::string statName{};                   // the file as the history and the statistics name it
+  std::string area{};                       // the area of its latest download
+  std::string description{};                // the description of its entry in its list
+  std::optional<CivilDay> lastDownload{};   // the day of its latest download
+  std::vector<std::uint32_t> trend{};       // its downloads on each of the last 30 days, oldest first
 };
 
 // What the rows of a report add up to: the downloads of its period, the

@@ -224,7 +224,8 @@ void AddTrends(std::vector<ReportEntry>& rows, const PeriodTotals& trendTotals, 
     if (file == fileOf.end()) continue;
     for (const auto& [day, count] : file->second->days) {
       int back = today - day;
-      if (back >= 0 && back < kTrendDays) row.trend[static_cast<std::size_t>(kTrendDays - 1 - back)] = ClampedDownloads(count);
+      if (back >= 0 && back < kTrendDays)
+        row.trend[static_cast<std::size_t>(kTrendDays - 1 - back)] = ClampedDownloads(count);
     }
   }
 }

@@ -30,7 +30,7 @@ TEST(ExpandTemplate, TokensOrderAndAlignment) {
   const std::string longTemplate = std::string(5000, '-') + "@NAME@" + std::string(5000, '+');
   auto row = [](std::string name, std::uint32_t downloads, std::optional<platform::LocalTime> when,
                 std::optional<std::uint64_t> size) {
-    return ReportEntry{.displayName = std::move(name), .downloads = downloads, .date = when, .size = size, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}};
+    return ReportEntry{.displayName = std::move(name), .downloads = downloads, .date = when, .size = size};
   };
   struct Case {
     std::string lineTemplate;
@@ -65,12 +65,12 @@ TEST(ReportRows, DisplayNameAndRankOrder) {
   EXPECT_EQ(DisplayName(""), "");
   // Most downloads first, then by name byte for byte (so "B" before "a" and "\x8e"),
   // and equal rows in the order they came.
-  std::vector<ReportEntry> rows = {{.displayName = "a", .downloads = 3, .date = {}, .size = 1, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}},
-                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 2, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}},
-                                   {.displayName = "\x8e", .downloads = 3, .date = {}, .size = 3, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}},
-                                   {.displayName = "Z", .downloads = 65535, .date = {}, .size = 4, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}},
-                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 5, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}},
-                                   {.displayName = "C", .downloads = 0, .date = {}, .size = 6, .statName = {}, .area = {}, .description = {}, .lastDownload = {}, .trend = {}}};
+  std::vector<ReportEntry> rows = {{.displayName = "a", .downloads = 3, .date = {}, .size = 1},
+                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 2},
+                                   {.displayName = "\x8e", .downloads = 3, .date = {}, .size = 3},
+                                   {.displayName = "Z", .downloads = 65535, .date = {}, .size = 4},
+                                   {.displayName = "B", .downloads = 3, .date = {}, .size = 5},
+                                   {.displayName = "C", .downloads = 0, .date = {}, .size = 6}};
   RankReportEntries(rows);
   std::vector<std::uint64_t> order;
   for (const ReportEntry& row : rows) order.push_back(*row.size);
