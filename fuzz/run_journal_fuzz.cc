@@ -45,9 +45,9 @@ class LineStats : public StatEditor {
 // file's bytes.
 class LineHistory : public HistoryEditor {
  public:
-  bool ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+  bool ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
                     std::string&) override {
-    newBytes = std::string(bytes);
+    newBytes = std::move(bytes);
     for (const HistoryEntry& entry : history.updates) {
       newBytes += std::to_string(entry.day) + " " + entry.area + " " + entry.name + " " + std::to_string(entry.count) +
                   "\n";

@@ -87,11 +87,11 @@ bool StatFileEditor::KeepCopy(const std::string& statPath, const std::string& by
   return true;
 }
 
-bool HistoryFileEditor::ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+bool HistoryFileEditor::ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
                                      std::string& reason) {
   try {
     std::string damage;
-    if (MergeIntoHistory(bytes, history.updates, newBytes, damage)) return true;
+    if (MergeIntoHistory(std::move(bytes), history.updates, newBytes, damage)) return true;
     reason = "the history is damaged, " + damage;
     return false;
   } catch (const std::bad_alloc&) {

@@ -66,7 +66,7 @@ class StatFileEditor : public StatEditor {
 // damaged line is left as it is, and its reason names the line.
 class HistoryFileEditor : public HistoryEditor {
  public:
-  bool ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+  bool ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
                     std::string& reason) override;
 };
 

@@ -354,10 +354,18 @@ bool Finisher::FinishHistory(JournalHistory& history) {
   }
 }
 
+// Bytes a merged history line takes at most, as a rule: day, count, area and name.
+constexpr std::size_t kRoomPerEntry = 160;
+
 // Reads the history and merges into it what the part adds, as it stands now.
 Finisher::HistoryPlan Finisher::PlanHistory(const JournalHistory& history) {
   HistoryPlan plan;
   std::string bytes;
+  // The merge takes the file's bytes over and writes its lines behind them:
+  // room for those keeps a history of years from being copied on the way.
+  std::uint64_t size = 0;
+  if (disk_.ReadFrom(history.path, std::numeric_limits<std::uint64_t>::max(), bytes, size) == platform::OpenResult::Ok)
+    bytes.reserve(static_cast<std::size_t>(size) + kRoomPerEntry * (history.updates.size() + history.later.size()));
   platform::OpenResult read = ReadWhole(disk_, history.path, bytes);
   if (read == platform::OpenResult::Failed) {
     plan.state = HistoryPlan::Unreadable;
@@ -373,7 +381,7 @@ Finisher::HistoryPlan Finisher::PlanHistory(const JournalHistory& history) {
   }
   JournalHistory next{history.path, plan.current, Fingerprint{}, plan.updates, {}};
   if (history_ == nullptr) plan.reason = "no history editor";
-  if (history_ == nullptr || !history_->ApplyEntries(next, bytes, plan.newBytes, plan.reason)) {
+  if (history_ == nullptr || !history_->ApplyEntries(next, std::move(bytes), plan.newBytes, plan.reason)) {
     plan.state = HistoryPlan::Refused;
     return plan;
   }

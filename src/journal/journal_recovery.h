@@ -44,9 +44,10 @@ class HistoryEditor {
  public:
   virtual ~HistoryEditor() = default;
   // Gives the history's new bytes: history.updates merged into bytes (empty
-  // when there is no history file yet). False, with reason set, when they
-  // cannot be merged now (a damaged line); the history part then stays pending.
-  virtual bool ApplyEntries(const JournalHistory& history, std::string_view bytes, std::string& newBytes,
+  // when there is no history file yet), which the editor may take over. False,
+  // with reason set, when they cannot be merged now (a damaged line); the
+  // history part then stays pending.
+  virtual bool ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
                             std::string& reason) = 0;
 };
 

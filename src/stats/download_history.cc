@@ -139,12 +139,60 @@ void AppendHistoryLine(std::string& out, CivilDay day, std::uint64_t count, std:
   out.push_back('\n');
 }
 
+namespace {
+
+// The kept lines of a merge: the lines before the additions' first day, as
+// they stand. While they stand in the file exactly as they are written (the
+// header first, each line ended by a line feed alone), they are only counted,
+// and the file's own bytes become the new ones; the first line that is not so
+// starts a copy.
+class KeptLines {
+ public:
+  explicit KeptLines(std::string_view current)
+      : current_(current), verbatim_(current.substr(0, kHistoryHeader.size() + 1) == HeaderLine()) {
+    end_ = verbatim_ ? kHistoryHeader.size() + 1 : 0;
+    if (!verbatim_) copy_.append(HeaderLine());
+  }
+
+  void Keep(const HistoryCursor& cursor) {
+    std::string_view line = cursor.Line();
+    std::size_t start = cursor.LineStart();
+    if (verbatim_ && start == end_ && start + line.size() < current_.size() && current_[start + line.size()] == '\n') {
+      end_ = start + line.size() + 1;
+      return;
+    }
+    if (verbatim_) copy_.append(current_.substr(0, end_));
+    verbatim_ = false;
+    copy_.append(line).push_back('\n');
+  }
+
+  // The kept lines with the header, reusing the file's bytes when they are all verbatim.
+  std::string Take(std::string&& current) {
+    if (!verbatim_) return std::move(copy_);
+    current.resize(end_);
+    return std::move(current);
+  }
+
+ private:
+  static std::string HeaderLine() { return std::string(kHistoryHeader) + "\n"; }
+
+  std::string_view current_;
+  bool verbatim_;
+  std::size_t end_ = 0;
+  std::string copy_;
+};
+
+}  // namespace
+
 bool MergeIntoHistory(std::string_view current, const std::vector<HistoryEntry>& additions, std::string& newBytes,
                       std::string& damage) {
+  return MergeIntoHistory(std::string(current), additions, newBytes, damage);
+}
+
+bool MergeIntoHistory(std::string&& current, const std::vector<HistoryEntry>& additions, std::string& newBytes,
+                      std::string& damage) {
   const CivilDay firstDay = FirstDayOf(additions);
-  std::string out;
-  out.reserve(current.size() + additions.size() * 64 + kHistoryHeader.size() + 1);
-  out.append(kHistoryHeader).push_back('\n');
+  KeptLines kept(current);
   MergedLines merged;
   bool merging = false;
   HistoryCursor cursor(current);
@@ -152,7 +200,7 @@ bool MergeIntoHistory(std::string_view current, const std::vector<HistoryEntry>&
   while (cursor.Next(record)) {
     merging = merging || record.day >= firstDay;
     if (!merging) {
-      out.append(cursor.Line()).push_back('\n');
+      kept.Keep(cursor);
     } else if (!AddCount(merged, {record.day, std::string(record.area), std::string(record.name)}, record.count)) {
       damage = "a count of " + std::string(record.name) + " passes 64 bits";
       return false;
@@ -169,6 +217,7 @@ bool MergeIntoHistory(std::string_view current, const std::vector<HistoryEntry>&
       return false;
     }
   }
+  std::string out = kept.Take(std::move(current));
   for (const auto& [key, count] : merged) {
     const auto& [day, area, name] = key;
     if (count != 0) AppendHistoryLine(out, day, count, area, name);

@@ -91,6 +91,12 @@ bool CheckHistory(std::string_view bytes, std::string& damage);
 bool MergeIntoHistory(std::string_view current, const std::vector<HistoryEntry>& additions, std::string& newBytes,
                       std::string& damage);
 
+// The same, taking the file's bytes over: a history whose kept lines stand as
+// they are written becomes the new one in place, so that a history of years
+// is held once, not twice.
+bool MergeIntoHistory(std::string&& current, const std::vector<HistoryEntry>& additions, std::string& newBytes,
+                      std::string& damage);
+
 // One history line, ended by a line feed, appended to out.
 void AppendHistoryLine(std::string& out, CivilDay day, std::uint64_t count, std::string_view area,
                        std::string_view name);
