@@ -37,9 +37,20 @@ class DriveMap {
     std::vector<std::string> directories;  // the host directory, as set and as resolved; lower case
     bool overlaps = false;                 // another drive's directory holds this one's, or lies in it
   };
+  // The separator of the host's paths, as the drives' directories are kept.
+  static const char kHostSeparator;
+  // Whether every drive letter is the system's own when no drive is mapped.
+  static const bool kSystemHasEveryDrive;
+
+  // Whether a name begins with a drive letter ("c:...").
+  static bool Lettered(std::string_view name) { return name.size() >= 2 && name[1] == ':'; }
+  // Whether a name is relative: no drive letter and no root.
+  static bool Relative(std::string_view name) { return !Lettered(name) && (name.empty() || name[0] != '\\'); }
   // The mapped drive of a letter, or null.
   const Drive* DriveOf(char letter) const;
-  // Places a host path (lower case, slashes) on the drive with the longest directory that holds it.
+  // Marks every drive whose directory holds another's or lies in it.
+  void MarkOverlaps();
+  // Places a host path (lower case, host separators) on the drive with the longest directory that holds it.
   bool PlaceHostPath(const std::string& host, std::string& programPath) const;
 
   std::vector<Drive> drives_;

@@ -10,6 +10,10 @@
 #include "platform/host_paths.h"
 
 namespace taly::platform {
+
+const char DriveMap::kHostSeparator = '/';
+const bool DriveMap::kSystemHasEveryDrive = false;
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -36,30 +40,6 @@ std::string Resolved(const std::string& path) {
   return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
-// The part of host after directory ("" for directory itself), or false when
-// host does not lie under it.
-bool Below(const std::string& host, const std::string& directory, std::string& rest) {
-  if (directory == "/") {
-    rest = host.substr(1);
-    return true;
-  }
-  if (host.compare(0, directory.size(), directory) != 0) return false;
-  if (host.size() == directory.size()) {
-    rest.clear();
-    return true;
-  }
-  if (host[directory.size()] != '/') return false;
-  rest = host.substr(directory.size() + 1);
-  return true;
-}
-
-std::string ProgramPath(char letter, std::string rest) {
-  for (char& c : rest) {
-    if (c == '/') c = '\\';
-  }
-  return std::string(1, letter) + ":\\" + rest;
-}
-
 }  // namespace
 
 DriveMap::DriveMap() {
@@ -71,52 +51,12 @@ DriveMap::DriveMap() {
     if (!resolved.empty() && Lowered(resolved) != drive.directories.front()) drive.directories.push_back(Lowered(resolved));
     drives_.push_back(std::move(drive));
   }
-  for (Drive& drive : drives_) {
-    for (const Drive& other : drives_) {
-      if (&other == &drive) continue;
-      for (const std::string& mine : drive.directories) {
-        for (const std::string& theirs : other.directories) {
-          std::string rest;
-          if (Below(mine, theirs, rest) || Below(theirs, mine, rest)) drive.overlaps = true;
-        }
-      }
-    }
-  }
-}
-
-bool DriveMap::KeepsAsIs(std::string_view name) const {
-  bool lettered = name.size() >= 2 && name[1] == ':';
-  if (!lettered) return name.empty() || name[0] != '\\';
-  const Drive* drive = DriveOf(name[0]);
-  return drive != nullptr && !drive->overlaps;
-}
-
-const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
-  for (const Drive& drive : drives_) {
-    if (drive.letter == letter) return &drive;
-  }
-  return nullptr;
-}
-
-bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {
-  std::size_t longest = 0;
-  bool found = false;
-  for (const Drive& drive : drives_) {
-    for (const std::string& directory : drive.directories) {
-      std::string rest;
-      if (!Below(host, directory, rest) || (found && directory.size() <= longest)) continue;
-      longest = directory.size();
-      found = true;
-      programPath = ProgramPath(drive.letter, rest);
-    }
-  }
-  return found;
+  MarkOverlaps();
 }
 
 DrivePlace DriveMap::Place(const std::string& name, std::string& programPath, std::string& reason) const {
-  bool lettered = name.size() >= 2 && name[1] == ':';
-  if (!lettered && (name.empty() || name[0] != '\\')) {
+  bool lettered = Lettered(name);
+  if (Relative(name)) {
     programPath = name;
     return DrivePlace::OnDrive;
   }

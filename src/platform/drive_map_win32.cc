@@ -6,6 +6,11 @@
 #include "platform/process.h"
 
 namespace taly::platform {
+
+// Without a TALY_DRIVE_X every path is native as it stands.
+const char DriveMap::kHostSeparator = '\\';
+const bool DriveMap::kSystemHasEveryDrive = true;
+
 namespace {
 
 std::string Lowered(std::string text) {
@@ -14,18 +19,6 @@ std::string Lowered(std::string text) {
     if (c == '/') c = '\\';
   }
   return text;
-}
-
-// The part of path after directory, or false when path does not lie under it.
-bool Below(const std::string& path, const std::string& directory, std::string& rest) {
-  if (path.compare(0, directory.size(), directory) != 0) return false;
-  if (path.size() == directory.size()) {
-    rest.clear();
-    return true;
-  }
-  if (path[directory.size()] != '\\') return false;
-  rest = path.substr(directory.size() + 1);
-  return true;
 }
 
 }  // namespace
@@ -38,54 +31,15 @@ DriveMap::DriveMap() {
     while (lowered.size() > 1 && lowered.back() == '\\') lowered.pop_back();
     drives_.push_back(Drive{letter, {lowered}});
   }
-  for (Drive& drive : drives_) {
-    for (const Drive& other : drives_) {
-      std::string rest;
-      if (&other != &drive && (Below(drive.directories.front(), other.directories.front(), rest) ||
-                               Below(other.directories.front(), drive.directories.front(), rest)))
-        drive.overlaps = true;
-    }
-  }
-}
-
-// Without a TALY_DRIVE_X every path is native as it stands; with one, only a
-// relative name or a name on a drive of its own that no other overlaps.
-bool DriveMap::KeepsAsIs(std::string_view name) const {
-  if (drives_.empty()) return true;
-  bool lettered = name.size() >= 2 && name[1] == ':';
-  if (!lettered) return name.empty() || name[0] != '\\';
-  const Drive* drive = DriveOf(name[0]);
-  return drive != nullptr && !drive->overlaps;
-}
-
-const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
-  for (const Drive& drive : drives_) {
-    if (drive.letter == letter) return &drive;
-  }
-  return nullptr;
-}
-
-bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {
-  std::size_t longest = 0;
-  bool found = false;
-  for (const Drive& drive : drives_) {
-    std::string rest;
-    const std::string& directory = drive.directories.front();
-    if (!Below(host, directory, rest) || (found && directory.size() <= longest)) continue;
-    longest = directory.size();
-    found = true;
-    programPath = std::string(1, drive.letter) + ":\\" + rest;
-  }
-  return found;
+  MarkOverlaps();
 }
 
 // Every drive of the system is there: a name is refused only for climbing above
 // its root, which the caller checks first.
 DrivePlace DriveMap::Place(const std::string& name, std::string& programPath, std::string&) const {
   programPath = name;
-  bool lettered = name.size() >= 2 && name[1] == ':';
-  if (!lettered && (name.empty() || name[0] != '\\')) return DrivePlace::OnDrive;
+  bool lettered = Lettered(name);
+  if (Relative(name)) return DrivePlace::OnDrive;
   std::string native = Lowered(name);
   if (lettered) {
     const Drive* drive = DriveOf(name[0]);

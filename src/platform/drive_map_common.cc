@@ -1,0 +1,79 @@
+// The drive map's rules that every build shares: which drive a letter names,
+// which drives overlap, and which drive's directory holds a host path.
+#include "platform/drive_map.h"
+
+namespace taly::platform {
+namespace {
+
+// The part of path after directory ("" for directory itself), or false when
+// path does not lie under it.
+bool Below(const std::string& path, const std::string& directory, char separator, std::string& rest) {
+  if (directory.size() == 1 && directory[0] == separator) {
+    rest = path.substr(1);
+    return !path.empty() && path[0] == separator;
+  }
+  if (path.compare(0, directory.size(), directory) != 0) return false;
+  if (path.size() == directory.size()) {
+    rest.clear();
+    return true;
+  }
+  if (path[directory.size()] != separator) return false;
+  rest = path.substr(directory.size() + 1);
+  return true;
+}
+
+std::string ProgramPath(char letter, std::string rest) {
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  return std::string(1, letter) + ":\\" + rest;
+}
+
+}  // namespace
+
+bool DriveMap::KeepsAsIs(std::string_view name) const {
+  if (drives_.empty() && kSystemHasEveryDrive) return true;
+  if (!Lettered(name)) return Relative(name);
+  const Drive* drive = DriveOf(name[0]);
+  return drive != nullptr && !drive->overlaps;
+}
+
+const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
+  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
+  for (const Drive& drive : drives_) {
+    if (drive.letter == letter) return &drive;
+  }
+  return nullptr;
+}
+
+void DriveMap::MarkOverlaps() {
+  for (Drive& drive : drives_) {
+    for (const Drive& other : drives_) {
+      if (&other == &drive) continue;
+      for (const std::string& mine : drive.directories) {
+        for (const std::string& theirs : other.directories) {
+          std::string rest;
+          if (Below(mine, theirs, kHostSeparator, rest) || Below(theirs, mine, kHostSeparator, rest))
+            drive.overlaps = true;
+        }
+      }
+    }
+  }
+}
+
+bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {
+  std::size_t longest = 0;
+  bool found = false;
+  for (const Drive& drive : drives_) {
+    for (const std::string& directory : drive.directories) {
+      std::string rest;
+      if (!Below(host, directory, kHostSeparator, rest) || (found && directory.size() <= longest)) continue;
+      longest = directory.size();
+      found = true;
+      programPath = ProgramPath(drive.letter, rest);
+    }
+  }
+  return found;
+}
+
+}  // namespace taly::platform
