@@ -41,21 +41,6 @@ class LineStats : public StatEditor {
   }
 };
 
-// A stand-in for the download history: each update becomes a line behind the
-// file's bytes.
-class LineHistory : public HistoryEditor {
- public:
-  bool ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
-                    std::string&) override {
-    newBytes = std::move(bytes);
-    for (const HistoryEntry& entry : history.updates) {
-      newBytes += std::to_string(entry.day) + " " + entry.area + " " + entry.name + " " + std::to_string(entry.count) +
-                  "\n";
-    }
-    return true;
-  }
-};
-
 // The journal's bytes read back and written again.
 void CheckRoundTrip(std::string_view bytes, const RunJournal& journal) {
   std::string again = EncodeJournal(journal);
@@ -130,8 +115,7 @@ void FinishFound(MemoryJournalDisk& disk, const Settings& settings) {
   if (read != JournalRead::Read) return;
   CounterListEditor lists(settings);
   LineStats stats;
-  LineHistory history;
-  FinishJournal(kJournalPath, journal, disk, lists, stats, &history);
+  FinishJournal(kJournalPath, journal, disk, lists, stats);
 }
 
 // Names the files that differ between two disks, for the log of a finding.

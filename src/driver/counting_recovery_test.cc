@@ -82,50 +82,62 @@ TEST(CountingRunFailure, FaultAtAnyCallOfAFileStepLosesNothingAndTheNextRunFinis
   EXPECT_GT(journalRefused, 0);
 }
 
-// The download history gets a line for each day, area and file counted; one
-// that holds a damaged line is left as it is, its part pending with the line
-// named, until the sysop mends it; the lines mended meanwhile are kept.
-TEST(CountingRunFailure, DamagedHistoryWaitsWithItsDaysUntilItIsMended) {
-  const TreeState uninterrupted = UninterruptedState();
-  const std::string& history = *uninterrupted.files.at("c:\\history.tsv");
-  EXPECT_EQ(history.substr(0, history.find('\n') + 1), "day\tcount\tarea\tname\n");
-  for (const char* line : {"-12-21\t2\tUtil\tc:\\files\\util\\foo.zip\n", "-12-21\t1\tGames\tc:\\files\\games\\go.arj\n",
-                           "-12-21\t1\tDocs\tc:\\files\\docs\\readme.txt\n"})
-    EXPECT_NE(history.find(line), std::string::npos) << line << " in\n" << history;
-  EXPECT_EQ(history.find("none.zip"), std::string::npos) << "a file in no list is not counted";
+// The download history gets a line for each day, area and file counted,
+// appended: a history that is missing or empty gets the header first, one whose
+// last line is open a line end. The counting run does not read it, so a damaged
+// line holds nothing back; the report run names it.
+TEST(CountingRunFailure, CountingRunAppendsItsDaysAndTheReportRunNamesADamagedLine) {
+  CountingTree first;
+  ASSERT_EQ(first.Run().exitCode, 0);
+  const std::string history = first.Read("c:\\history.tsv").value_or("");
+  const std::string header = "day\tcount\tarea\tname\n";
+  ASSERT_EQ(history.substr(0, header.size()), header);
+  const std::string lines = history.substr(header.size());
+  EXPECT_EQ(lines, "2026-12-21\t1\tDocs\tc:\\files\\docs\\readme.txt\n2026-12-21\t1\tGames\tc:\\files\\games\\chess.arj\n"
+                   "2026-12-21\t1\tGames\tc:\\files\\games\\go.arj\n2026-12-21\t1\tUtil\tc:\\files\\util\\bar.zip\n"
+                   "2026-12-21\t2\tUtil\tc:\\files\\util\\foo.zip\n")
+      << "one line a day, area and file, sorted; a file in no list is not counted";
+
+  const std::string damaged = header + "2020-01-01\tmany\tUtil\told.zip";
+  const struct {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"empty", "", history},
+      {"ends in a line end", header + "2020-01-01\t5\tUtil\told.zip\n",
+       header + "2020-01-01\t5\tUtil\told.zip\n" + lines},
+      {"its last line open", header + "2020-01-01\t5\tUtil\told.zip", header + "2020-01-01\t5\tUtil\told.zip\n" + lines},
+      {"a damaged line", damaged, damaged + "\n" + lines},
+  };
+  for (const auto& c : cases) {
+    CountingTree tree;
+    tree.Write("c:\\history.tsv", c.before);
+    RunResult run = tree.Run();
+    EXPECT_EQ(run.exitCode, 0) << c.what << "\n" << run.err;
+    EXPECT_FALSE(Says(run, "pending")) << c.what << "\n" << run.err;
+    EXPECT_FALSE(tree.HasJournal()) << c.what;
+    EXPECT_EQ(tree.Read("c:\\history.tsv"), c.after) << c.what;
+  }
 
   CountingTree tree;
-  const std::string damaged = "day\tcount\tarea\tname\n2020-01-01\tmany\tUtil\told.zip\n";
   tree.Write("c:\\history.tsv", damaged);
-  RunResult failed = tree.Run();
-  EXPECT_EQ(failed.exitCode, 0);
-  EXPECT_TRUE(Says(failed, "  Changes to c:\\history.tsv stay pending: the history is damaged, line 2: the count is "
-                           "not a number\n"))
-      << failed.err;
-  EXPECT_TRUE(Says(failed, "\xfe Work of the run of ")) << failed.err;
-  EXPECT_EQ(tree.Read("c:\\history.tsv"), damaged);
-  RunResult still = tree.Run();
-  EXPECT_TRUE(Says(still, "stay pending: the history is damaged, line 2")) << still.err;
-
-  tree.Write("c:\\history.tsv", "day\tcount\tarea\tname\n2020-01-01\t5\tUtil\told.zip\n");
-  RunResult mended = tree.Run();
-  EXPECT_FALSE(Says(mended, "pending")) << mended.err;
-  std::string expected = "day\tcount\tarea\tname\n2020-01-01\t5\tUtil\told.zip\n" + history.substr(history.find('\n') + 1);
-  EXPECT_EQ(tree.Read("c:\\history.tsv"), expected);
-  TreeState done = tree.State();
-  done.files.erase("c:\\history.tsv");
-  TreeState once = uninterrupted;
-  once.files.erase("c:\\history.tsv");
-  EXPECT_EQ(done, once) << "everything else was done once, by the first run";
-  tree.Run();
-  EXPECT_EQ(tree.Read("c:\\history.tsv"), expected) << "counted twice";
+  ASSERT_EQ(tree.Run().exitCode, 0);
+  tree.Write("c:\\taly.ctl", kControl + "TextOut c:\\top.txt\r\nTextLine @NAME@ @DLS@\r\n");
+  RunResult report = tree.Run({"/s"});
+  EXPECT_EQ(report.exitCode, 1);
+  EXPECT_TRUE(Says(report, "  Error reading the history c:\\history.tsv (damaged history: line 2: the count is not a "
+                           "number)\n"))
+      << report.err;
+  tree.Write("c:\\history.tsv", header + "2020-01-01\t5\tUtil\told.zip\n" + lines);
+  EXPECT_EQ(tree.Run({"/s"}).exitCode, 0);
+  EXPECT_EQ(tree.Read("c:\\top.txt").value_or("").substr(0, 7), "OLD.ZIP") << "the history's totals rank";
 }
 
 // Days that wait for one history are never put into another that the control
 // file names since: the run ends and changes nothing.
 TEST(CountingRunFailure, DaysPendingForAnotherHistoryEndTheRun) {
   CountingTree tree;
-  tree.Write("c:\\history.tsv", "day\tcount\tarea\tname\nbroken\n");
+  std::filesystem::create_directory(tree.Host("c:\\history.tsv"));  // nothing can be appended to it
   ASSERT_EQ(tree.Run().exitCode, 0);
   ASSERT_TRUE(tree.HasJournal());
   std::string control = tree.Read("c:\\taly.ctl").value_or("");
@@ -272,13 +284,13 @@ TEST(CountingRunFailure, LogWhosePositionFileIsStillPendingIsNotRead) {
 // A journal that cannot be used is left alone, and so is every other file.
 TEST(CountingRunFailure, UnusableJournalEndsTheRunBeforeAnythingChanges) {
   const std::string damaged = "TALYJRNL\x01\0\0\0 and then nothing that fits";
-  const std::string newer = std::string("TALYJRNL\x05\0\0\0", 12) + std::string(24, '\0');
+  const std::string newer = std::string("TALYJRNL\x06\0\0\0", 12) + std::string(24, '\0');
   struct Case {
     const char* what;
     std::string journal;
     const char* says;
   } cases[] = {{"damaged", damaged, "  The run journal c:\\taly.tlj is damaged ("},
-               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 5)"}};
+               {"of another version", newer, "  The run journal c:\\taly.tlj is of another version (version 6)"}};
   for (const Case& c : cases) {
     CountingTree tree;
     tree.Write("c:\\taly.tlj", c.journal);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "fixtures/history_sums.h"
 #include "fixtures/stat_file.h"
 #include "support/test_files.h"
 
@@ -116,6 +117,10 @@ class CountingTree {
   TreeState State() const {
     TreeState state;
     for (const std::string& path : kChangedFiles) state.files[path] = Read(path);
+    // A run that could not finish all its lists appends the days of the others
+    // first: the history counts by its sums.
+    std::optional<std::string>& history = state.files["c:\\history.tsv"];
+    if (history) history = taly::testing::SummedHistory(*history);
     std::optional<std::vector<taly::testing::StatFixtureEntry>> entries =
         taly::testing::ReadStatFixture(Read("c:\\taly.sta").value_or(""));
     for (const auto& entry : entries.value_or(std::vector<taly::testing::StatFixtureEntry>{}))

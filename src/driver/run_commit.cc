@@ -81,8 +81,7 @@ bool RunCommit::FinishInterruptedRun(const std::string& endMessage) {
   RemoveLeftoversOf(found);
   CounterListEditor lists(run_.settings);
   StatFileEditor stats;
-  HistoryFileEditor history;
-  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats, &history);
+  RecoveryReport report = FinishJournal(journalPath_, found, disk_, lists, stats);
   if (!stats.CopyPath().empty() && run_.settings.Statistics)
     ReportDamagedCopy(run_, stats.Damage(), stats.CopyPath(), stats.CopyIsNew());
   for (const RecoveryLine& line : RecoveryLines(report, when, journalPath_, WaitingText(found.waitingSince))) Show(line);
@@ -154,7 +153,7 @@ bool RunCommit::Apply(const PendingWrites& scan) {
                  ActivityLog::kError);
     return false;
   }
-  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_, &historyEditor_);
+  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_);
   for (std::size_t i = 0; i < report_.parts.size(); ++i) {
     if (report_.parts[i].kind == PartKind::List) listPartOf_.emplace(report_.parts[i].path, i);
   }
@@ -235,20 +234,16 @@ std::optional<JournalStats> RunCommit::Stats(const std::vector<JournalList>& lis
   return JournalStats{path, now, now, {}, {}};
 }
 
-// A fresh history part, when a list brings days: the history as it is, nothing
-// to add yet.
+// A fresh history part, when a list brings days: nothing to append yet. The
+// history is not read: its lines are appended once the lists are done.
 std::optional<JournalHistory> RunCommit::History(const std::vector<JournalList>& lists) {
   if (carried_.history) return carried_.history;
   if (!run_.settings.History || std::none_of(lists.begin(), lists.end(), CarriesDays)) return std::nullopt;
-  const std::string& path = *run_.settings.History;
-  std::string bytes;
-  Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
-  return JournalHistory{path, now, now, {}, {}};
+  return JournalHistory{.path = *run_.settings.History, .append = std::nullopt, .later = {}};
 }
 
 // The totals of each file in the history as the journal leaves it: the file's
-// lines, the part's updates while the file is still as the run found it, and
-// the later ones.
+// lines, the part's lines still to append and its later days.
 std::map<std::string, std::uint64_t> RunCommit::HistoryTotals(const JournalHistory& history) {
   std::map<std::string, std::uint64_t> totals;
   std::string bytes;
@@ -256,9 +251,16 @@ std::map<std::string, std::uint64_t> RunCommit::HistoryTotals(const JournalHisto
   HistoryCursor lines(exists ? std::string_view(bytes) : std::string_view());
   HistoryRecord record;
   while (lines.Next(record)) totals[std::string(record.name)] += record.count;
-  Fingerprint now = exists ? FingerprintOf(bytes) : kNoFile;
-  if (now == history.before && !(now == history.after)) {
-    for (const HistoryEntry& entry : history.updates) totals[entry.name] += entry.count;
+  UploadCheck check;
+  if (history.append && CheckAppendOnDisk(disk_, *history.append, check)) {
+    // What is still missing of the lines, read as the end of a history.
+    std::string missing = std::string(kHistoryHeader) + "\n";
+    std::string_view rest = check.missing;
+    if (rest.substr(0, missing.size()) == missing) rest.remove_prefix(missing.size());
+    while (!rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
+    missing += rest;
+    HistoryCursor appended(missing);
+    while (appended.Next(record)) totals[std::string(record.name)] += record.count;
   }
   for (const HistoryEntry& entry : history.later) totals[entry.name] += entry.count;
   return totals;
@@ -268,12 +270,7 @@ bool RunCommit::RecordSeeds(const std::vector<AreaSeed>& seeds, CivilDay today) 
   if (!run_.settings.History || seeds.empty()) return true;
   RunJournal journal = carried_;
   journal.runTime = runTime_;
-  if (!journal.history) {
-    const std::string& path = *run_.settings.History;
-    std::string bytes;
-    Fingerprint now = ReadWhole(disk_, path, bytes) == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
-    journal.history = JournalHistory{path, now, now, {}, {}};
-  }
+  if (!journal.history) journal.history = JournalHistory{.path = *run_.settings.History, .append = std::nullopt, .later = {}};
   std::map<std::string, std::uint64_t> totals = HistoryTotals(*journal.history);
   std::size_t before = journal.history->later.size();
   for (const AreaSeed& seed : seeds) {
@@ -292,7 +289,7 @@ bool RunCommit::RecordSeeds(const std::vector<AreaSeed>& seeds, CivilDay today) 
                  ActivityLog::kError);
     return false;
   }
-  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_, &historyEditor_);
+  report_ = FinishJournal(journalPath_, std::move(journal), disk_, listEditor_, statEditor_);
   applied_ = true;
   return true;
 }

@@ -105,7 +105,6 @@ class RunCommit {
   PlatformJournalDisk disk_;
   CounterListEditor listEditor_;
   StatFileEditor statEditor_;
-  HistoryFileEditor historyEditor_;
   RunJournal carried_;                 // what the interrupted run left pending
   std::vector<bool> merged_;           // of each pending list part: taken into a list of this run
   std::vector<JournalList> lists_;     // the lists this run rewrites

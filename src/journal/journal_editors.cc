@@ -9,7 +9,6 @@
 #include "counters/list_update.h"
 #include "platform/errors.h"
 #include "stats/damaged_copy.h"
-#include "stats/download_history.h"
 #include "stats/stat_table.h"
 
 namespace taly {
@@ -85,19 +84,6 @@ bool StatFileEditor::KeepCopy(const std::string& statPath, const std::string& by
   copyPath_ = copy;
   copyIsNew_ = copyIsNew_ || kept == DamagedCopyResult::kWritten;
   return true;
-}
-
-bool HistoryFileEditor::ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
-                                     std::string& reason) {
-  try {
-    std::string damage;
-    if (MergeIntoHistory(std::move(bytes), history.updates, newBytes, damage)) return true;
-    reason = "the history is damaged, " + damage;
-    return false;
-  } catch (const std::bad_alloc&) {
-    reason = "out of memory";
-    return false;
-  }
 }
 
 }  // namespace taly

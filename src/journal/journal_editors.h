@@ -1,7 +1,6 @@
 // The editors that finishing a run journal works with in the program: the
 // counter editor raises a list's counters, the statistics store adds totals to
-// the stat file's table, at the journal's run time, and the history's merge
-// adds the days of the downloads, all on bytes.
+// the stat file's table, at the journal's run time, both on bytes.
 #pragma once
 
 #include <cstdint>
@@ -60,14 +59,6 @@ class StatFileEditor : public StatEditor {
   std::string copyPath_;
   bool copyIsNew_ = false;
   std::optional<StatTable> made_;
-};
-
-// Merges a run's downloads into the download history's lines; a history with a
-// damaged line is left as it is, and its reason names the line.
-class HistoryFileEditor : public HistoryEditor {
- public:
-  bool ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
-                    std::string& reason) override;
 };
 
 }  // namespace taly

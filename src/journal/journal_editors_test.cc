@@ -120,24 +120,3 @@ TEST(StatFileEditor, DamagedFileWithoutRoomForACopyIsRefusedWithTheReason) {
 
 }  // namespace
 }  // namespace taly
-
-namespace taly {
-namespace {
-
-TEST(HistoryFileEditor, MergesTheDaysOrNamesTheDamagedLine) {
-  HistoryFileEditor editor;
-  JournalHistory history{"c:\\history.tsv", kNoFile, kNoFile, {{20000, "Util", "c:\\a.zip", 2}}, {}};
-  std::string bytes, reason;
-  ASSERT_TRUE(editor.ApplyEntries(history, "", bytes, reason)) << reason;
-  EXPECT_EQ(bytes, "day\tcount\tarea\tname\n2024-10-04\t2\tUtil\tc:\\a.zip\n");
-  std::string again;
-  ASSERT_TRUE(editor.ApplyEntries(history, bytes, again, reason));
-  EXPECT_EQ(again, "day\tcount\tarea\tname\n2024-10-04\t4\tUtil\tc:\\a.zip\n");
-  std::string untouched = "kept";
-  EXPECT_FALSE(editor.ApplyEntries(history, "day\tcount\tarea\tname\nbroken\n", untouched, reason));
-  EXPECT_EQ(reason, "the history is damaged, line 2: not four fields separated by tabs");
-  EXPECT_EQ(untouched, "kept");
-}
-
-}  // namespace
-}  // namespace taly

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lists/line_proof.h"
+#include "stats/download_history.h"
 
 namespace taly {
 namespace {
@@ -28,6 +29,21 @@ struct ListBatch {
   std::vector<bool> settled;  // of each member: its fingerprints changed to the file's
 };
 
+// A history's lines to append, header or line end in front as the file needs
+// them: empty (or missing) it needs the header; its tail, the last bytes it
+// holds, tells whether its last line is open.
+std::string HistoryLinesFor(std::string lines, std::string_view tail, bool empty) {
+  std::string header = std::string(kHistoryHeader) + "\n";
+  if (lines.compare(0, header.size(), header) == 0) {
+    lines.erase(0, header.size());
+  } else if (!lines.empty() && lines.front() == '\n') {
+    lines.erase(0, 1);
+  }
+  if (empty) return header + lines;
+  if (!tail.empty() && tail.back() != '\n') lines.insert(0, 1, '\n');
+  return lines;
+}
+
 PartReport PendingPart(PartKind kind, const std::string& path, int error, std::string reason) {
   return PartReport{kind, path, PartOutcome::Pending, error, std::move(reason)};
 }
@@ -35,20 +51,19 @@ PartReport PendingPart(PartKind kind, const std::string& path, int error, std::s
 class Finisher {
  public:
   Finisher(const std::string& journalPath, RunJournal journal, JournalDisk& disk, ListEditor& lists,
-           StatEditor& stats, HistoryEditor* history)
+           StatEditor& stats)
       : path_(journalPath),
         remaining_(std::move(journal)),
         disk_(disk),
         lists_(lists),
-        stats_(stats),
-        history_(history) {}
+        stats_(stats) {}
 
   RecoveryReport Run() {
     FinishLists();
     FinishStatsPart();
     FinishHistoryPart();
     FinishPositions();
-    if (remaining_.upload && FinishUpload(*remaining_.upload)) remaining_.upload.reset();
+    if (remaining_.upload && FinishAppend(*remaining_.upload, PartKind::Upload)) remaining_.upload.reset();
     Close();
     return std::move(report_);
   }
@@ -67,24 +82,15 @@ class Finisher {
   StatsRound StatsOnce(JournalStats& stats);
   bool ListsCarryHistory() const;
   void FinishHistoryPart();
-  bool FinishHistory(JournalHistory& history);
-  StatsRound HistoryOnce(JournalHistory& history);
-  // The history's new bytes as the part would make them now.
-  struct HistoryPlan {
-    enum State { Unreadable, NothingToAdd, Refused, Ready } state = Unreadable;
-    Fingerprint current;
-    FileDecision decision = FileDecision::Done;
-    std::vector<HistoryEntry> updates;
-    std::string newBytes;
-    std::string reason;
-  };
-  HistoryPlan PlanHistory(const JournalHistory& history);
-  void PrepareHistory();
+  // Turns the history part's later days into lines to append; false when the
+  // history cannot be looked at (the disk's last error says why) or a count
+  // would pass 64 bits (historyRefusal_ says so).
+  bool PrepareHistory();
   // Writes the journal as it now stands; true when it is on disk.
   bool WriteJournalNow();
   void FinishPositions();
-  bool FinishUpload(JournalUpload& upload);
-  bool SettleUploadLog(JournalUpload& upload);
+  bool FinishAppend(JournalUpload& upload, PartKind kind);
+  bool SettleUploadLog(JournalUpload& upload, PartKind kind);
   bool ReadUploadCheck(const JournalUpload& upload, UploadCheck& check);
   void Close();
 
@@ -107,9 +113,8 @@ class Finisher {
   JournalDisk& disk_;
   ListEditor& lists_;
   StatEditor& stats_;
-  HistoryEditor* history_;
-  std::optional<HistoryPlan> prepared_;  // the history worked out before the stat part
-  bool historyOnDisk_ = false;           // the journal on disk knows the prepared history
+  bool historyOnDisk_ = true;  // the journal on disk knows the history's append
+  std::string historyRefusal_;
   RecoveryReport report_;
   std::vector<bool> listDone_;  // one a list of remaining_: its file is as the run leaves it
 };
@@ -338,118 +343,61 @@ bool Finisher::ListsCarryHistory() const {
   return false;
 }
 
-// The history part, like the stat part, stays while lists wait whose days
-// belong in it.
+// The history part appends its lines as the upload part does; days of lists
+// done while earlier lines are still on their way go in lines of their own
+// after those. The part stays while lists wait whose days belong in it.
 void Finisher::FinishHistoryPart() {
-  if (remaining_.history && FinishHistory(*remaining_.history) && !ListsCarryHistory()) remaining_.history.reset();
-}
-
-// A history that another program changed after it was read is merged again
-// from what it holds then.
-bool Finisher::FinishHistory(JournalHistory& history) {
-  for (int round = 1;; ++round) {
-    StatsRound outcome = HistoryOnce(history);
-    if (outcome != StatsRound::Changed) return outcome == StatsRound::Done;
-    if (round == kMostRounds) return PendFor(PartKind::History, history.path, 0, kKeptChanging);
-  }
-}
-
-// Bytes a merged history line takes at most, as a rule: day, count, area and name.
-constexpr std::size_t kRoomPerEntry = 160;
-
-// Reads the history and merges into it what the part adds, as it stands now.
-Finisher::HistoryPlan Finisher::PlanHistory(const JournalHistory& history) {
-  HistoryPlan plan;
-  std::string bytes;
-  // The merge takes the file's bytes over and writes its lines behind them:
-  // room for those keeps a history of years from being copied on the way.
-  std::uint64_t size = 0;
-  if (disk_.ReadFrom(history.path, std::numeric_limits<std::uint64_t>::max(), bytes, size) == platform::OpenResult::Ok)
-    bytes.reserve(static_cast<std::size_t>(size) + kRoomPerEntry * (history.updates.size() + history.later.size()));
-  platform::OpenResult read = ReadWhole(disk_, history.path, bytes);
-  if (read == platform::OpenResult::Failed) {
-    plan.state = HistoryPlan::Unreadable;
-    return plan;
-  }
-  plan.current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
-  plan.decision = DecideFile(history.before, history.after, plan.current);
-  if (plan.decision != FileDecision::Done) plan.updates = history.updates;
-  plan.updates.insert(plan.updates.end(), history.later.begin(), history.later.end());
-  if (plan.updates.empty()) {
-    plan.state = HistoryPlan::NothingToAdd;
-    return plan;
-  }
-  JournalHistory next{history.path, plan.current, Fingerprint{}, plan.updates, {}};
-  if (history_ == nullptr) plan.reason = "no history editor";
-  if (history_ == nullptr || !history_->ApplyEntries(next, std::move(bytes), plan.newBytes, plan.reason)) {
-    plan.state = HistoryPlan::Refused;
-    return plan;
-  }
-  plan.state = HistoryPlan::Ready;
-  return plan;
-}
-
-// Works the history's new bytes out before the stat part writes the journal,
-// so that one write of the journal tells the changes of both files.
-void Finisher::PrepareHistory() {
-  if (!remaining_.history || history_ == nullptr) return;
+  if (!remaining_.history) return;
   JournalHistory& history = *remaining_.history;
-  HistoryPlan plan = PlanHistory(history);
-  if (plan.state != HistoryPlan::Ready) return;
-  history = JournalHistory{history.path, plan.current, FingerprintOf(plan.newBytes), std::move(plan.updates), {}};
-  prepared_ = std::move(plan);
-  prepared_->updates.clear();
+  bool finished = true;
+  bool appended = false;
+  for (int round = 0; finished && round < 2 && (history.append || !history.later.empty()); ++round) {
+    appended = true;
+    if (!PrepareHistory()) {
+      finished = historyRefusal_.empty() ? Pend(PartKind::History, history.path)
+                                         : PendFor(PartKind::History, history.path, 0, historyRefusal_);
+    } else if (!historyOnDisk_ && !WriteJournalNow()) {
+      finished = Pend(PartKind::History, history.path);
+    } else if ((finished = FinishAppend(*history.append, PartKind::History))) {
+      history.append.reset();
+    }
+  }
+  if (!appended) Done(PartKind::History, history.path, PartOutcome::AlreadyDone);
+  if (finished && !history.append && history.later.empty() && !ListsCarryHistory()) remaining_.history.reset();
+}
+
+// The later days as lines to append: merged by day, area and name and sorted;
+// a history that is empty or missing gets the header first, one whose last
+// line is open a line end.
+bool Finisher::PrepareHistory() {
+  if (!remaining_.history || remaining_.history->append || remaining_.history->later.empty()) return true;
+  JournalHistory& history = *remaining_.history;
+  std::string tail;
+  std::uint64_t size = 0;
+  platform::OpenResult read = disk_.ReadFrom(history.path, std::numeric_limits<std::uint64_t>::max(), tail, size);
+  if (read == platform::OpenResult::Ok) read = disk_.ReadFrom(history.path, UploadTailStart(size), tail, size);
+  if (read == platform::OpenResult::Failed) return false;
+  if (read == platform::OpenResult::Missing) {
+    size = 0;
+    tail.clear();
+  }
+  std::string lines, damage;
+  if (!MergeIntoHistory(std::string_view(), history.later, lines, damage)) {
+    historyRefusal_ = damage;
+    return false;
+  }
+  lines = HistoryLinesFor(std::move(lines), tail, size == 0);
+  history.append = JournalUpload{.path = history.path, .sizeBefore = size, .tailHash = Fnv1a64(tail),
+                                 .bytes = std::move(lines)};
+  history.later.clear();
   historyOnDisk_ = false;
+  return true;
 }
 
 bool Finisher::WriteJournalNow() {
   if (!WriteJournal(disk_, path_, remaining_)) return false;
-  if (prepared_) historyOnDisk_ = true;
+  historyOnDisk_ = true;
   return true;
-}
-
-Finisher::StatsRound Finisher::HistoryOnce(JournalHistory& history) {
-  // A history worked out before the stat part is taken as it is; the
-  // replacement still checks that the file holds what it was made from.
-  bool fromPrepared = prepared_.has_value();
-  HistoryPlan plan = fromPrepared ? std::move(*prepared_) : PlanHistory(history);
-  prepared_.reset();
-  switch (plan.state) {
-    case HistoryPlan::Unreadable:
-      Pend(PartKind::History, history.path);
-      return StatsRound::Pending;
-    case HistoryPlan::NothingToAdd:
-      history = JournalHistory{history.path, plan.current, plan.current, {}, {}};
-      Done(PartKind::History, history.path, PartOutcome::AlreadyDone);
-      return StatsRound::Done;
-    case HistoryPlan::Refused:
-      PendFor(PartKind::History, history.path, 0, plan.reason);
-      return StatsRound::Pending;
-    case HistoryPlan::Ready:
-      break;
-  }
-  Fingerprint result = FingerprintOf(plan.newBytes);
-  // Before the file changes, the journal on disk must say what the change is.
-  bool journalKnows = fromPrepared ? historyOnDisk_
-                                   : history.later.empty() && history.before == plan.current && history.after == result;
-  if (!fromPrepared) history = JournalHistory{history.path, plan.current, result, std::move(plan.updates), {}};
-  if (!journalKnows && !WriteJournalNow()) {
-    Pend(PartKind::History, history.path);
-    return StatsRound::Pending;
-  }
-  // Moved in, not copied from a list: a history of years is large.
-  std::vector<GroupMember> member;
-  member.push_back(GroupMember{history.path, std::move(plan.newBytes), std::string(), plan.current, false});
-  MemberResult replaced = disk_.ReplaceTogether(member).front();
-  if (replaced.changedSince) return StatsRound::Changed;
-  if (!replaced.replaced) {
-    PendFor(PartKind::History, history.path, replaced.error, replaced.reason);
-    return StatsRound::Pending;
-  }
-  history = JournalHistory{history.path, result, result, {}, {}};
-  Done(PartKind::History, history.path,
-       plan.decision == FileDecision::ApplyToCurrent ? PartOutcome::AppliedToChanged : PartOutcome::Applied);
-  return StatsRound::Done;
 }
 
 // The position files that do not hold their bytes yet are replaced together.
@@ -484,26 +432,34 @@ void Finisher::FinishPositions() {
   positions = std::move(left);
 }
 
-bool Finisher::FinishUpload(JournalUpload& upload) {
+// Appends what a file lacks of the lines of an append part (the upload log's
+// or the history's).
+bool Finisher::FinishAppend(JournalUpload& upload, PartKind kind) {
   UploadCheck check;
-  if (!ReadUploadCheck(upload, check)) return Pend(PartKind::Upload, upload.path);
-  if (check.missing.empty()) return Done(PartKind::Upload, upload.path, PartOutcome::AlreadyDone);
+  if (!ReadUploadCheck(upload, check)) return Pend(kind, upload.path);
+  if (check.missing.empty()) return Done(kind, upload.path, PartOutcome::AlreadyDone);
   PartOutcome outcome = check.changedSince ? PartOutcome::AppliedToChanged : PartOutcome::Applied;
-  // The lines go behind what the log holds now; the journal learns where that
+  // The lines go behind what the file holds now; the journal learns where that
   // ends first, so that an append cut short there is told apart from one not made.
-  if (check.changedSince && !SettleUploadLog(upload)) return Pend(PartKind::Upload, upload.path);
-  if (!disk_.Append(upload.path, check.missing)) return Pend(PartKind::Upload, upload.path);
-  if (!ReadUploadCheck(upload, check)) return Pend(PartKind::Upload, upload.path);
-  if (!check.missing.empty()) {
-    if (disk_.LastErrorNumber() != 0) return Pend(PartKind::Upload, upload.path);
-    return PendFor(PartKind::Upload, upload.path, 0, "the lines did not reach the file");
+  std::string_view missing = check.missing;
+  if (check.changedSince) {
+    if (!SettleUploadLog(upload, kind)) return Pend(kind, upload.path);
+    missing = upload.bytes;  // a file changed since lacks all of them
   }
-  return Done(PartKind::Upload, upload.path, outcome);
+  if (!disk_.Append(upload.path, missing)) return Pend(kind, upload.path);
+  if (!ReadUploadCheck(upload, check)) return Pend(kind, upload.path);
+  if (!check.missing.empty()) {
+    if (disk_.LastErrorNumber() != 0) return Pend(kind, upload.path);
+    return PendFor(kind, upload.path, 0, "the lines did not reach the file");
+  }
+  return Done(kind, upload.path, outcome);
 }
 
-// Gives the upload part the log's size and tail hash as they are now, and
-// writes the journal with them.
-bool Finisher::SettleUploadLog(JournalUpload& upload) {
+// Gives an append part the file's size and tail hash as they are now, and
+// writes the journal with them. The history's lines begin again as the file
+// now needs them: with the header when it is empty, a line end when its last
+// line is open.
+bool Finisher::SettleUploadLog(JournalUpload& upload, PartKind kind) {
   std::string tail;
   std::uint64_t size = 0;
   platform::OpenResult read = disk_.ReadFrom(upload.path, std::numeric_limits<std::uint64_t>::max(), tail, size);
@@ -511,24 +467,15 @@ bool Finisher::SettleUploadLog(JournalUpload& upload) {
   if (read == platform::OpenResult::Failed) return false;
   upload.sizeBefore = read == platform::OpenResult::Ok ? size : 0;
   upload.tailHash = Fnv1a64(read == platform::OpenResult::Ok ? std::string_view(tail) : std::string_view());
-  return WriteJournal(disk_, path_, remaining_);
+  if (kind == PartKind::History) {
+    upload.bytes = HistoryLinesFor(std::move(upload.bytes), upload.sizeBefore == 0 ? std::string_view() : tail,
+                                   upload.sizeBefore == 0);
+  }
+  return WriteJournalNow();
 }
 
-// Reads what CheckUpload needs: the log from its tail hash on, or the whole log
-// when it is now shorter than it was.
 bool Finisher::ReadUploadCheck(const JournalUpload& upload, UploadCheck& check) {
-  std::uint64_t from = UploadTailStart(upload.sizeBefore);
-  std::uint64_t size = 0;
-  std::string bytes;
-  platform::OpenResult read = disk_.ReadFrom(upload.path, from, bytes, size);
-  if (read == platform::OpenResult::Ok && size < upload.sizeBefore) {
-    from = 0;
-    read = disk_.ReadFrom(upload.path, from, bytes, size);
-  }
-  if (read == platform::OpenResult::Failed) return false;
-  if (read == platform::OpenResult::Missing) from = 0;
-  check = CheckUpload(upload, from, bytes);
-  return true;
+  return CheckAppendOnDisk(disk_, upload, check);
 }
 
 void Finisher::Close() {
@@ -564,9 +511,24 @@ UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::st
   return UploadCheck{lines, true};
 }
 
+bool CheckAppendOnDisk(JournalDisk& disk, const JournalUpload& upload, UploadCheck& check) {
+  std::uint64_t from = UploadTailStart(upload.sizeBefore);
+  std::uint64_t size = 0;
+  std::string bytes;
+  platform::OpenResult read = disk.ReadFrom(upload.path, from, bytes, size);
+  if (read == platform::OpenResult::Ok && size < upload.sizeBefore) {
+    from = 0;
+    read = disk.ReadFrom(upload.path, from, bytes, size);
+  }
+  if (read == platform::OpenResult::Failed) return false;
+  if (read == platform::OpenResult::Missing) from = 0;
+  check = CheckUpload(upload, from, bytes);
+  return true;
+}
+
 RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,
-                             ListEditor& lists, StatEditor& stats, HistoryEditor* history) {
-  return Finisher(journalPath, std::move(journal), disk, lists, stats, history).Run();
+                             ListEditor& lists, StatEditor& stats) {
+  return Finisher(journalPath, std::move(journal), disk, lists, stats).Run();
 }
 
 JournalRead ReadJournal(JournalDisk& disk, const std::string& path, RunJournal& journal, std::string& why) {

@@ -38,19 +38,6 @@ class StatEditor {
                             std::string& newBytes, std::string& reason) = 0;
 };
 
-// Merges a run's downloads into the download history (the counting run plugs in
-// the history's merge).
-class HistoryEditor {
- public:
-  virtual ~HistoryEditor() = default;
-  // Gives the history's new bytes: history.updates merged into bytes (empty
-  // when there is no history file yet), which the editor may take over. False,
-  // with reason set, when they cannot be merged now (a damaged line); the
-  // history part then stays pending.
-  virtual bool ApplyEntries(const JournalHistory& history, std::string bytes, std::string& newBytes,
-                            std::string& reason) = 0;
-};
-
 enum class FileDecision {
   Done,            // the file is as the run leaves it
   ApplyToBefore,   // the file is as the run found it
@@ -73,6 +60,11 @@ struct UploadCheck {
 // (rotated, rewritten) the lines are missing unless they stand anywhere in what
 // was read.
 UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::string_view current);
+
+// Reads what CheckUpload needs (the file from its tail hash on, or the whole
+// file when it is now shorter than it was) and checks it; false, with the
+// disk's last error set, when the file cannot be read.
+bool CheckAppendOnDisk(JournalDisk& disk, const JournalUpload& upload, UploadCheck& check);
 
 enum class PartKind { List, Stats, History, Position, Upload };
 
@@ -109,16 +101,14 @@ struct RecoveryReport {
 
 // Applies every part of journal, the one stored at journalPath: the lists, all
 // replaced together (ReplaceTogether), then the stat file with the totals of
-// the lists done, the history with their days (through history; without one
-// a history part stays pending), the position files (together) and the upload
-// lines; then
-// removes the journal, or rewrites it with the parts that could not be applied.
+// the lists done, the history's lines with their days (appended, as the upload
+// lines are), the position files (together) and the upload lines; then removes the journal, or rewrites it with the parts that could not be applied.
 // A file changed by somebody else is written only after the journal on disk has
 // been rewritten with that file's new fingerprints, so a journal on disk can be
 // finished again at any moment without applying anything twice. The journal
 // is taken by value: a caller done with its own moves it in.
 RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,
-                             ListEditor& lists, StatEditor& stats, HistoryEditor* history = nullptr);
+                             ListEditor& lists, StatEditor& stats);
 
 enum class JournalRead {
   None,            // no journal: no run was interrupted

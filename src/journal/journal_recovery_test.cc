@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/history_sums.h"
 #include "fixtures/journal_file.h"
 #include "journal/journal_editors.h"
 #include "journal/memory_journal_disk.h"
@@ -91,6 +93,22 @@ class FakeStats : public StatEditor {
   bool refuse = false;
 };
 
+// The lines a run appends to a history that ends in a line end: its days
+// merged and sorted, without the header.
+std::string HistoryLines(const std::vector<HistoryEntry>& days) {
+  std::string lines, damage;
+  EXPECT_TRUE(MergeIntoHistory(std::string_view(), days, lines, damage)) << damage;
+  return lines.substr(lines.find('\n') + 1);
+}
+
+// The files with the history's lines summed: runs that append the same
+// downloads in other pieces give the same.
+Files Summed(Files files) {
+  auto history = files.find(kHistory);
+  if (history != files.end()) history->second = testing::SummedHistory(history->second);
+  return files;
+}
+
 // The disk and the journal of a run that was killed right after writing its
 // journal: two lists whose tallies bring their totals and days, a stat file
 // not made yet, a history with an older day, two position files and two upload
@@ -112,8 +130,7 @@ struct Scene {
              testing::Raise("bar.zip", "A", 1, "c:\\util\\bar.zip")});
     AddList(kGames, "c:\\games\\files.bak", {testing::Raise("chess.arj", "A", 1, "c:\\games\\chess.arj")});
     journal.stats = JournalStats{kStats, kNoFile, kNoFile, {}, {}};
-    Fingerprint history = FingerprintOf(start[kHistory]);
-    journal.history = JournalHistory{kHistory, history, history, {}, {}};
+    journal.history = JournalHistory{.path = kHistory, .append = std::nullopt, .later = {}};
     journal.positions = {{kBbsPosition, "bbs-new"}, {kMailerPosition, "mailer-new"}};
     const std::string& upload = start[kUpload];
     journal.upload = JournalUpload{kUpload, upload.size(), Fnv1a64(upload),
@@ -161,8 +178,7 @@ struct Scene {
         for (const JournalDay& day : tally.days) days.push_back({day.day, tally.area, tally.historyName, day.count});
       }
     }
-    std::string damage;
-    EXPECT_TRUE(MergeIntoHistory(files[kHistory], days, files[kHistory], damage)) << damage;
+    files[kHistory] += HistoryLines(days);
     files.erase(kJournal);
     return files;
   }
@@ -175,8 +191,7 @@ RecoveryReport FinishFound(MemoryJournalDisk& disk, FakeLists& lists, FakeStats&
   JournalRead read = ReadJournal(disk, kJournal, journal, why);
   EXPECT_TRUE(read == JournalRead::Read || read == JournalRead::None) << why;
   if (read != JournalRead::Read) return RecoveryReport{};
-  HistoryFileEditor history;
-  return FinishJournal(kJournal, journal, disk, lists, stats, &history);
+  return FinishJournal(kJournal, journal, disk, lists, stats);
 }
 
 RecoveryReport FinishFound(MemoryJournalDisk& disk) {
@@ -258,7 +273,7 @@ TEST(JournalRecovery, ListsThenStatisticsThenHistoryThenPositionsThenUploadsThen
   // The journal takes the lists' totals and days in, and the history's new
   // fingerprint with them, in one write before the stat file changes.
   EXPECT_EQ(disk.changes, (std::vector<std::string>{"replace " + kUtil, "replace " + kGames, "replace " + kJournal,
-                                                    "replace " + kStats, "replace " + kHistory,
+                                                    "replace " + kStats, "append " + kHistory,
                                                     "replace " + kBbsPosition, "replace " + kMailerPosition,
                                                     "append " + kUpload, "remove " + kJournal}));
   std::vector<PartKind> kinds;
@@ -280,6 +295,54 @@ TEST(JournalRecovery, ListsThenStatisticsThenHistoryThenPositionsThenUploadsThen
   EXPECT_EQ(done.files, scene.finished);
   EXPECT_EQ(done.changes, std::vector<std::string>{"remove " + kJournal});
   for (const PartReport& part : report.parts) EXPECT_EQ(part.outcome, PartOutcome::AlreadyDone) << part.path;
+}
+
+// A crash after the journal took the history's lines in: whatever became of the
+// history since, the lines reach it once, and a history made anew gets its
+// header first, one whose last line is open a line end.
+TEST(JournalRecovery, HistoryLinesAreAppendedOnceWhateverBecameOfTheHistory) {
+  Scene scene;
+  MemoryJournalDisk uninterrupted(scene.start);
+  FinishFound(uninterrupted);
+  ASSERT_EQ(uninterrupted.changes.at(2), "replace " + kJournal);
+  const Files crashed = uninterrupted.afterChange.at(2);
+  RunJournal journal;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(crashed.at(kJournal), journal, damage), JournalParse::Ok) << damage;
+  ASSERT_TRUE(journal.history && journal.history->append) << "the lines stand in the journal";
+  EXPECT_TRUE(journal.lists.empty() && journal.history->later.empty());
+  const std::string old = scene.start.at(kHistory);
+  const std::string lines = scene.finished.at(kHistory).substr(old.size());
+  const std::string header = "day\tcount\tarea\tname\n";
+  const std::string edited = header + "2023-11-01\t9\tUtil\tc:\\util\\foo.zip";
+  const struct {
+    const char* what;
+    std::optional<std::string> history;  // none: removed
+    std::string after;
+  } cases[] = {
+      {"as the run found it", old, old + lines},
+      {"the lines there already", old + lines, old + lines},
+      {"the append cut short", old + lines.substr(0, 20), old + lines},
+      {"others appended behind it", old + "2023-11-02\t1\tUtil\tc:\\util\\x.zip\n",
+       old + "2023-11-02\t1\tUtil\tc:\\util\\x.zip\n" + lines},
+      {"removed", std::nullopt, header + lines},
+      {"emptied", "", header + lines},
+      {"rewritten, its last line open", edited, edited + "\n" + lines},
+  };
+  for (const auto& c : cases) {
+    Files files = crashed;
+    if (c.history) {
+      files[kHistory] = *c.history;
+    } else {
+      files.erase(kHistory);
+    }
+    MemoryJournalDisk disk(files);
+    RecoveryReport report = FinishFound(disk);
+    EXPECT_EQ(report.fate, JournalFate::Removed) << c.what;
+    EXPECT_EQ(disk.files[kHistory], c.after) << c.what;
+    FinishFound(disk);
+    EXPECT_EQ(disk.files[kHistory], c.after) << c.what << ": once";
+  }
 }
 
 // Every state a crash can leave, and every state a second crash can leave while
@@ -391,7 +454,7 @@ TEST(JournalRecovery, ListsEditedAfterACrashOrAFailureAreRaisedOnce) {
       ++failures;
       disk.files = EditLists(disk.files, edit);
       FinishFound(disk);
-      EXPECT_EQ(WithoutBackups(disk.files), expected) << "change " << n << " failed: " << Describe(disk.changes);
+      EXPECT_EQ(Summed(WithoutBackups(disk.files)), Summed(expected)) << "change " << n << " failed: " << Describe(disk.changes);
     }
   }
   EXPECT_GT(crashes, 30);
@@ -479,7 +542,7 @@ TEST(JournalRecovery, FailureAtAnyChangeIsFinishedOnceByTheNextRun) {
     EXPECT_TRUE(pendingOrKept) << "change " << n << " failed unnoticed: " << Describe(disk.changes);
     failures += pendingOrKept ? 1 : 0;
     FinishFound(disk);
-    EXPECT_EQ(disk.files, scene.finished) << "change " << n << ": " << Describe(disk.changes);
+    EXPECT_EQ(Summed(disk.files), Summed(scene.finished)) << "change " << n << ": " << Describe(disk.changes);
   }
   EXPECT_GE(failures, 7);
 }
@@ -518,9 +581,7 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
       if (c.path == kUtil) {
         expectedOthers.erase("c:\\util\\files.bak");
         expectedOthers[kStats] = FakeStats::Apply(nullptr, {{"c:\\games\\chess.arj", 1}}, scene.journal.runTime);
-        std::string damage;
-        EXPECT_TRUE(MergeIntoHistory(scene.start.at(kHistory), {{19660, "Games", "c:\\games\\chess.arj", 1}},
-                                     expectedOthers[kHistory], damage));
+        expectedOthers[kHistory] = scene.start.at(kHistory) + HistoryLines({{19660, "Games", "c:\\games\\chess.arj", 1}});
       }
       others[c.path] = expectedOthers[c.path] = "";
       EXPECT_EQ(others, expectedOthers) << c.path << " run " << run;
@@ -538,13 +599,14 @@ TEST(JournalRecovery, PartThatCannotBeWrittenWaitsInTheJournalUntilItCan) {
         ASSERT_TRUE(onDisk.stats.has_value());
         EXPECT_TRUE(onDisk.stats->updates.empty() && onDisk.stats->later.empty());
         ASSERT_TRUE(onDisk.history.has_value());
-        EXPECT_TRUE(onDisk.history->updates.empty() && onDisk.history->later.empty());
+        EXPECT_TRUE(!onDisk.history->append && onDisk.history->later.empty());
       }
     }
     disk.readOnly.clear();
     RecoveryReport last = FinishFound(disk);
     EXPECT_EQ(last.fate, JournalFate::Removed) << c.path;
-    EXPECT_EQ(disk.files, scene.finished) << c.path;
+    // The days of a list that waited reach the history in lines of their own.
+    EXPECT_EQ(Summed(disk.files), Summed(scene.finished)) << c.path;
   }
 }
 
@@ -568,8 +630,15 @@ TEST(JournalRecovery, TotalsWaitWithTheirListAndAreAddedOnceWhenItIsDone) {
 
   disk.readOnly.clear();
   Files pending = disk.files;
+  // The days of the list that waited follow the others' in lines of their own.
+  Files expected = scene.finished;
+  expected[kHistory] = scene.start.at(kHistory) +
+                       HistoryLines({{19660, "Util", "c:\\util\\bar.zip", 1},
+                                     {19660, "Util", "c:\\util\\foo.zip", 1},
+                                     {19661, "Util", "c:\\util\\foo.zip", 1}}) +
+                       HistoryLines({{19660, "Games", "c:\\games\\chess.arj", 1}});
   int states = 0;
-  ExpectEveryCrashEndsAs(pending, scene.finished, 2, states);
+  ExpectEveryCrashEndsAs(pending, expected, 2, states);
   EXPECT_GE(states, 10);
 }
 
@@ -612,7 +681,7 @@ TEST(JournalRecovery, RefusedUnreadableAndMissingFilesWaitForALaterRun) {
     EXPECT_EQ(report.parts[2].reason, "the table is full");
     EXPECT_EQ(disk.files[kUpload], scene.finished[kUpload]);
     FinishFound(disk);
-    EXPECT_EQ(disk.files, scene.finished);
+    EXPECT_EQ(Summed(disk.files), Summed(scene.finished));
   }
   {
     MemoryJournalDisk disk(scene.start);
@@ -622,7 +691,7 @@ TEST(JournalRecovery, RefusedUnreadableAndMissingFilesWaitForALaterRun) {
     EXPECT_EQ(report.parts[1].reason, "Input/output error");
     disk.unreadable.clear();
     FinishFound(disk);
-    EXPECT_EQ(disk.files, scene.finished);
+    EXPECT_EQ(Summed(disk.files), Summed(scene.finished));
   }
   {
     Files start = scene.start;
@@ -635,7 +704,7 @@ TEST(JournalRecovery, RefusedUnreadableAndMissingFilesWaitForALaterRun) {
     EXPECT_EQ(report.fate, JournalFate::Rewritten);
     disk.files[kGames] = scene.start[kGames];
     FinishFound(disk);
-    EXPECT_EQ(disk.files, scene.finished);
+    EXPECT_EQ(Summed(disk.files), Summed(scene.finished));
   }
 }
 

@@ -93,6 +93,9 @@ class JournalReader {
     return false;
   }
   const std::string& failure() const { return failure_; }
+  // A whole journal of a form no longer finished: refused as one of an unknown version.
+  void Refuse(std::string why) { refusal_ = std::move(why); }
+  const std::string& refusal() const { return refusal_; }
 
  private:
   bool Little(std::uint64_t& value, std::size_t size) {
@@ -105,6 +108,7 @@ class JournalReader {
   ByteCursor cursor_;
   std::uint32_t version_;
   std::string failure_;
+  std::string refusal_;
 };
 
 void WritePositions(JournalWriter& out, const std::vector<JournalPosition>& positions) {
@@ -186,9 +190,7 @@ void WriteHistory(JournalWriter& out, const std::optional<JournalHistory>& histo
   out.U8(history ? 1 : 0);
   if (!history) return;
   out.Text(history->path);
-  out.FileState(history->before);
-  out.FileState(history->after);
-  WriteHistoryEntries(out, history->updates);
+  WriteUpload(out, history->append);
   WriteHistoryEntries(out, history->later);
 }
 
@@ -293,8 +295,20 @@ bool ReadHistory(JournalReader& in, std::optional<JournalHistory>& history) {
   if (!in.Flag(present)) return false;
   if (!present) return true;
   JournalHistory& h = history.emplace();
-  return in.Text(h.path) && in.FileState(h.before) && in.FileState(h.after) && ReadHistoryEntries(in, h.updates) &&
-         ReadHistoryEntries(in, h.later);
+  if (in.version() >= 5) {
+    if (!in.Text(h.path) || !ReadUpload(in, h.append) || !ReadHistoryEntries(in, h.later)) return false;
+    return !h.append || h.append->path == h.path || in.Fail("the history's lines name another file");
+  }
+  // The form before appends: its later days carry over; updates that were
+  // merged into the whole file then are not taken (ParseJournal refuses them).
+  Fingerprint before, after;
+  std::vector<HistoryEntry> updates;
+  if (!in.Text(h.path) || !in.FileState(before) || !in.FileState(after) || !ReadHistoryEntries(in, updates) ||
+      !ReadHistoryEntries(in, h.later))
+    return false;
+  if (!updates.empty())
+    in.Refuse("version " + std::to_string(in.version()) + ", with changes to the history of its own form");
+  return true;
 }
 
 bool ReadWaitingSince(JournalReader& in, std::int64_t& since) {
@@ -326,7 +340,7 @@ constexpr JournalPart kParts[] = {
      [](JournalReader& in, RunJournal& j) { return ReadWaitingSince(in, j.waitingSince); }},
 };
 
-bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {
+JournalParse ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal, std::string& damage) {
   JournalReader in(body, version);
   bool whole = true;
   for (const JournalPart& part : kParts) {
@@ -334,7 +348,10 @@ bool ReadBody(std::string_view body, std::uint32_t version, RunJournal& journal,
   }
   if (whole && !in.AtEnd()) whole = in.Fail("bytes follow the last part");
   damage = in.failure();
-  return whole;
+  if (!whole) return JournalParse::Damaged;
+  if (in.refusal().empty()) return JournalParse::Ok;
+  damage = in.refusal();
+  return JournalParse::UnknownVersion;
 }
 
 JournalParse Damaged(std::string& damage, const char* why) {
@@ -384,7 +401,8 @@ JournalParse ParseJournal(std::string_view bytes, RunJournal& journal, std::stri
     return Damaged(damage, "its hash does not match");
   RunJournal read;
   read.runTime = static_cast<std::int64_t>(runTime);
-  if (!ReadBody(bytes.substr(kJournalHeaderSize, bodySize), version, read, damage)) return JournalParse::Damaged;
+  JournalParse body = ReadBody(bytes.substr(kJournalHeaderSize, bodySize), version, read, damage);
+  if (body != JournalParse::Ok) return body;
   journal = std::move(read);
   damage.clear();
   return JournalParse::Ok;

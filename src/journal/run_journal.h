@@ -9,9 +9,10 @@
 //
 //   offset  size  field
 //   0       8     "TALYJRNL"
-//   8       4     version, 4 (journals of versions 1 to 3, without proofs,
-//                 days or the waiting time, are finished too; they are
-//                 rewritten as version 4)
+//   8       4     version, 5 (journals of versions 1 to 4, without proofs,
+//                 days, the waiting time or the history's append, are
+//                 finished too and rewritten as version 5; one of version 3
+//                 or 4 whose history part still holds updates is refused)
 //   12      8     the run's time, seconds since 1970 (signed)
 //   20      8     n, the length of the body
 //   28      n     the body: positions, upload, lists, statistics, history (below)
@@ -31,10 +32,12 @@
 //   statistics   u8 0 (none) or 1, then: text path, fingerprint before,
 //                fingerprint after, u32 update count, each: text name, u32
 //                count; then u32 later count, each: text name, u32 count
-//   history      (version 3) u8 0 (none) or 1, then: text path, fingerprint
-//                before, fingerprint after, u32 update count, each: u32 day,
-//                text area, text name, u64 count; then u32 later count, each
-//                the same
+//   history      (version 5) u8 0 (none) or 1, then: text path, then the
+//                lines to append in the form of the upload part, then u32
+//                later count, each: u32 day, text area, text name, u64 count;
+//                (versions 3 and 4) u8 0 or 1, then: text path, fingerprint
+//                before, fingerprint after, u32 update count, each an entry
+//                as above; then u32 later count, each the same
 //   waiting      (version 4) u64 the time (seconds since 1970, signed) of the
 //                earliest run whose work has waited in the journal ever since,
 //                no run between having finished all of it; 0 for none before
@@ -61,7 +64,7 @@
 
 namespace taly {
 
-inline constexpr std::uint32_t kJournalVersion = 4;
+inline constexpr std::uint32_t kJournalVersion = 5;
 // The oldest version that is still read.
 inline constexpr std::uint32_t kOldestJournalVersion = 1;
 inline constexpr std::size_t kJournalHeaderSize = 28;
@@ -140,14 +143,12 @@ struct JournalStats {
   bool operator==(const JournalStats&) const = default;
 };
 
-// The additions to the download history (stats/download_history.h), in the
-// form of the stat part: updates lead from before to after, later ones come
-// from lists done since and are in neither.
+// The download history's part (stats/download_history.h): the lines being
+// appended to it, with where the file ended before, as the upload log's are;
+// and the days of lists done since, not in those lines yet.
 struct JournalHistory {
   std::string path;
-  Fingerprint before;
-  Fingerprint after;
-  std::vector<HistoryEntry> updates;
+  std::optional<JournalUpload> append;  // its path is the history's; bytes as they go into the file
   std::vector<HistoryEntry> later;
 
   bool operator==(const JournalHistory&) const = default;

@@ -35,9 +35,10 @@ RunJournal FullJournal() {
   dated.historyName = "c:\\files\\util\\foo.zip";
   dated.area = "Utilities \xe9";
   dated.days = {{-3, 1}, {20813, 2}};
-  journal.history = JournalHistory{"c:\\history.tsv", FingerprintOf("h"), FingerprintOf("h2"),
-                                   {{20812, "Util", "c:\\files\\util\\foo.zip", 1}},
-                                   {{20813, "", "b.zip", 0xFFFFFFFFFFull}}};
+  journal.history = JournalHistory{
+      .path = "c:\\history.tsv",
+      .append = JournalUpload{"c:\\history.tsv", 120, 77, "2026-12-20\t1\tUtil\tc:\\files\\util\\foo.zip\n"},
+      .later = {{20813, "", "b.zip", 0xFFFFFFFFFFull}}};
   journal.waitingSince = 1699990000;
   return journal;
 }
@@ -53,7 +54,8 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.lists[0].tallies[0].days = {{-1, 1}, {3, 1}};
   journal.stats =
       JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
-  journal.history = JournalHistory{"h.tsv", kNoFile, Fingerprint{true, 1, 2}, {{3, "Ar", "c:\\a.zip", 1}}, {}};
+  journal.history = JournalHistory{.path = "h.tsv", .append = JournalUpload{"h.tsv", 4, 5, "x\n"},
+                                   .later = {{3, "Ar", "c:\\a.zip", 1}}};
   journal.waitingSince = -3;
   std::string expected = testing::RawJournal(-2)
                              .U32(1).Text("a.tly").Text("xy")
@@ -64,8 +66,8 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
                              .U32(2).U64(11).U64(12)
                              .U8(1).Text("t.sta").File(1, 5, 6).File(1, 8, 10).U32(1).Text("c:\\a.zip").U32(2)
                              .U32(1).Text("c:\\b.zip").U32(5)
-                             .U8(1).Text("h.tsv").File(0, 0, 0).File(1, 1, 2).U32(1).U32(3).Text("Ar").Text("c:\\a.zip")
-                             .U64(1).U32(0)
+                             .U8(1).Text("h.tsv").U8(1).Text("h.tsv").U64(4).U64(5).Text("x\n")
+                             .U32(1).U32(3).Text("Ar").Text("c:\\a.zip").U64(1)
                              .Waiting(-3)
                              .Journal();
   EXPECT_EQ(EncodeJournal(journal), expected);
@@ -171,6 +173,28 @@ TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
   RunJournal reread;
   ASSERT_EQ(ParseJournal(again, reread, damage), JournalParse::Ok) << damage;
   EXPECT_EQ(reread, read);
+}
+
+// A journal of version 3 or 4 merged its history part into the whole file: its
+// later days are taken (they are in neither file state), its updates are not,
+// and a journal with any is refused as one of another version.
+TEST(RunJournal, HistoryPartOfTheMergingVersionsIsTakenOnlyWithoutUpdates) {
+  auto old = [](std::uint32_t updates) {
+    testing::RawJournal raw(5, 4);
+    raw.U32(0).U8(0).U32(0).U8(0).U8(1).Text("h.tsv").File(1, 2, 3).File(1, 4, 5).U32(updates);
+    for (std::uint32_t i = 0; i < updates; ++i) raw.U32(7).Text("Ar").Text("c:\\u.zip").U64(2);
+    return raw.U32(1).U32(8).Text("Ar").Text("c:\\l.zip").U64(1).Journal();
+  };
+  RunJournal read;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(old(0), read, damage), JournalParse::Ok) << damage;
+  ASSERT_TRUE(read.history.has_value());
+  EXPECT_EQ(*read.history,
+            (JournalHistory{.path = "h.tsv", .append = std::nullopt, .later = {{8, "Ar", "c:\\l.zip", 1}}}));
+  RunJournal untouched = read;
+  EXPECT_EQ(ParseJournal(old(1), read, damage), JournalParse::UnknownVersion);
+  EXPECT_EQ(damage, "version 4, with changes to the history of its own form");
+  EXPECT_EQ(read, untouched);
 }
 
 TEST(RunJournal, OtherVersionsAndOtherFilesAreToldApart) {

@@ -17,6 +17,7 @@
 
 #include "e2e/bbs_tree.h"
 #include "e2e/stat_reader.h"
+#include "fixtures/history_sums.h"
 
 namespace taly::testing {
 namespace {
@@ -79,7 +80,10 @@ struct ManyListsTree : BbsTree {
         state[AreaDir(a) + name] = Read(AreaDir(a) + name).value_or("<none>");
       }
     }
-    for (const char* path : {"c:\\logs\\bbs.tly", "c:\\up.log", "c:\\history.tsv"}) state[path] = Read(path).value_or("<none>");
+    for (const char* path : {"c:\\logs\\bbs.tly", "c:\\up.log"}) state[path] = Read(path).value_or("<none>");
+    // The history counts by its sums: days of lists finished later come in lines of their own.
+    std::optional<std::string> history = Read("c:\\history.tsv");
+    state["c:\\history.tsv"] = history ? taly::testing::SummedHistory(*history) : "<none>";
     std::map<std::string, std::uint16_t> totals =
         StatTotals(Read("c:\\taly.sta").value_or("")).value_or(std::map<std::string, std::uint16_t>{});
     for (const auto& [name, total] : totals) state["total " + name] = std::to_string(total);
