@@ -558,14 +558,18 @@ class Bench:
 
     def history_counting(self):
         """The counting tree's forced run with History set, against the same run
-        without; the history is the one the first run made (one day of 1,000
-        files), as on a BBS whose history is merged into daily."""
+        without; the history in place is the report scenario's ten years of a
+        busy BBS, as a counting run meets it on such a BBS."""
         root, env, big, mb, _, _ = self.counting_tree()
+        path = os.path.join(root, "HISTORY.TSV")
+        lines = write_history(path, 365 if self.quick else 3650)
+        size = os.path.getsize(path)
         write_control(root, ["c:\\big.log"], farea=True, extra=("History c:\\history.tsv",), name="history.ctl")
         with_history = self.taly_job(root, env, "/f", ctl="history.ctl")
-        with_history.run()
-        ratio, t, w, _ = side_by_side(with_history, self.taly_job(root, env, "/f"), self.runs)
-        return ratio, 1.05, f"with History {seconds(t)}, without {seconds(w)}; {mb} MB log"
+        ratio, t, w, rss = side_by_side(with_history, self.taly_job(root, env, "/f"), self.runs)
+        os.remove(path)
+        return ratio, 1.05, (f"with History {seconds(t)}, without {seconds(w)}; {mb} MB log, a history of "
+                             f"{lines:,} day lines ({size / MB:.0f} MB); peak {rss / 1e6:.1f} MB")
 
     def history_report(self):
         """A report run over a ten-year history of a busy BBS (3,650 days of about
@@ -573,20 +577,8 @@ class Bench:
         file by name; and the report's peak memory against the bytes of the
         distinct names."""
         root, env = self.tree("history")
-        days = 365 if self.quick else 3650
-        files = 20000
         path = os.path.join(root, "HISTORY.TSV")
-        names = [f"c:\\files\\area{i % 200:03d}\\file{i:05d}.zip" for i in range(files)]
-        pick = random.Random(11)
-        start = datetime.date(2017, 1, 1)
-        lines = 0
-        with open(path, "w", newline="\n") as out:
-            out.write("day\tcount\tarea\tname\n")
-            for d in range(days):
-                day = (start + datetime.timedelta(days=d)).isoformat()
-                chosen = sorted(pick.sample(range(files), 1000))
-                out.write("".join(f"{day}\t{1 + (i * 7 + d) % 13}\tArea{i % 200:03d}\t{names[i]}\n" for i in chosen))
-                lines += len(chosen)
+        lines = write_history(path, 365 if self.quick else 3650)
         write_control(root, [], statistics_file=False, extra=(
             "History c:\\history.tsv", "TextOut c:\\top.txt", "TextLine @RANK@ @NAME@ @DLS@ @SHARE@ @LAST@",
             "RecentTextOut c:\\week.txt", "MonthTextOut c:\\month.txt"))
@@ -594,10 +586,29 @@ class Bench:
         taly = self.taly_job(root, env, "/s", "/!")
         ratio, t, a, _ = side_by_side(taly, awk, self.runs)
         rss = taly.peak_rss()
-        name_bytes = sum(len(n) for n in names)
         size = os.path.getsize(path)
         return ratio, 2.0, (f"taly {seconds(t)}, awk {seconds(a)}; {lines:,} day lines ({size / MB:.0f} MB), "
-                            f"{files:,} files; peak {rss / 1e6:.1f} MB")
+                            f"{HISTORY_FILES:,} files; peak {rss / 1e6:.1f} MB")
+
+
+HISTORY_FILES = 20000
+
+
+def write_history(path, days):
+    """A download history of a busy BBS: each day from 2017-01-01 on, 1,000 files
+    of 20,000 downloaded; gives the number of day lines."""
+    names = [f"c:\\files\\area{i % 200:03d}\\file{i:05d}.zip" for i in range(HISTORY_FILES)]
+    pick = random.Random(11)
+    start = datetime.date(2017, 1, 1)
+    lines = 0
+    with open(path, "w", newline="\n") as out:
+        out.write("day\tcount\tarea\tname\n")
+        for d in range(days):
+            day = (start + datetime.timedelta(days=d)).isoformat()
+            chosen = sorted(pick.sample(range(HISTORY_FILES), 1000))
+            out.write("".join(f"{day}\t{1 + (i * 7 + d) % 13}\tArea{i % 200:03d}\t{names[i]}\n" for i in chosen))
+            lines += len(chosen)
+    return lines
 
 
 def a_seed(area):
