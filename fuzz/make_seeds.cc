@@ -147,6 +147,19 @@ void JournalSeeds() {
   pending.lists[0].tallies.push_back(JournalTally{"bar.zip", "D", 70000, "", "", "", {}});
   pending.stats->later = {{"c:\\files\\util\\old.zip", 4}};
   Seed("run_journal", "pending-and-later", {std::string(1, '\x03'), EncodeJournal(pending), list, "time 1\n", ""});
+  // A history part with lines on their way and days of a list done since.
+  RunJournal dated = journal;
+  JournalTally& tally = dated.lists[0].tallies[0];
+  tally.historyName = tally.statName;
+  tally.area = "Utils";
+  tally.days = {{20807, 1}, {20808, 1}};
+  const std::string history = "day\tcount\tarea\tname\n2026-12-01\t3\tUtils\tc:\\files\\util\\foo.zip\n";
+  dated.history = JournalHistory{
+      .path = "c:\\history.tsv",
+      .append = JournalUpload{"c:\\history.tsv", history.size(), Fnv1a64(history),
+                              "2026-12-02\t1\tUtils\tc:\\files\\util\\bar.zip\n"},
+      .later = {{20809, "Utils", "c:\\files\\util\\foo.zip", 2}}};
+  Seed("run_journal", "history-append", {options, EncodeJournal(dated), list, history, upload});
   std::string old = RawJournal(1600000000, 1)
                         .U32(0).U8(0)
                         .U32(1).Text("c:\\files\\util\\files.bbs").Text("").File(1, 3, 4).File(1, 5, 6)
