@@ -162,6 +162,7 @@ void HistorySeeds() {
   Seed("history", "sample-bbs", {Sample("history.tsv"), "20813\t2\tUtils\tc:\\files\\util\\foo.zip\n"});
   Seed("history", "crlf-bom-unsorted", {"\xEF\xBB\xBF" + header + "2026-12-21\t1\tA\tb.zip\r\n\r\n2026-01-02\t3\t\ta.zip\r\n",
                                         "20000\t1\tA\ta.zip\n"});
+  Seed("history", "carriage-returns", {header + "2026-12-21\t1\tA\tb.zip\r\r\n\r\n2026-12-22\t1\tA\ta\rb.zip\n", ""});
   Seed("history", "damaged-count", {header + "2026-12-21\tmany\tA\tb.zip\n", ""});
   Seed("history", "largest-count", {header + "2026-12-21\t18446744073709551615\tA\tb.zip\n", "20808\t1\tA\tb.zip\n"});
 }

@@ -121,6 +121,26 @@ TEST(CountingRunFailure, DamagedHistoryWaitsWithItsDaysUntilItIsMended) {
   EXPECT_EQ(tree.Read("c:\\history.tsv"), expected) << "counted twice";
 }
 
+// Days that wait for one history are never put into another that the control
+// file names since: the run ends and changes nothing.
+TEST(CountingRunFailure, DaysPendingForAnotherHistoryEndTheRun) {
+  CountingTree tree;
+  tree.Write("c:\\history.tsv", "day\tcount\tarea\tname\nbroken\n");
+  ASSERT_EQ(tree.Run().exitCode, 0);
+  ASSERT_TRUE(tree.HasJournal());
+  std::string control = tree.Read("c:\\taly.ctl").value_or("");
+  const std::string history = "c:\\history.tsv";
+  control.replace(control.find(history), history.size(), "c:\\other.tsv");
+  tree.Write("c:\\taly.ctl", control);
+  const TreeState before = tree.State();
+  RunResult moved = tree.Run();
+  EXPECT_EQ(moved.exitCode, 1);
+  EXPECT_TRUE(Says(moved, "  Pending download days wait for c:\\history.tsv, not for c:\\other.tsv - aborting!\n"))
+      << moved.err;
+  EXPECT_EQ(tree.State(), before);
+  EXPECT_FALSE(tree.Read("c:\\other.tsv"));
+}
+
 // A list whose backup name is taken by a directory cannot be replaced: its
 // downloads wait, with their totals, run after run (the next run's downloads of
 // it join them), and are counted once when the directory is gone; the other

@@ -102,6 +102,10 @@ bool RunCommit::PendingWorkFits(const std::string& endMessage) {
     what = "upload lines";
     waiting = carried_.upload->path;
     named = *s.UploadLog;
+  } else if (carried_.history && s.History && !SameFile(carried_.history->path, *s.History)) {
+    what = "download days";
+    waiting = carried_.history->path;
+    named = *s.History;
   }
   if (what == nullptr) return true;
   Print(Format("  Pending %s wait for %s, not for %s - aborting!\n", what, waiting.c_str(), named.c_str()));

@@ -35,8 +35,8 @@ class RunCommit {
   // is carried into this run. False when the journal cannot be used: it is left
   // alone, the lines are written and the activity log is closed with endMessage.
   bool FinishInterruptedRun(const std::string& endMessage);
-  // False when pending work waits for a stat file or an upload log that the
-  // control file no longer names: the run must end (lines written, the log
+  // False when pending work waits for a stat file, an upload log or a history
+  // that the control file no longer names: the run must end (lines written, the log
   // closed with endMessage), since this run's totals or lines have nowhere to go.
   bool PendingWorkFits(const std::string& endMessage);
   // Whether the position file still waits for an earlier run's bytes; its log

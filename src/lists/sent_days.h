@@ -11,6 +11,8 @@
 
 namespace taly {
 
+// The days of a download list's elements, one run for each stretch of elements
+// sent on the same day.
 class SentDays {
  public:
   // A run of names sent on one day: from the element first on, up to the next run.

@@ -88,7 +88,8 @@ bool HistoryCursor::TakeLine(std::string_view& line) {
   std::size_t end = bytes_.find('\n', next_);
   if (end == std::string_view::npos) end = bytes_.size();
   line = bytes_.substr(next_, end - next_);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // Every CR before the line feed goes: what a spreadsheet or a DOS editor writes.
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   next_ = end + 1;
   return true;
 }

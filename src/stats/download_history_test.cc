@@ -19,7 +19,7 @@ TEST(DownloadHistory, ReadsEveryLineAndNamesTheFirstBadOne) {
       {"", 0, ""},
       {History(""), 0, ""},
       {History("2026-12-21\t3\tUtilities\tpkzip.exe\n2026-12-22\t1\t\tnews.txt"), 2, ""},
-      {History("2026-12-21\t3\tUtil\ta.zip\r\n\r\n\n2026-12-21\t1\tUtil\tb.zip\r\n"), 2, ""},
+      {History("2026-12-21\t3\tUtil\ta.zip\r\n\r\n\n2026-12-21\t1\tUtil\tb.zip\r\r\n"), 2, ""},
       {"\xEF\xBB\xBF" + History("2026-12-21\t3\tUtil\ta.zip\n"), 1, ""},
       {"day,count,area,name\n", 0, "line 1: the first line is not the history's header"},
       {"2026-12-21\t3\tUtil\ta.zip\n", 0, "line 1: the first line is not the history's header"},
