@@ -44,19 +44,20 @@ std::string_view SendTally::Store(std::string_view text) {
   return std::string_view(at, text.size());
 }
 
-SendTally::Entry& SendTally::EntryOf(std::string_view name) {
+std::size_t SendTally::EntryOf(std::string_view name) {
   auto found = entryOf_.find(name);
-  if (found != entryOf_.end()) return entries_[found->second];
+  if (found != entryOf_.end()) return found->second;
   std::string_view stored = Store(name);
   entryOf_.emplace(stored, static_cast<std::uint32_t>(entries_.size()));
-  entries_.push_back(Entry{stored, 0, {}, false});
-  return entries_.back();
+  entries_.push_back(Entry{stored, 0, false});
+  if (keepsDays_) days_.emplace_back();
+  return entries_.size() - 1;
 }
 
 void SendTally::Add(std::string_view name, CivilDay day) {
-  Entry& entry = EntryOf(name);
-  ++entry.count;
-  if (keepsDays_) AddDays(entry.days, day, 1);
+  std::size_t entry = EntryOf(name);
+  ++entries_[entry].count;
+  if (keepsDays_) AddDays(days_[entry], day, 1);
 }
 
 void SendTally::Merge(SendTally&& other) {
@@ -66,10 +67,11 @@ void SendTally::Merge(SendTally&& other) {
     standIns_->Add(standing);
     return;
   }
-  for (const Entry& theirs : other.entries_) {
-    Entry& entry = EntryOf(theirs.name);
-    entry.count += theirs.count;
-    for (const DayCount& day : theirs.days) AddDays(entry.days, day.day, day.count);
+  for (std::size_t theirs = 0; theirs < other.entries_.size(); ++theirs) {
+    std::size_t entry = EntryOf(other.entries_[theirs].name);
+    entries_[entry].count += other.entries_[theirs].count;
+    if (!keepsDays_ || !other.keepsDays_) continue;
+    for (const DayCount& day : other.days_[theirs]) AddDays(days_[entry], day.day, day.count);
   }
   long moved = other.standIns_->count();
   other.standIns_->Set(0);
@@ -95,19 +97,22 @@ std::vector<NameRun> SendTally::TakeSortedRuns() {
   runs.reserve(entries_.size());
   // Names differ until a rename makes two entries meet.
   std::unordered_map<std::string_view, std::size_t> runOf;
-  for (Entry& entry : entries_) {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
     if (entry.dropped) continue;
+    std::vector<DayCount> days = keepsDays_ ? std::move(days_[i]) : std::vector<DayCount>();
     if (!renamed_) {
-      runs.push_back(NameRun{entry.name, entry.count, std::move(entry.days)});
+      runs.push_back(NameRun{entry.name, entry.count, std::move(days)});
       continue;
     }
     auto [slot, fresh] = runOf.try_emplace(entry.name, runs.size());
     if (fresh) runs.push_back(NameRun{entry.name, 0, {}});
     NameRun& run = runs[slot->second];
     run.count += entry.count;
-    run.days.insert(run.days.end(), entry.days.begin(), entry.days.end());
+    run.days.insert(run.days.end(), days.begin(), days.end());
   }
   entries_ = {};
+  days_ = {};
   for (NameRun& run : runs) SettleDays(run.days);
   std::sort(runs.begin(), runs.end(), [](const NameRun& a, const NameRun& b) { return a.name < b.name; });
   return runs;

@@ -52,14 +52,16 @@ class SendTally {
   struct Entry {
     std::string_view name;  // into chunks_
     std::size_t count = 0;
-    std::vector<DayCount> days;  // in the order sent, a day once for each stretch of it
     bool dropped = false;
   };
   std::string_view Store(std::string_view text);
-  Entry& EntryOf(std::string_view name);
+  std::size_t EntryOf(std::string_view name);
 
   bool keepsDays_;
   std::vector<Entry> entries_;
+  // The days of each entry, in the order sent, a day once for each stretch of
+  // it; empty when the tally keeps no days.
+  std::vector<std::vector<DayCount>> days_;
   std::unordered_map<std::string_view, std::uint32_t> entryOf_;  // by the name first sent
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunkUsed_ = 0;
