@@ -147,7 +147,7 @@ def write_control(root, rng):
         lines.append("MailerLog c:\\two.log")
     for keyword, chance in [("ZeroPadd Yes", 0.3), ("IgnoreTic Yes", 0.5), ("TicFile 1", 0.3),
                             ("KillHardSpace Yes", 0.3), ("Debug Yes", 0.3), ("Statistics c:\\taly.sta", 0.7),
-                            (f"SkipLines {rng.randrange(1, 3)}", 0.2)]:
+                            (f"SkipLines {rng.randrange(1, 3)}", 0.2), ("History c:\\history.tsv", 0.3)]:
         if rng.random() < chance:
             lines.append(keyword)
     with open(os.path.join(root, "TALY.CTL"), "w") as out:

@@ -72,7 +72,13 @@ int StyleIndex(const Settings& settings) {
 
 }  // namespace
 
-std::size_t NameEnd(std::string_view line) { return std::min(line.find_first_of(" \t"), line.size()); }
+// A plain loop: find_first_of looks up every byte in its set, which showed at
+// a million entry lines a list.
+std::size_t NameEnd(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+  return end;
+}
 
 bool IsDatelistType(std::string_view listType) { return !listType.empty() && listType.front() == 'D'; }
 

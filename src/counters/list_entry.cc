@@ -55,11 +55,16 @@ std::string EntryOwnPath(std::string_view content) {
 
 void HardSpaceToBlank(std::string& text) { std::replace(text.begin(), text.end(), '\xff', ' '); }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?[") != std::string_view::npos; }
+// Plain loops here, not find_first_of and find_last_of: they run for every
+// entry line of a list, and those look up each byte in their set.
+bool HasWildcard(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?' || c == '['; });
+}
 
 std::string_view BaseNameOf(std::string_view path) {
-  std::size_t separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos) return path.substr(separator + 1);
+  for (std::size_t i = path.size(); i-- > 0;) {
+    if (path[i] == '\\' || path[i] == '/') return path.substr(i + 1);
+  }
   if (path.size() >= 2 && path[1] == ':') return path.substr(2);
   return path;
 }

@@ -13,10 +13,12 @@
 #include "driver/download_phase.h"
 #include "driver/run_commit.h"
 #include "driver/run_modes.h"
+#include "driver/send_fold.h"
 #include "driver/statistics_frame.h"
 #include "driver/tic_pairs.h"
 #include "lists/civil_day.h"
 #include "lists/name_runs.h"
+#include "lists/send_tally.h"
 #include "lists/sent_days.h"
 #include "lists/text_case.h"
 #include "lists/text_format.h"
@@ -106,10 +108,27 @@ bool LeftOut(RunContext& run, const std::string& path, PositionFileUsers& logOfP
   return true;
 }
 
+// Scans one log into the tally, folding its names as the scan takes them.
+ScanLogOutcome ScanLogFolded(RunContext& run, const std::string& path, ScanContext& context, SentDays* days,
+                             PendingWrites& pending, SendTally& tally) {
+  StringList names;
+  SentDays logDays;
+  LogSendFold fold(run.settings, days != nullptr);
+  context.days = days != nullptr ? &logDays : nullptr;
+  context.takeBatch = [&fold](StringList& list, SentDays* batchDays) { fold.TakeBatch(list, batchDays); };
+  ScanLogOutcome scan = ScanLog(path, names, context, pending);
+  context.takeBatch = nullptr;
+  if (scan.result != ScanLogResult::Scanned) return scan;  // what was taken goes with the fold
+  fold.Finish(names, context.days);
+  tally.Merge(std::move(fold.tally()));
+  return scan;
+}
+
 // Scans every log of LogList, noting where each log's names end, once the
-// temporary files of killed runs are gone from beside its position file.
+// temporary files of killed runs are gone from beside its position file. With a
+// tally (not null) the names are folded into it instead of kept on downloads.
 void ScanLogs(RunContext& run, StringList& downloads, SentDays* days, LogEnds& logEnds, PendingWrites& pending,
-              RunCommit& commit) {
+              RunCommit& commit, SendTally* tally) {
   ScanContext context{run.settings, run.flags, run.Log(), platform::NameLimits()};
   context.days = days;
   context.today = Today();
@@ -120,7 +139,8 @@ void ScanLogs(RunContext& run, StringList& downloads, SentDays* days, LogEnds& l
     run.LogLine(Format("TALY Parsing log: %s", path.c_str()), ActivityLog::kProgress);
     if (LeftOut(run, path, logOfPositionFile, commit)) continue;
     commit.RemoveLeftoversBeside(PositionFileName(path));
-    ScanLogOutcome scan = ScanLog(path, downloads, context, pending);
+    ScanLogOutcome scan = tally != nullptr ? ScanLogFolded(run, path, context, days, pending, *tally)
+                                           : ScanLog(path, downloads, context, pending);
     logEnds.push_back(downloads.size());
     run.filesProcessed += ReportScan(run, path, scan, platform::LastErrorNumber(), platform::LastErrorText());
   }
@@ -177,6 +197,15 @@ StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds
   return ConfineDownloadNames(run, std::move(downloads), days);
 }
 
+// The runs of the tally's names to count, in byte order, once the names are
+// confined; the tally then stands for the sends it keeps.
+std::vector<NameRun> TalliedRuns(RunContext& run, SendTally& tally) {
+  ConfineTallyNames(run, tally);
+  tally.standIns().Set(static_cast<long>(tally.Sends()));
+  run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
+  return tally.TakeSortedRuns();
+}
+
 // The runs of equal names to count, in byte order (the distinct names sorted, not
 // every download), or as they stand on the list with "ns".
 std::vector<NameRun> RunsToCount(RunContext& run, const StringList& downloads, const SentDays* days) {
@@ -222,7 +251,11 @@ int CountingRun(RunContext& run) {
   SentDays* days = run.settings.History ? &sentDays : nullptr;
   LogEnds logEnds;
   PendingWrites pending;
-  ScanLogs(run, downloads, days, logEnds, pending, commit);
+  // Sorted, the runs do not depend on where the sends stand: they are tallied
+  // as the logs are read. Unsorted, adjacent sends make the runs.
+  SendTally tally(days != nullptr);
+  SendTally* folding = run.flags.NoSort ? nullptr : &tally;
+  ScanLogs(run, downloads, days, logEnds, pending, commit, folding);
   if (run.filesProcessed == 0) return NothingToDo(run, pending, commit);
   AreaDatabase areas;
   MaxFilesIndex maxFiles;
@@ -230,9 +263,16 @@ int CountingRun(RunContext& run) {
   Print("\xfe Scanning FILES.BBS\n");
   std::time_t phaseStart = platform::Now();
   run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
-  StringList prepared = PrepareDownloads(run, std::move(downloads), logEnds, days);
+  StringList prepared;  // the names the runs point to, without a tally
+  std::vector<NameRun> runs;
+  if (folding != nullptr) {
+    runs = TalliedRuns(run, tally);
+  } else {
+    prepared = PrepareDownloads(run, std::move(downloads), logEnds, days);
+    runs = RunsToCount(run, prepared, days);
+  }
   DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
-  phase.PrepareAll(RunsToCount(run, prepared, days), commit);
+  phase.PrepareAll(runs, commit);
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);
   phase.ReportAll(commit);

@@ -45,16 +45,33 @@ void ReportRefused(RunContext& run, const std::string& name, const std::string& 
   run.trouble.refusedName = true;
 }
 
+// A name's fate: kept as it stands, kept under its confined name, or left out.
+struct Outcome {
+  bool kept = true;
+  std::optional<std::string> changed;  // the confined name, when it differs
+};
+
+// Confines one distinct name, reporting it when it is refused.
+Outcome ConfineOnce(RunContext& run, const platform::DriveMap& drives, std::string_view sent) {
+  Outcome outcome;
+  std::string name(sent);
+  Confined confined = Confine(name, drives);
+  if (!confined.name) {
+    outcome.kept = false;
+    ReportRefused(run, name, confined.reason);
+  } else if (*confined.name != name) {
+    outcome.kept = !Ignored(*confined.name, run.settings);
+    outcome.changed = std::move(confined.name);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 // A log may send the same few names millions of times: each distinct name is
 // confined once, and a send keeps only whether it stays.
 StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays* days) {
   platform::DriveMap drives;
-  struct Outcome {
-    bool kept = true;
-    std::optional<std::string> changed;  // the confined name, when it differs
-  };
   std::unordered_map<std::string_view, Outcome> outcomeOf;  // views into downloads
   std::vector<bool> kept(downloads.size(), true);
   bool anyChanged = false;
@@ -63,17 +80,7 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
     if (IsNormalDosName(downloads.Text(i)) && drives.KeepsAsIs(downloads.Text(i))) continue;
     auto [known, fresh] = outcomeOf.try_emplace(downloads.Text(i));
     Outcome& outcome = known->second;
-    if (fresh) {
-      std::string name(downloads.Text(i));
-      Confined confined = Confine(name, drives);
-      if (!confined.name) {
-        outcome.kept = false;
-        ReportRefused(run, name, confined.reason);
-      } else if (*confined.name != name) {
-        outcome.kept = !Ignored(*confined.name, run.settings);
-        outcome.changed = std::move(confined.name);
-      }
-    }
+    if (fresh) outcome = ConfineOnce(run, drives, downloads.Text(i));
     kept[i] = outcome.kept;
     anyChanged = anyChanged || (outcome.kept && outcome.changed);
   }
@@ -90,6 +97,19 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
     confined.Append(changed ? std::string_view(*known->second.changed) : downloads.Text(i));
   }
   return confined;
+}
+
+void ConfineTallyNames(RunContext& run, SendTally& tally) {
+  platform::DriveMap drives;
+  for (std::size_t i = 0; i < tally.size(); ++i) {
+    if (IsNormalDosName(tally.Name(i)) && drives.KeepsAsIs(tally.Name(i))) continue;
+    Outcome outcome = ConfineOnce(run, drives, tally.Name(i));
+    if (!outcome.kept) {
+      tally.Drop(i);
+    } else if (outcome.changed) {
+      tally.Rename(i, *outcome.changed);
+    }
+  }
 }
 
 }  // namespace taly

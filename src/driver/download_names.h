@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/run_context.h"
+#include "lists/send_tally.h"
 #include "lists/sent_days.h"
 #include "lists/string_list.h"
 
@@ -16,5 +17,10 @@ namespace taly {
 // mapped drive is left out, with a console line and a level-4 line naming it
 // once; no file is opened for it. The days (when not null) stay with their names.
 StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays* days);
+
+// ConfineDownloadNames for the names of a tally, in the order they were first
+// sent: a refused name and one that IgnorePath takes once confined are dropped,
+// a changed one renamed (entries that then meet add up in its runs).
+void ConfineTallyNames(RunContext& run, SendTally& tally);
 
 }  // namespace taly

@@ -16,6 +16,11 @@ const char kEmpty[1] = {'\0'};
 
 long ListElementCount() { return g_liveElements; }
 
+void ElementStandIns::Set(long elements) {
+  g_liveElements += elements - count_;
+  count_ = elements;
+}
+
 void StringList::ForgetElements(std::size_t count) { g_liveElements -= static_cast<long>(count); }
 
 StringList::~StringList() { g_liveElements -= static_cast<long>(texts_.size()); }

@@ -114,4 +114,23 @@ class StringList {
 // The number of list elements alive in the whole process.
 long ListElementCount();
 
+// Elements that a structure folded away (a tally keeping one count for many equal
+// names) but that the live count goes on counting as if they stood on a list, so
+// that the debug lines read the same; released when the stand-ins go.
+class ElementStandIns {
+ public:
+  ElementStandIns() = default;
+  ~ElementStandIns() { Set(0); }
+  ElementStandIns(const ElementStandIns&) = delete;
+  ElementStandIns& operator=(const ElementStandIns&) = delete;
+
+  // Makes the stand-ins count elements in all.
+  void Set(long elements);
+  void Add(long elements) { Set(count_ + elements); }
+  long count() const { return count_; }
+
+ private:
+  long count_ = 0;
+};
+
 }  // namespace taly

@@ -48,6 +48,7 @@ void LogLineHandler::TakeName(std::string_view whole, std::string_view line, std
   downloads_.Append(name_);
   if (context_.days != nullptr) context_.days->Note(downloads_.size() - 1, DayOfLine(whole));
   if (verdict == NameVerdict::Counted) ++count_;
+  if (context_.takeBatch && downloads_.size() >= context_.batchSize) context_.takeBatch(downloads_, context_.days);
 }
 
 // The lines of one day begin alike up to the minutes, so a line that begins as

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct ScanContext {
   // line's own date where it has one, else today.
   SentDays* days = nullptr;
   CivilDay today = 0;
+  // When set, called with the download list and days whenever the list holds
+  // batchSize names, to take them off it as the scan goes on; the scan's list
+  // must then start empty, and a log that cannot be read to its end leaves what
+  // was taken for the caller to drop.
+  std::function<void(StringList&, SentDays*)> takeBatch = nullptr;
+  std::size_t batchSize = 4096;
 };
 
 // How a scan of one log ended.

@@ -13,6 +13,17 @@
 
 namespace taly::platform {
 
+namespace {
+
+// Whether the file at path is longer than length; false when it cannot be opened or sized.
+bool LongerThan(const std::string& path, std::size_t length) {
+  InputFile file;
+  std::uint64_t size = 0;
+  return file.Open(path, Share::DenyNone) == OpenResult::Ok && file.Size(size) && size > length;
+}
+
+}  // namespace
+
 ReplacementFile::~ReplacementFile() { Abandon(); }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept { *this = std::move(other); }
@@ -125,12 +136,14 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
 }
 
 // The backup, when it is the old file itself, holds all that was appended to
-// it, also after the look.
+// it, also after the look. Only a backup longer than what was seen is read: a
+// list of many megabytes is most often left as it was.
 void ReplacementFile::CatchUpWithTheOldTarget() {
   if (!holdsWhatWasRead_) return;
   std::string appended = std::move(appended_);
   std::string old;
-  if (!backupPath_.empty() && ReadWholeFile(backupPath_, Share::DenyNone, old) == OpenResult::Ok &&
+  if (!backupPath_.empty() && LongerThan(backupPath_, readLength_ + appended.size()) &&
+      ReadWholeFile(backupPath_, Share::DenyNone, old) == OpenResult::Ok &&
       old.size() > readLength_ + appended.size() && holdsWhatWasRead_(true, old) == readLength_ &&
       old.compare(readLength_, appended.size(), appended) == 0) {
     appended = old.substr(readLength_);

@@ -1,0 +1,73 @@
+// SendTally: the names of a download list folded as they are sent, one entry a
+// distinct name with how many times and on which days it was sent, so that its
+// memory grows with the distinct names and their days, not with the sends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lists/civil_day.h"
+#include "lists/name_runs.h"
+#include "lists/string_list.h"
+
+namespace taly {
+
+class SendTally {
+ public:
+  // keepsDays: the days of the sends are kept (else every entry's days stay empty).
+  explicit SendTally(bool keepsDays) : keepsDays_(keepsDays) {}
+  SendTally(SendTally&&) = default;
+  SendTally& operator=(SendTally&&) = default;
+
+  // Counts one send of name on day; a new name becomes the last entry.
+  void Add(std::string_view name, CivilDay day);
+  // Adds other's entries behind this one's, in their order (a name already here
+  // adds to its entry), and takes over other's stand-ins.
+  void Merge(SendTally&& other);
+
+  // The distinct names, in the order in which they were first sent.
+  std::size_t size() const { return entries_.size(); }
+  std::string_view Name(std::size_t index) const { return entries_[index].name; }
+  // Gives the entry at index another name from now on (the text is copied).
+  void Rename(std::size_t index, std::string_view name);
+  // Leaves the entry at index out of Sends and SortedRuns.
+  void Drop(std::size_t index) { entries_[index].dropped = true; }
+  // The sends of the entries not dropped.
+  std::size_t Sends() const;
+
+  // The runs SortedRuns gives for a list holding every send of the entries not
+  // dropped: entries of equal names added up, in byte order, with their days.
+  // Given once: the entries go, and the tally keeps only the names the views
+  // point to; it must outlive them.
+  std::vector<NameRun> TakeSortedRuns();
+
+  // The list elements the tally stands for in the process's live count.
+  ElementStandIns& standIns() { return *standIns_; }
+
+ private:
+  struct Entry {
+    std::string_view name;  // into chunks_
+    std::size_t count = 0;
+    bool dropped = false;
+  };
+  std::string_view Store(std::string_view text);
+  std::size_t EntryOf(std::string_view name);
+
+  bool keepsDays_;
+  std::vector<Entry> entries_;
+  // The days of each entry, in the order sent, a day once for each stretch of
+  // it; empty when the tally keeps no days.
+  std::vector<std::vector<DayCount>> days_;
+  std::unordered_map<std::string_view, std::uint32_t> entryOf_;  // by the name first sent
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t chunkUsed_ = 0;
+  std::size_t chunkSize_ = 0;
+  bool renamed_ = false;  // two entries may have the same name
+  std::unique_ptr<ElementStandIns> standIns_ = std::make_unique<ElementStandIns>();
+};
+
+}  // namespace taly
