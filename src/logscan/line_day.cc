@@ -14,27 +14,32 @@ bool TimeAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::optional<CivilDay> LineDay(std::string_view line, CivilDay today) {
+std::string_view DateTextOf(std::string_view line) {
   constexpr std::size_t kDayStart = 2;  // behind the mark and its blank
-  if (line.size() < kDayStart + 2 || line[1] != ' ') return std::nullopt;
-  int dayOfMonth = 0;
+  if (line.size() < kDayStart + 2 || line[1] != ' ') return {};
   std::size_t monthStart = 0;
-  if (IsDigit(line[kDayStart]) && IsDigit(line[kDayStart + 1])) {
-    dayOfMonth = (line[kDayStart] - '0') * 10 + (line[kDayStart + 1] - '0');
-    monthStart = kDayStart + 3;
-  } else if (line[kDayStart] == ' ' && IsDigit(line[kDayStart + 1])) {
-    dayOfMonth = line[kDayStart + 1] - '0';
+  if ((IsDigit(line[kDayStart]) || line[kDayStart] == ' ') && IsDigit(line[kDayStart + 1])) {
     monthStart = kDayStart + 3;
   } else if (IsDigit(line[kDayStart]) && line[kDayStart + 1] == ' ') {
-    dayOfMonth = line[kDayStart] - '0';
     monthStart = kDayStart + 2;
   } else {
-    return std::nullopt;
+    return {};
   }
   if (line.size() < monthStart + 4 || line[monthStart - 1] != ' ' || line[monthStart + 3] != ' ' ||
       !TimeAt(line, monthStart + 4))
-    return std::nullopt;
-  int month = MonthOfAbbreviation(line.substr(monthStart, 3));
+    return {};
+  return line.substr(1, monthStart + 2);
+}
+
+std::optional<CivilDay> LineDay(std::string_view line, CivilDay today) {
+  std::string_view date = DateTextOf(line);
+  if (date.empty()) return std::nullopt;
+  std::size_t monthStart = date.size() - 3;
+  int dayOfMonth = 0;
+  for (std::size_t i = 1; i + 1 < monthStart; ++i) {
+    if (IsDigit(date[i])) dayOfMonth = dayOfMonth * 10 + (date[i] - '0');
+  }
+  int month = MonthOfAbbreviation(date.substr(monthStart, 3));
   if (month == 0) return std::nullopt;
   return LatestDayNotAfter(month, dayOfMonth, today);
 }

@@ -16,4 +16,10 @@ namespace taly {
 // day is not after today. Nothing for any other line.
 std::optional<CivilDay> LineDay(std::string_view line, CivilDay today);
 
+// The part of such a line that decides its day: the day of the month and the
+// month as they stand between the mark and the time (" 21 Dec", "  1 Dec",
+// " 1 Dec"); empty for a line that LineDay gives nothing for but a month name
+// it does not know. Lines with equal date texts have equal days.
+std::string_view DateTextOf(std::string_view line);
+
 }  // namespace taly

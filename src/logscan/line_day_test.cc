@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lists/name_runs.h"
@@ -41,6 +42,23 @@ TEST(LineDay, ReadsTheDateBehindTheMark) {
       {"", christmas, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(LineDay(c.line, c.today), c.day) << c.line;
+}
+
+// The date text is what the scan keys its last day by: the same for every line
+// of one day, whatever its mark and time, and nothing where LineDay reads no date.
+TEST(LineDay, DateTextIsTheDayAndMonthBetweenMarkAndTime) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"= 21 Dec 20:03:10 MAX  DL-Z a.zip", " 21 Dec"},
+      {"+ 21 Dec 23:59:59 [1234] sent: a.zip", " 21 Dec"},
+      {"+  2 Feb 18:46:27 BINK Sent b.zip", "  2 Feb"},
+      {"+ 2 Feb 18:46:27 BINK Sent b.zip", " 2 Feb"},
+      {"= 21 Dez 20:03:10 MAX  DL-Z a.zip", " 21 Dez"},  // LineDay refuses the month itself
+      {"= 21 Dec 2003:10 MAX  DL-Z a.zip", ""},
+      {"=21 Dec 20:03:10 MAX  DL-Z a.zip", ""},
+      {"DL-Z a.zip", ""},
+      {"", ""},
+  };
+  for (const auto& [line, text] : cases) EXPECT_EQ(DateTextOf(line), text) << line;
 }
 
 class DatedScanTest : public ::testing::Test {

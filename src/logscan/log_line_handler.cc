@@ -51,15 +51,15 @@ void LogLineHandler::TakeName(std::string_view whole, std::string_view line, std
   if (context_.takeBatch && downloads_.size() >= context_.batchSize) context_.takeBatch(downloads_, context_.days);
 }
 
-// The lines of one day begin alike up to the minutes, so a line that begins as
-// the last dated one did has its day.
+// The lines of one day carry the same date text, so a line whose date reads as
+// the last dated one's has its day.
 CivilDay LogLineHandler::DayOfLine(std::string_view line) {
-  constexpr std::size_t kPrefix = 14;  // mark, blank, "21 Dec 20:03"
-  std::string_view prefix = line.substr(0, kPrefix);
-  if (prefix.size() == kPrefix && prefix == datePrefix_) return lastDay_;
+  std::string_view date = DateTextOf(line);
+  if (date.empty()) return context_.today;
+  if (date == datePrefix_) return lastDay_;
   std::optional<CivilDay> day = LineDay(line, context_.today);
   if (!day) return context_.today;
-  datePrefix_.assign(prefix);
+  datePrefix_.assign(date);
   lastDay_ = *day;
   return *day;
 }

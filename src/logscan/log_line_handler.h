@@ -59,7 +59,7 @@ class LogLineHandler {
   std::size_t searchStrings_ = 0;  // the needles that are search strings, the first ones
   std::string name_;  // the name of the current line, kept to spare an allocation per line
   int count_ = 0;
-  std::string datePrefix_;  // the start of the last dated line, whose day lastDay_ is
+  std::string datePrefix_;  // the date text of the last dated line, whose day lastDay_ is
   CivilDay lastDay_ = 0;
 };
 
