@@ -20,6 +20,10 @@ import subprocess
 import sys
 import tempfile
 
+# The log lines of the benchmark's trees: the sent-file forms of each mailer and
+# the lines between them.
+from taly_bench import FILLER, SENT_FORMS
+
 FIXED_TIME = 1_766_000_000  # a Saturday evening in December 2025
 
 CLOCK_SHIM = r"""
@@ -33,17 +37,6 @@ int clock_gettime(clockid_t id, struct timespec* ts) {
 }
 """ % FIXED_TIME
 
-SENT_FORMS = [
-    "+ 21 Dec 20:03:10 BINK Sending {}",
-    ": 21 Dec 20:03:10 MAX  DL-Z {}",
-    "+ 21 Dec 20:03:10 BINK Sent-Zmodem {}; 12345 bytes",
-    "+ 21 Dec 20:03:10 BINK File sent: {}",
-]
-FILLER = [
-    "+ 21 Dec 20:01:12 BINK Begin, BinkleyTerm 2.60",
-    "= 21 Dec 20:01:40 BINK Incoming call from 2:280/1027",
-    "  21 Dec 20:02:11 BINK Session with 2:280/1027 ended",
-]
 EXTENSIONS = ["ZIP", "ARJ", "LZH", "TXT", "TIC", "RAR"]
 
 

@@ -117,6 +117,19 @@ std::string Differences(const std::map<std::string, std::string>& a, const std::
   return text;
 }
 
+// Starts a counting run of the tree and kills it after instant seconds; true
+// when the kill ended it (it had not finished by itself).
+bool CountingKilledAfter(const ManyListsTree& tree, double instant) {
+  BackgroundProgram run(tree.Counting());
+  if (!run.Started()) {
+    ADD_FAILURE() << "the counting run did not start";
+    return false;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(instant));
+  run.Kill();
+  return run.Wait().exitCode == -1;
+}
+
 // The shortest of three uninterrupted runs, and the state they leave.
 double ShortestRun(std::map<std::string, std::string>& state) {
   double runSeconds = 0;
@@ -145,13 +158,7 @@ TEST(RunJournal, RunsKilledAtRandomInstantsEndAsOneUninterruptedRun) {
   for (int trial = 0; trial < 30; ++trial) {
     ManyListsTree tree;
     double instant = at(instants);
-    {
-      BackgroundProgram run(tree.Counting());
-      ASSERT_TRUE(run.Started());
-      std::this_thread::sleep_for(std::chrono::duration<double>(instant));
-      run.Kill();
-      killed += run.Wait().exitCode == -1;
-    }
+    killed += CountingKilledAfter(tree, instant);
     ProgramResult next = tree.RunWithControl();
     EXPECT_EQ(next.exitCode, 0) << next.err;
     std::string differences = Differences(tree.State(), uninterrupted);
@@ -216,13 +223,7 @@ TEST(RunJournal, RunsKilledAtRandomInstantsThenEditedEndAsOneUninterruptedRunWit
     const std::size_t e = static_cast<std::size_t>(trial) % std::size(kEdits);
     ManyListsTree tree;
     double instant = at(instants);
-    {
-      BackgroundProgram run(tree.Counting());
-      ASSERT_TRUE(run.Started());
-      std::this_thread::sleep_for(std::chrono::duration<double>(instant));
-      run.Kill();
-      killed += run.Wait().exitCode == -1;
-    }
+    killed += CountingKilledAfter(tree, instant);
     EditLists(tree, kEdits[e]);
     ProgramResult next = tree.RunWithControl();
     EXPECT_EQ(next.exitCode, 0) << next.err;
