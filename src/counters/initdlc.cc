@@ -123,7 +123,7 @@ std::string ListPathOf(const ListItem& area) {
   return std::string(area.text) + "files.bbs";
 }
 
-// The spec'd line, then the file both ways and the system's reason on one of its own.
+// The run's own line for a skipped area, then the file both ways and the system's reason on a line of its own.
 void ReportSkipped(const std::string& listPath, RunLog* log) {
   int error = platform::LastErrorNumber();
   std::string reason = platform::LastErrorText();
