@@ -7,23 +7,6 @@
 namespace taly {
 namespace {
 
-// Walks the days of a list's elements in order, one step an element.
-class DayWalk {
- public:
-  explicit DayWalk(const SentDays* days) : spans_(days != nullptr ? &days->Spans() : nullptr) {}
-
-  bool Known() const { return spans_ != nullptr && !spans_->empty(); }
-  // The day of element index; called with index 0, 1, 2 and so on.
-  CivilDay DayOf(std::size_t index) {
-    while (span_ + 1 < spans_->size() && (*spans_)[span_ + 1].first <= index) ++span_;
-    return (*spans_)[span_].day;
-  }
-
- private:
-  const std::vector<SentDays::Span>* spans_;
-  std::size_t span_ = 0;
-};
-
 // The distinct texts of the list with their counts, in no order.
 std::vector<NameRun> UndatedRuns(const StringList& list) {
   std::unordered_map<std::string_view, std::size_t> counts;
