@@ -4,16 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/path_parts.h"
+#include "driver/tic_pairs.h"
 
 namespace taly {
-namespace {
-
-bool HoldsTic(std::string_view name) { return name.find(".tic") != std::string_view::npos; }
-
-bool HasTicExtension(std::string_view name) { return platform::SplitPath(std::string(name)).extension == ".tic"; }
-
-}  // namespace
 
 // Whether the name at index travelled with a .tic (IgnoreTic) or is one; the name
 // after index is on the list unless index is the log's last.
