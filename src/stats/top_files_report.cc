@@ -196,8 +196,7 @@ constexpr int kTrendDays = 30;
 // The history's totals for all time, the Recent days, the last month, the last
 // 30 days (with their days, for the trends) and the last 7 days; a history not
 // made yet has none.
-ReportResult ReadHistoryTotals(const Settings& settings, std::vector<PeriodTotals>& totals) {
-  CivilDay today = ReportDay();
+ReportResult ReadHistoryTotals(const Settings& settings, CivilDay today, std::vector<PeriodTotals>& totals) {
   std::string damage;
   DayRange trendDays = LastDays(today, kTrendDays);
   trendDays.keepDays = true;
@@ -232,27 +231,28 @@ void AddTrends(std::vector<ReportEntry>& rows, const PeriodTotals& trendTotals, 
 
 // The page's periods: all time, the last 30 days and the last 7 days.
 std::vector<HtmlPeriod> PagePeriods(const Settings& settings, const RunFlags& flags,
-                                    const std::vector<PeriodTotals>& totals, const RankedRows& allTime,
-                                    DescriptionLookup* descriptions) {
+                                    const std::vector<PeriodTotals>& totals, CivilDay today,
+                                    const RankedRows& allTime, DescriptionLookup* descriptions) {
   std::vector<HtmlPeriod> periods;
   periods.push_back(HtmlPeriod{"All time", allTime.summary, allTime.rows});
   RankedRows month = HistoryRows(settings, flags, totals[3], descriptions);
   periods.push_back(HtmlPeriod{"Last 30 days", month.summary, std::move(month.rows)});
   RankedRows week = HistoryRows(settings, flags, totals[4], descriptions);
   periods.push_back(HtmlPeriod{"Last 7 days", week.summary, std::move(week.rows)});
-  CivilDay today = ReportDay();
   for (HtmlPeriod& period : periods) AddTrends(period.rows, totals[3], today);
   return periods;
 }
 
 ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+  // One day for the periods and the trends, even when the report runs over midnight.
+  const CivilDay today = ReportDay();
   std::vector<PeriodTotals> totals;
-  ReportResult result = ReadHistoryTotals(settings, totals);
+  ReportResult result = ReadHistoryTotals(settings, today, totals);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
   RankedRows allTime = HistoryRows(settings, flags, totals[0], descriptions);
   std::vector<HtmlPeriod> periods;
-  if (settings.HtmlOut) periods = PagePeriods(settings, flags, totals, allTime, descriptions);
+  if (settings.HtmlOut) periods = PagePeriods(settings, flags, totals, today, allTime, descriptions);
   platform::WriteError("\xfe Writing output...\n");
   result = WriteOutputs(settings, allTime, settings.HtmlOut ? &periods : nullptr);
   if (result != kReportWritten) return result;
