@@ -119,12 +119,18 @@ ReportResult WriteOutputs(const Settings& settings, const RankedRows& ranked,
 }
 
 // The outputs of a period report: its header, its first Top rows and its
-// footer, each output with its own line template or the all-time one.
-ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& period, const RankedRows& ranked) {
+// footer, each output with its own line template or the all-time one; failedOutput
+// names the output that could not be written.
+ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& period, const RankedRows& ranked,
+                                std::string& failedOutput) {
+  auto failed = [&failedOutput](const std::string& path) {
+    failedOutput = path;
+    return kReportPeriodOutFailed;
+  };
   ReportOutput text;
   ReportOutput bbs;
-  if (period.TextOut && !text.Begin(*period.TextOut)) return kReportPeriodOutFailed;
-  if (period.BBSOut && !bbs.Begin(*period.BBSOut)) return kReportPeriodOutFailed;
+  if (period.TextOut && !text.Begin(*period.TextOut)) return failed(*period.TextOut);
+  if (period.BBSOut && !bbs.Begin(*period.BBSOut)) return failed(*period.BBSOut);
   const std::string textLine = period.TextLine.value_or(settings.TextLine.value_or(std::string()));
   const std::string bbsLine = period.BBSLine.value_or(settings.BBSLine.value_or(std::string()));
   WriteLines(text, period.TextHeader, ranked.summary);
@@ -136,8 +142,8 @@ ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& p
   }
   WriteLines(text, period.TextFooter, ranked.summary);
   WriteLines(bbs, period.BBSFooter, ranked.summary);
-  if (text.IsBegun() && !text.Commit()) return kReportPeriodOutFailed;
-  if (bbs.IsBegun() && !bbs.Commit()) return kReportPeriodOutFailed;
+  if (text.IsBegun() && !text.Commit()) return failed(*period.TextOut);
+  if (bbs.IsBegun() && !bbs.Commit()) return failed(*period.BBSOut);
   return kReportWritten;
 }
 
@@ -243,7 +249,8 @@ std::vector<HtmlPeriod> PagePeriods(const Settings& settings, const RunFlags& fl
   return periods;
 }
 
-ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions,
+                           std::string& failedOutput) {
   // One day for the periods and the trends, even when the report runs over midnight.
   const CivilDay today = ReportDay();
   std::vector<PeriodTotals> totals;
@@ -257,17 +264,20 @@ ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, Desc
   result = WriteOutputs(settings, allTime, settings.HtmlOut ? &periods : nullptr);
   if (result != kReportWritten) return result;
   if (settings.Recent.Any()) {
-    result = WritePeriodOutputs(settings, settings.Recent, HistoryRows(settings, flags, totals[1], descriptions));
+    result = WritePeriodOutputs(settings, settings.Recent, HistoryRows(settings, flags, totals[1], descriptions),
+                                failedOutput);
     if (result != kReportWritten) return result;
   }
   if (settings.Month.Any())
-    return WritePeriodOutputs(settings, settings.Month, HistoryRows(settings, flags, totals[2], descriptions));
+    return WritePeriodOutputs(settings, settings.Month, HistoryRows(settings, flags, totals[2], descriptions),
+                              failedOutput);
   return kReportWritten;
 }
 
-ReportResult Report(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+ReportResult Report(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions,
+                    std::string& failedOutput) {
   platform::WriteError("\xfe Reading statistics (may take a while)...\n");
-  if (settings.History) return HistoryReport(settings, flags, descriptions);
+  if (settings.History) return HistoryReport(settings, flags, descriptions, failedOutput);
   RankedRows ranked;
   ReportResult result = StatFileRows(settings, flags, ranked);
   if (result != kReportWritten) return result;
@@ -277,9 +287,13 @@ ReportResult Report(const Settings& settings, const RunFlags& flags, Description
 
 }  // namespace
 
-ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions,
+                               std::string* failedOutput) {
+  std::string failed;
   try {
-    return Report(settings, flags, descriptions);
+    ReportResult result = Report(settings, flags, descriptions, failed);
+    if (failedOutput != nullptr) *failedOutput = failed;
+    return result;
   } catch (const std::bad_alloc&) {
     return kReportNoMemory;
   }
