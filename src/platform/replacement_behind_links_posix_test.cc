@@ -103,6 +103,22 @@ TEST(ReplacementBehindLinks, NoFileIsMadeThroughADanglingLink) {
   }
 }
 
+// A chain that ends where the system cannot look is refused with the system's
+// own reason, not as a file that does not exist.
+TEST(ReplacementBehindLinks, ALinkWhoseTargetCannotBeLookedAtGivesTheSystemsReason) {
+  TempDriveC dir;
+  MakeHostDirs(dir / "area");
+  std::filesystem::create_symlink("loop", dir / "area/loop");
+  std::filesystem::create_symlink("loop/x.lst", dir / "area/files.bbs");
+  ReplacementFile file;
+  EXPECT_FALSE(file.Begin("c:\\area\\files.bbs"));
+  EXPECT_EQ(file.Failure().stage, ReplacementStage::Create);
+  EXPECT_EQ(file.Failure().number, ELOOP);
+  EXPECT_EQ(file.Failure().reason.find("does not exist"), std::string::npos) << file.Failure().reason;
+  EXPECT_NE(file.Failure().reason.find("files.bbs is a symbolic link to "), std::string::npos) << file.Failure().reason;
+  EXPECT_EQ(HostDirectoryNames(dir / "area"), (std::vector<std::string>{"files.bbs", "loop"}));
+}
+
 // A link's target is never searched for leftovers: its directory may be another
 // user's, and the names there are not the program's to judge.
 TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheLinkOnly) {
