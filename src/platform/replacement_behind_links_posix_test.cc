@@ -208,6 +208,27 @@ TEST(ReplacementBehindLinks, ALinkOfAnotherUserThanTheFilesOwnerIsRefused) {
   }
 }
 
+// A run as root gives its temporary file the list's owner before the rename; a
+// run killed then leaves a file of that owner, which the next run removes. A
+// third user's file of that name stays.
+TEST(ReplacementOwner, ALeftoverGivenTheTargetsOwnerIsRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDriveC dir;
+  WriteHostFile(dir / "area/files.bbs", kOld);
+  WriteHostFile(dir / "area/.files.bbs.taly-999999996-abc123", "left by a killed run");
+  WriteHostFile(dir / "area/.files.bak.taly-999999996-abc123", "left by a killed run");
+  WriteHostFile(dir / "area/.files.bbs.taly-999999996-third", "a third user's");
+  ASSERT_EQ(::chown((dir / "area/files.bbs").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chown((dir / "area/.files.bbs.taly-999999996-abc123").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chown((dir / "area/.files.bak.taly-999999996-abc123").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chown((dir / "area/.files.bbs.taly-999999996-third").c_str(), 4321, 5678), 0);
+  int removed = 0;
+  EXPECT_EQ(RemoveReplacementLeftovers("c:\\area\\files.bbs", removed), LeftoverCleanup::Done);
+  EXPECT_EQ(removed, 2);
+  EXPECT_EQ(HostDirectoryNames(dir / "area"),
+            (std::vector<std::string>{".files.bbs.taly-999999996-third", "files.bbs"}));
+}
+
 TEST(ReplacementOwner, TheNewFileKeepsTheOldOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
   TempDriveC dir;
