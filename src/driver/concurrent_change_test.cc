@@ -3,6 +3,10 @@
 // stays in the list, and the run's raises are counted once.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "driver/counting_tree_test_support.h"
 #include "platform/fault_injection.h"
 
@@ -24,6 +28,21 @@ TreeState WithUploads(TreeState state) {
   return state.WithoutBackups();
 }
 
+// Runs the tree with the arguments, the line appended to every list at the
+// given step; nothing when the run ended before it reached that step.
+std::optional<RunResult> RunAppendingAtStep(CountingTree& tree, int step,
+                                            const std::vector<std::string>& arguments = {}) {
+  bool appended = false;
+  platform::CallAtStep(step, [&] {
+    AppendToEveryList(tree);
+    appended = true;
+  });
+  RunResult run = tree.Run(arguments);
+  platform::ClearFaults();
+  if (!appended) return std::nullopt;
+  return run;
+}
+
 // A counting run once for every step, the line appended at that step: the
 // lists are those of a run that nothing disturbed, with the line; so are the
 // totals, positions and upload log.
@@ -32,17 +51,11 @@ TEST(ConcurrentChange, LineAppendedToTheListsAtAnyStepOfACountingRunStays) {
   int steps = 0;
   for (int step = 1;; ++step) {
     CountingTree tree;
-    bool appended = false;
-    platform::CallAtStep(step, [&] {
-      AppendToEveryList(tree);
-      appended = true;
-    });
-    RunResult run = tree.Run();
-    platform::ClearFaults();
-    if (!appended) break;
+    std::optional<RunResult> run = RunAppendingAtStep(tree, step);
+    if (!run) break;
     ++steps;
-    EXPECT_EQ(run.exitCode, 0) << "step " << step << "\n" << run.err;
-    EXPECT_EQ(tree.State().WithoutBackups(), expected) << "line appended at step " << step << "\n" << run.err;
+    EXPECT_EQ(run->exitCode, 0) << "step " << step << "\n" << run->err;
+    EXPECT_EQ(tree.State().WithoutBackups(), expected) << "line appended at step " << step << "\n" << run->err;
   }
   EXPECT_GT(steps, 10);
 }
@@ -67,16 +80,10 @@ TEST(ConcurrentChange, LineAppendedToTheListsAtAnyStepOfAnInitialisationRunStays
   int steps = 0, rewrittenWithTheLine = 0;
   for (int step = 1;; ++step) {
     CountingTree tree;
-    bool appended = false;
-    platform::CallAtStep(step, [&] {
-      AppendToEveryList(tree);
-      appended = true;
-    });
-    RunResult run = tree.Run(init);
-    platform::ClearFaults();
-    if (!appended) break;
+    std::optional<RunResult> run = RunAppendingAtStep(tree, step, init);
+    if (!run) break;
     ++steps;
-    EXPECT_EQ(run.exitCode, 0) << "step " << step << "\n" << run.err;
+    EXPECT_EQ(run->exitCode, 0) << "step " << step << "\n" << run->err;
     TreeState state = tree.State();
     for (const char* list : kLists) {
       bool first = state.files[list] == appendedFirst.files[list];

@@ -4,16 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/path_parts.h"
+#include "driver/tic_pairs.h"
 
 namespace taly {
-namespace {
-
-bool HoldsTic(std::string_view name) { return name.find(".tic") != std::string_view::npos; }
-
-bool HasTicExtension(std::string_view name) { return platform::SplitPath(std::string(name)).extension == ".tic"; }
-
-}  // namespace
 
 // Whether the name at index travelled with a .tic (IgnoreTic) or is one; the name
 // after index is on the list unless index is the log's last.
@@ -37,14 +30,9 @@ void LogSendFold::Fold(StringList& list, SentDays* days, bool logEnded) {
   // Without TicFile a name's fate waits for the next one.
   bool holdLast = !logEnded && settings_.IgnoreTic && !settings_.TicFile && !list.empty();
   std::size_t folded = holdLast ? list.size() - 1 : list.size();
-  const std::vector<SentDays::Span>* spans = days != nullptr ? &days->Spans() : nullptr;
-  std::size_t span = 0;
-  CivilDay day = 0;
+  DayWalk walk(days);
   for (std::size_t i = 0; i < folded; ++i) {
-    if (spans != nullptr && !spans->empty()) {
-      while (span + 1 < spans->size() && (*spans)[span + 1].first <= i) ++span;
-      day = (*spans)[span].day;
-    }
+    CivilDay day = walk.Known() ? walk.DayOf(i) : 0;
     if (!LeftOut(list, i)) tally_.Add(list.Text(i), day);
   }
   tally_.standIns().Add(static_cast<long>(folded));
@@ -52,7 +40,7 @@ void LogSendFold::Fold(StringList& list, SentDays* days, bool logEnded) {
   CivilDay heldDay = 0;
   if (holdLast) {
     held.assign(list.Text(folded));
-    if (spans != nullptr && !spans->empty()) heldDay = spans->back().day;
+    if (walk.Known()) heldDay = walk.DayOf(folded);
   }
   list.Clear();
   if (days != nullptr) days->TruncateTo(0);

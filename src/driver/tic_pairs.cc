@@ -9,10 +9,6 @@
 namespace taly {
 namespace {
 
-bool HoldsTic(std::string_view name) { return name.find(".tic") != std::string_view::npos; }
-
-bool HasTicExtension(std::string_view name) { return platform::SplitPath(std::string(name)).extension == ".tic"; }
-
 // Whether element i is the first of its log.
 bool StartsALog(const LogEnds& logEnds, std::size_t i) {
   return i > 0 && std::binary_search(logEnds.begin(), logEnds.end(), i);
@@ -45,6 +41,14 @@ void DropBeforeTic(StringList& downloads, const LogEnds& logEnds, SentDays* days
 }
 
 }  // namespace
+
+bool HoldsTic(std::string_view name) { return name.find(".tic") != std::string_view::npos; }
+
+// An extension is a piece of the name, so only a name holding ".tic" can have
+// it: the others, nearly every send, are not split.
+bool HasTicExtension(std::string_view name) {
+  return HoldsTic(name) && platform::SplitPath(std::string(name)).extension == ".tic";
+}
 
 void DropTicCompanions(StringList& downloads, bool ticBefore, const LogEnds& logEnds, SentDays* days) {
   if (ticBefore) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "lists/sent_days.h"
@@ -14,6 +15,11 @@ namespace taly {
 // Where each log's names end on the download list: the index after the last name
 // of each log, in log order. Names past the last end belong to one more log.
 using LogEnds = std::vector<std::size_t>;
+
+// Whether name holds ".tic" anywhere, a directory included.
+bool HoldsTic(std::string_view name);
+// Whether name's extension is ".tic".
+bool HasTicExtension(std::string_view name);
 
 // Leaves out every file that travelled with a .tic name: the element after a kept
 // .tic name when ticBefore is set, else the element before any name holding ".tic".

@@ -8,16 +8,17 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool StartsWithDrive(std::string_view path) {
+}  // namespace
+
+bool HasDriveLetter(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return false;
   char c = path[0];
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Whether the name is already in the form NormalizeDosName gives, as nearly
-// every name in a log is: no slash, no doubled backslash, no "." or ".." part.
-bool IsPlain(std::string_view name) {
-  std::size_t start = StartsWithDrive(name) ? 2 : 0;
+// Nearly every name in a log is in this form already, which one scan tells.
+bool IsNormalDosName(std::string_view name) {
+  std::size_t start = HasDriveLetter(name) ? 2 : 0;
   char before = '\\';
   for (std::size_t i = start; i < name.size(); ++i) {
     char c = name[i];
@@ -33,14 +34,8 @@ bool IsPlain(std::string_view name) {
   return name.empty() || name.back() != '\\';
 }
 
-}  // namespace
-
-bool HasDriveLetter(std::string_view path) { return StartsWithDrive(path); }
-
-bool IsNormalDosName(std::string_view name) { return IsPlain(name); }
-
 std::optional<std::string> NormalizeDosName(std::string_view name) {
-  if (IsPlain(name)) return std::string(name);
+  if (IsNormalDosName(name)) return std::string(name);
   std::size_t start = HasDriveLetter(name) ? 2 : 0;
   std::string result(name.substr(0, start));
   if (start < name.size() && IsSeparator(name[start])) result += '\\';

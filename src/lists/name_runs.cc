@@ -7,51 +7,6 @@
 namespace taly {
 namespace {
 
-// Walks the days of a list's elements in order, one step an element.
-class DayWalk {
- public:
-  explicit DayWalk(const SentDays* days) : spans_(days != nullptr ? &days->Spans() : nullptr) {}
-
-  bool Known() const { return spans_ != nullptr && !spans_->empty(); }
-  // The day of element index; called with index 0, 1, 2 and so on.
-  CivilDay DayOf(std::size_t index) {
-    while (span_ + 1 < spans_->size() && (*spans_)[span_ + 1].first <= index) ++span_;
-    return (*spans_)[span_].day;
-  }
-
- private:
-  const std::vector<SentDays::Span>* spans_;
-  std::size_t span_ = 0;
-};
-
-// A list is written in time order, so a name's next day is most often its last.
-void AddDay(std::vector<DayCount>& days, CivilDay day) {
-  if (days.empty() || days.back().day != day) {
-    days.push_back(DayCount{day, 1});
-  } else {
-    ++days.back().count;
-  }
-}
-
-// Puts the days of a run in order, one count a day (logs read one after the
-// other may each go back in time).
-void SettleDays(std::vector<DayCount>& days) {
-  if (std::is_sorted(days.begin(), days.end(), [](const DayCount& a, const DayCount& b) { return a.day < b.day; }) &&
-      std::adjacent_find(days.begin(), days.end(),
-                         [](const DayCount& a, const DayCount& b) { return a.day == b.day; }) == days.end())
-    return;
-  std::stable_sort(days.begin(), days.end(), [](const DayCount& a, const DayCount& b) { return a.day < b.day; });
-  std::vector<DayCount> settled;
-  for (const DayCount& day : days) {
-    if (!settled.empty() && settled.back().day == day.day) {
-      settled.back().count += day.count;
-    } else {
-      settled.push_back(day);
-    }
-  }
-  days = std::move(settled);
-}
-
 // The distinct texts of the list with their counts, in no order.
 std::vector<NameRun> UndatedRuns(const StringList& list) {
   std::unordered_map<std::string_view, std::size_t> counts;
@@ -72,13 +27,32 @@ std::vector<NameRun> DatedRuns(const StringList& list, DayWalk walk) {
     if (fresh) runs.push_back(NameRun{text, 0, {}});
     NameRun& run = runs[slot->second];
     ++run.count;
-    AddDay(run.days, walk.DayOf(i));
+    AddDayCount(run.days, walk.DayOf(i), 1);
   }
   for (NameRun& run : runs) SettleDays(run.days);
   return runs;
 }
 
 }  // namespace
+
+// A list is written in time order, so a name's next day is most often its last.
+void AddDayCount(std::vector<DayCount>& days, CivilDay day, std::size_t count) {
+  if (days.empty() || days.back().day != day) {
+    days.push_back(DayCount{day, count});
+  } else {
+    days.back().count += count;
+  }
+}
+
+// Logs read one after the other may each go back in time.
+void SettleDays(std::vector<DayCount>& days) {
+  auto notBefore = [](const DayCount& a, const DayCount& b) { return a.day >= b.day; };
+  if (std::adjacent_find(days.begin(), days.end(), notBefore) == days.end()) return;
+  std::stable_sort(days.begin(), days.end(), [](const DayCount& a, const DayCount& b) { return a.day < b.day; });
+  std::vector<DayCount> settled;
+  for (const DayCount& day : days) AddDayCount(settled, day.day, day.count);
+  days = std::move(settled);
+}
 
 std::vector<NameRun> AdjacentRuns(const StringList& list, const SentDays* days) {
   std::vector<NameRun> runs;
@@ -87,7 +61,7 @@ std::vector<NameRun> AdjacentRuns(const StringList& list, const SentDays* days) 
     std::string_view text = list.Text(i);
     if (runs.empty() || runs.back().name != text) runs.push_back(NameRun{text, 0, {}});
     ++runs.back().count;
-    if (walk.Known()) AddDay(runs.back().days, walk.DayOf(i));
+    if (walk.Known()) AddDayCount(runs.back().days, walk.DayOf(i), 1);
   }
   for (NameRun& run : runs) SettleDays(run.days);
   return runs;

@@ -28,6 +28,11 @@ struct NameRun {
   std::vector<DayCount> days;  // by day, adding up to count; empty when the days are not known
 };
 
+// Adds count names sent on day to the days of a run, behind its last day or to it.
+void AddDayCount(std::vector<DayCount>& days, CivilDay day, std::size_t count);
+// Puts the days of a run in order, one count a day.
+void SettleDays(std::vector<DayCount>& days);
+
 // The runs of adjacent equal texts, in list order; with days (not null), the
 // days of each run's names.
 std::vector<NameRun> AdjacentRuns(const StringList& list, const SentDays* days = nullptr);

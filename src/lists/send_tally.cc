@@ -9,26 +9,6 @@ namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
 
-void AddDays(std::vector<DayCount>& days, CivilDay day, std::size_t count) {
-  if (days.empty() || days.back().day != day) {
-    days.push_back(DayCount{day, count});
-  } else {
-    days.back().count += count;
-  }
-}
-
-// Puts days in order, one count a day.
-void SettleDays(std::vector<DayCount>& days) {
-  if (std::adjacent_find(days.begin(), days.end(), [](const DayCount& a, const DayCount& b) {
-        return a.day >= b.day;
-      }) == days.end())
-    return;
-  std::stable_sort(days.begin(), days.end(), [](const DayCount& a, const DayCount& b) { return a.day < b.day; });
-  std::vector<DayCount> settled;
-  for (const DayCount& day : days) AddDays(settled, day.day, day.count);
-  days = std::move(settled);
-}
-
 }  // namespace
 
 std::string_view SendTally::Store(std::string_view text) {
@@ -57,7 +37,7 @@ std::size_t SendTally::EntryOf(std::string_view name) {
 void SendTally::Add(std::string_view name, CivilDay day) {
   std::size_t entry = EntryOf(name);
   ++entries_[entry].count;
-  if (keepsDays_) AddDays(days_[entry], day, 1);
+  if (keepsDays_) AddDayCount(days_[entry], day, 1);
 }
 
 void SendTally::Merge(SendTally&& other) {
@@ -71,7 +51,7 @@ void SendTally::Merge(SendTally&& other) {
     std::size_t entry = EntryOf(other.entries_[theirs].name);
     entries_[entry].count += other.entries_[theirs].count;
     if (!keepsDays_ || !other.keepsDays_) continue;
-    for (const DayCount& day : other.days_[theirs]) AddDays(days_[entry], day.day, day.count);
+    for (const DayCount& day : other.days_[theirs]) AddDayCount(days_[entry], day.day, day.count);
   }
   long moved = other.standIns_->count();
   other.standIns_->Set(0);

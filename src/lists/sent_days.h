@@ -39,6 +39,24 @@ class SentDays {
   std::vector<Span> spans_;
 };
 
+// Walks the days of a list's elements in order, one step an element.
+class DayWalk {
+ public:
+  explicit DayWalk(const SentDays* days) : spans_(days != nullptr ? &days->Spans() : nullptr) {}
+
+  // Whether the list's days are known (else DayOf must not be called).
+  bool Known() const { return spans_ != nullptr && !spans_->empty(); }
+  // The day of element index; called with index 0, 1, 2 and so on.
+  CivilDay DayOf(std::size_t index) {
+    while (span_ + 1 < spans_->size() && (*spans_)[span_ + 1].first <= index) ++span_;
+    return (*spans_)[span_].day;
+  }
+
+ private:
+  const std::vector<SentDays::Span>* spans_;
+  std::size_t span_ = 0;
+};
+
 // Keeps the elements of list for which keep(index) is true, as KeepIf does, and
 // the days of days (when not null) with them.
 template <typename Keep>

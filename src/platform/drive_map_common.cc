@@ -2,6 +2,8 @@
 // which drives overlap, and which drive's directory holds a host path.
 #include "platform/drive_map.h"
 
+#include "platform/ascii_case.h"
+
 namespace taly::platform {
 namespace {
 
@@ -39,7 +41,7 @@ bool DriveMap::KeepsAsIs(std::string_view name) const {
 }
 
 const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter + 32);
+  letter = static_cast<char>(FoldAscii(letter));
   for (const Drive& drive : drives_) {
     if (drive.letter == letter) return &drive;
   }

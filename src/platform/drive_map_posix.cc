@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "platform/host_paths.h"
 
@@ -17,9 +18,7 @@ const bool DriveMap::kSystemHasEveryDrive = false;
 namespace {
 
 std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : text) c = static_cast<char>(FoldAscii(c));
   return text;
 }
 

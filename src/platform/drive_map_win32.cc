@@ -3,6 +3,7 @@
 // it is that drive's path.
 #include "platform/drive_map.h"
 
+#include "platform/ascii_case.h"
 #include "platform/process.h"
 
 namespace taly::platform {
@@ -15,7 +16,7 @@ namespace {
 
 std::string Lowered(std::string text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    c = static_cast<char>(FoldAscii(c));
     if (c == '/') c = '\\';
   }
   return text;
@@ -25,7 +26,7 @@ std::string Lowered(std::string text) {
 
 DriveMap::DriveMap() {
   for (char letter = 'a'; letter <= 'z'; ++letter) {
-    auto directory = GetEnvironment(std::string("TALY_DRIVE_") + static_cast<char>(letter - 32));
+    auto directory = GetEnvironment(std::string("TALY_DRIVE_") + static_cast<char>(RaiseAscii(letter)));
     if (!directory || directory->empty()) continue;
     std::string lowered = Lowered(*directory);
     while (lowered.size() > 1 && lowered.back() == '\\') lowered.pop_back();

@@ -8,9 +8,6 @@
 #include "platform/star_match.h"
 
 namespace taly::platform {
-namespace {
-
-}  // namespace
 
 bool FileNameMatches(const char* pattern, const char* name) {
   std::string_view items(pattern);

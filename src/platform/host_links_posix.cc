@@ -91,8 +91,11 @@ bool FollowTrustedSymbolicLinks(std::string& hostPath) {
   if (links.empty()) return true;
   struct stat file;
   if (::stat(hostPath.c_str(), &file) != 0) {
-    return Refuse(ENOENT, named + " is a symbolic link to " + hostPath +
-                              ", which does not exist: no file is made through it");
+    int number = errno;
+    std::string link = named + " is a symbolic link to " + hostPath;
+    if (number == ENOENT) return Refuse(ENOENT, link + ", which does not exist: no file is made through it");
+    SetLastErrorFromSystem(number);
+    return Refuse(number, link + ", which cannot be looked at (" + LastErrorText() + "): nothing is written behind it");
   }
   std::string untrusted = UntrustedLink(links, file.st_uid);
   if (untrusted.empty()) return true;

@@ -103,6 +103,22 @@ TEST(ReplacementBehindLinks, NoFileIsMadeThroughADanglingLink) {
   }
 }
 
+// A chain that ends where the system cannot look is refused with the system's
+// own reason, not as a file that does not exist.
+TEST(ReplacementBehindLinks, ALinkWhoseTargetCannotBeLookedAtGivesTheSystemsReason) {
+  TempDriveC dir;
+  MakeHostDirs(dir / "area");
+  std::filesystem::create_symlink("loop", dir / "area/loop");
+  std::filesystem::create_symlink("loop/x.lst", dir / "area/files.bbs");
+  ReplacementFile file;
+  EXPECT_FALSE(file.Begin("c:\\area\\files.bbs"));
+  EXPECT_EQ(file.Failure().stage, ReplacementStage::Create);
+  EXPECT_EQ(file.Failure().number, ELOOP);
+  EXPECT_EQ(file.Failure().reason.find("does not exist"), std::string::npos) << file.Failure().reason;
+  EXPECT_NE(file.Failure().reason.find("files.bbs is a symbolic link to "), std::string::npos) << file.Failure().reason;
+  EXPECT_EQ(HostDirectoryNames(dir / "area"), (std::vector<std::string>{"files.bbs", "loop"}));
+}
+
 // A link's target is never searched for leftovers: its directory may be another
 // user's, and the names there are not the program's to judge.
 TEST(ReplacementBehindLinks, LeftoversAreLookedForBesideTheLinkOnly) {
@@ -190,6 +206,27 @@ TEST(ReplacementBehindLinks, ALinkOfAnotherUserThanTheFilesOwnerIsRefused) {
     EXPECT_EQ(HostDirectoryNames(dir / "secret"), std::vector<std::string>{"passwd"}) << c.what << ": no backup";
     EXPECT_EQ(HostDirectoryNames(dir / "area"), std::vector<std::string>{"files.bbs"}) << c.what;
   }
+}
+
+// A run as root gives its temporary file the list's owner before the rename; a
+// run killed then leaves a file of that owner, which the next run removes. A
+// third user's file of that name stays.
+TEST(ReplacementOwner, ALeftoverGivenTheTargetsOwnerIsRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  TempDriveC dir;
+  WriteHostFile(dir / "area/files.bbs", kOld);
+  WriteHostFile(dir / "area/.files.bbs.taly-999999996-abc123", "left by a killed run");
+  WriteHostFile(dir / "area/.files.bak.taly-999999996-abc123", "left by a killed run");
+  WriteHostFile(dir / "area/.files.bbs.taly-999999996-third", "a third user's");
+  ASSERT_EQ(::chown((dir / "area/files.bbs").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chown((dir / "area/.files.bbs.taly-999999996-abc123").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chown((dir / "area/.files.bak.taly-999999996-abc123").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chown((dir / "area/.files.bbs.taly-999999996-third").c_str(), 4321, 5678), 0);
+  int removed = 0;
+  EXPECT_EQ(RemoveReplacementLeftovers("c:\\area\\files.bbs", removed), LeftoverCleanup::Done);
+  EXPECT_EQ(removed, 2);
+  EXPECT_EQ(HostDirectoryNames(dir / "area"),
+            (std::vector<std::string>{".files.bbs.taly-999999996-third", "files.bbs"}));
 }
 
 TEST(ReplacementOwner, TheNewFileKeepsTheOldOwnerAndGroup) {

@@ -13,7 +13,8 @@ enum class LeftoverCleanup { Done, DirectoryUnreadable };
 // the name with ".bak") from the target's own directory; a symbolic link is never
 // followed to find them. A leftover is an ordinary file (not a link) with the
 // temporary name of such a replacement (replacement_names.h), owned by the
-// running user, whose making process is no longer running; no other file is
+// running user or by the target's owner (whom a replacement gives its temporary
+// file before the rename), whose making process is no longer running; no other file is
 // touched, not even another file's temporary name. The caller holds the run
 // lock, so no run of the same control file is replacing a file; the check of the
 // maker spares the files of a live run of another control file, and of this

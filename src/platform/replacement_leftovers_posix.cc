@@ -27,11 +27,19 @@ bool MayBeRunning(unsigned long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-bool IsLeftover(const std::string& directory, const char* name, const std::string& targetName) {
+// The owner of the target's own file (not behind a link), whom a replacement
+// gives its temporary file before the rename; the running user without one.
+uid_t TargetOwner(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_uid : ::geteuid();
+}
+
+bool IsLeftover(const std::string& directory, const char* name, const std::string& targetName, uid_t targetOwner) {
   unsigned long pid = 0;
   if (!IsTemporaryNameFor(name, targetName, pid) || MayBeRunning(pid)) return false;
   struct stat st;
-  return ::lstat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+  return ::lstat((directory + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_uid == ::geteuid() || st.st_uid == targetOwner);
 }
 
 }  // namespace
@@ -41,6 +49,7 @@ LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& r
   if (!ToHostPath(targetPath, host)) return LeftoverCleanup::DirectoryUnreadable;
   std::string directory = HostDirectoryOf(host);
   std::string targetName = HostNameOf(host);
+  uid_t targetOwner = TargetOwner(host);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) return LeftoverCleanup::Done;
@@ -48,7 +57,7 @@ LeftoverCleanup RemoveReplacementLeftovers(const std::string& targetPath, int& r
     return LeftoverCleanup::DirectoryUnreadable;
   }
   while (const dirent* entry = ::readdir(listing)) {
-    if (IsLeftover(directory, entry->d_name, targetName) &&
+    if (IsLeftover(directory, entry->d_name, targetName, targetOwner) &&
         IndexedUnlink((directory + "/" + entry->d_name).c_str()) == 0)
       ++removed;
   }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/ascii_case.h"
+
 namespace taly::platform {
 namespace {
 
@@ -31,9 +33,7 @@ std::size_t ReadNumber(std::string_view text, unsigned long& number) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-    char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return true;
 }
