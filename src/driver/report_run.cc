@@ -19,7 +19,8 @@ bool WriteReport(RunContext& run) {
                   "TALY TextOut and BBSOut or Statfile not defined in taly.ctl", end);
   }
   ListDescriptions descriptions(s);
-  ReportResult result = RunTopFilesReport(s, run.flags, &descriptions);
+  std::string periodOutput;
+  ReportResult result = RunTopFilesReport(s, run.flags, &descriptions, &periodOutput);
   int error = platform::LastErrorNumber();
   std::string reason = platform::LastErrorText();
   if (result <= kReportWritten) return true;
@@ -44,11 +45,11 @@ bool WriteReport(RunContext& run) {
           run, Format("  Error reading the history %s (%s)\n", s.History->c_str(), platform::LastErrorText().c_str()),
           Format("TALY Damaged history %s (%s)", s.History->c_str(), platform::LastErrorText().c_str()), end);
     case kReportPeriodOutFailed:
-      return EndRun(run, ErrorText("  Couldn't write a Recent or Month output file"),
-                    Format("TALY Error creating a Recent or Month output (rc=%d)", error), end);
+      return EndRun(run, failed("  Couldn't write a Recent or Month output file", periodOutput),
+                    Format("TALY Error creating %s (rc=%d)", periodOutput.c_str(), error), end);
     default:
       if (s.History) {
-        return EndRun(run, ErrorText("  Error reading from the history"),
+        return EndRun(run, failed("  Error reading from the history", s.History),
                       Format("TALY Couldn't read the history %s, rc=%d", s.History->c_str(), error), end);
       }
       return EndRun(run, "  Error reading from stat file\n",

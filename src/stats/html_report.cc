@@ -193,15 +193,7 @@ bool WriteHtmlHistoryReport(const Settings& settings, const std::vector<HtmlPeri
 
 std::string HtmlReportPage(std::string_view title, const platform::LocalTime& madeAt,
                            const std::vector<ReportEntry>& ranked) {
-  std::string shownTitle = HtmlTypedText(title);
-  std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                     // The page may load and run nothing: its style sheet is its own.
-                     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                     "style-src 'unsafe-inline'\">\n"
-                     "<meta name=\"generator\" content=\"TALY\">\n<title>" +
-                     shownTitle + "</title>\n" + kStyle + "</head>\n<body>\n<main>\n<header>\n<h1>" + shownTitle +
-                     "</h1>\n" + MadeAt(madeAt) + "</header>\n";
+  std::string page = PageHead(HtmlTypedText(title), madeAt);
   if (ranked.empty()) {
     page += "<p class=\"empty\">No downloads have been counted yet.</p>\n";
   } else {

@@ -119,12 +119,18 @@ ReportResult WriteOutputs(const Settings& settings, const RankedRows& ranked,
 }
 
 // The outputs of a period report: its header, its first Top rows and its
-// footer, each output with its own line template or the all-time one.
-ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& period, const RankedRows& ranked) {
+// footer, each output with its own line template or the all-time one; failedOutput
+// names the output that could not be written.
+ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& period, const RankedRows& ranked,
+                                std::string& failedOutput) {
+  auto failed = [&failedOutput](const std::string& path) {
+    failedOutput = path;
+    return kReportPeriodOutFailed;
+  };
   ReportOutput text;
   ReportOutput bbs;
-  if (period.TextOut && !text.Begin(*period.TextOut)) return kReportPeriodOutFailed;
-  if (period.BBSOut && !bbs.Begin(*period.BBSOut)) return kReportPeriodOutFailed;
+  if (period.TextOut && !text.Begin(*period.TextOut)) return failed(*period.TextOut);
+  if (period.BBSOut && !bbs.Begin(*period.BBSOut)) return failed(*period.BBSOut);
   const std::string textLine = period.TextLine.value_or(settings.TextLine.value_or(std::string()));
   const std::string bbsLine = period.BBSLine.value_or(settings.BBSLine.value_or(std::string()));
   WriteLines(text, period.TextHeader, ranked.summary);
@@ -136,8 +142,8 @@ ReportResult WritePeriodOutputs(const Settings& settings, const PeriodOutputs& p
   }
   WriteLines(text, period.TextFooter, ranked.summary);
   WriteLines(bbs, period.BBSFooter, ranked.summary);
-  if (text.IsBegun() && !text.Commit()) return kReportPeriodOutFailed;
-  if (bbs.IsBegun() && !bbs.Commit()) return kReportPeriodOutFailed;
+  if (text.IsBegun() && !text.Commit()) return failed(*period.TextOut);
+  if (bbs.IsBegun() && !bbs.Commit()) return failed(*period.BBSOut);
   return kReportWritten;
 }
 
@@ -196,8 +202,7 @@ constexpr int kTrendDays = 30;
 // The history's totals for all time, the Recent days, the last month, the last
 // 30 days (with their days, for the trends) and the last 7 days; a history not
 // made yet has none.
-ReportResult ReadHistoryTotals(const Settings& settings, std::vector<PeriodTotals>& totals) {
-  CivilDay today = ReportDay();
+ReportResult ReadHistoryTotals(const Settings& settings, CivilDay today, std::vector<PeriodTotals>& totals) {
   std::string damage;
   DayRange trendDays = LastDays(today, kTrendDays);
   trendDays.keepDays = true;
@@ -232,42 +237,47 @@ void AddTrends(std::vector<ReportEntry>& rows, const PeriodTotals& trendTotals, 
 
 // The page's periods: all time, the last 30 days and the last 7 days.
 std::vector<HtmlPeriod> PagePeriods(const Settings& settings, const RunFlags& flags,
-                                    const std::vector<PeriodTotals>& totals, const RankedRows& allTime,
-                                    DescriptionLookup* descriptions) {
+                                    const std::vector<PeriodTotals>& totals, CivilDay today,
+                                    const RankedRows& allTime, DescriptionLookup* descriptions) {
   std::vector<HtmlPeriod> periods;
   periods.push_back(HtmlPeriod{"All time", allTime.summary, allTime.rows});
   RankedRows month = HistoryRows(settings, flags, totals[3], descriptions);
   periods.push_back(HtmlPeriod{"Last 30 days", month.summary, std::move(month.rows)});
   RankedRows week = HistoryRows(settings, flags, totals[4], descriptions);
   periods.push_back(HtmlPeriod{"Last 7 days", week.summary, std::move(week.rows)});
-  CivilDay today = ReportDay();
   for (HtmlPeriod& period : periods) AddTrends(period.rows, totals[3], today);
   return periods;
 }
 
-ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+ReportResult HistoryReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions,
+                           std::string& failedOutput) {
+  // One day for the periods and the trends, even when the report runs over midnight.
+  const CivilDay today = ReportDay();
   std::vector<PeriodTotals> totals;
-  ReportResult result = ReadHistoryTotals(settings, totals);
+  ReportResult result = ReadHistoryTotals(settings, today, totals);
   if (result != kReportWritten) return result;
   platform::WriteError("\xfe Sorting downloads...\n");
   RankedRows allTime = HistoryRows(settings, flags, totals[0], descriptions);
   std::vector<HtmlPeriod> periods;
-  if (settings.HtmlOut) periods = PagePeriods(settings, flags, totals, allTime, descriptions);
+  if (settings.HtmlOut) periods = PagePeriods(settings, flags, totals, today, allTime, descriptions);
   platform::WriteError("\xfe Writing output...\n");
   result = WriteOutputs(settings, allTime, settings.HtmlOut ? &periods : nullptr);
   if (result != kReportWritten) return result;
   if (settings.Recent.Any()) {
-    result = WritePeriodOutputs(settings, settings.Recent, HistoryRows(settings, flags, totals[1], descriptions));
+    result = WritePeriodOutputs(settings, settings.Recent, HistoryRows(settings, flags, totals[1], descriptions),
+                                failedOutput);
     if (result != kReportWritten) return result;
   }
   if (settings.Month.Any())
-    return WritePeriodOutputs(settings, settings.Month, HistoryRows(settings, flags, totals[2], descriptions));
+    return WritePeriodOutputs(settings, settings.Month, HistoryRows(settings, flags, totals[2], descriptions),
+                              failedOutput);
   return kReportWritten;
 }
 
-ReportResult Report(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+ReportResult Report(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions,
+                    std::string& failedOutput) {
   platform::WriteError("\xfe Reading statistics (may take a while)...\n");
-  if (settings.History) return HistoryReport(settings, flags, descriptions);
+  if (settings.History) return HistoryReport(settings, flags, descriptions, failedOutput);
   RankedRows ranked;
   ReportResult result = StatFileRows(settings, flags, ranked);
   if (result != kReportWritten) return result;
@@ -277,9 +287,13 @@ ReportResult Report(const Settings& settings, const RunFlags& flags, Description
 
 }  // namespace
 
-ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions) {
+ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags, DescriptionLookup* descriptions,
+                               std::string* failedOutput) {
+  std::string failed;
   try {
-    return Report(settings, flags, descriptions);
+    ReportResult result = Report(settings, flags, descriptions, failed);
+    if (failedOutput != nullptr) *failedOutput = failed;
+    return result;
   } catch (const std::bad_alloc&) {
     return kReportNoMemory;
   }

@@ -39,9 +39,10 @@ class DescriptionLookup {
 // The HTML page (HtmlOut) comes last, after the text and BBS outputs are in place.
 // With a History, the all-time ranking comes from the history's totals, and the
 // Recent and Month reports (their outputs, when named) follow; descriptions
-// (null: none) gives the rows shown their descriptions.
+// (null: none) gives the rows shown their descriptions. On kReportPeriodOutFailed,
+// failedOutput (when not null) names the output that could not be written.
 ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags,
-                               DescriptionLookup* descriptions = nullptr);
+                               DescriptionLookup* descriptions = nullptr, std::string* failedOutput = nullptr);
 
 // The template with @RANK@, @NAME@, @DLS@, @DATE@ and @SIZE@ replaced, in that
 // order: the rank right-aligned in 3 columns, the name left-aligned in 12, the

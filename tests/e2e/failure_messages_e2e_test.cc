@@ -153,6 +153,24 @@ TEST(FailureMessages, EachNamesTheFileBothWaysAndTheReason) {
          return "  Couldn't write text output file: c:\\nodir\\top.txt (" + t.Host("c:\\nodir\\top.txt") + "): " +
                 enoent + "\n";
        }},
+      {"a Recent output that cannot be written is named",
+       kAreas + "History c:\\history.tsv\r\nTextLine @NAME@\r\nTextOut c:\\top.txt\r\n"
+                "RecentTextOut c:\\nodir\\week.txt\r\n",
+       UsualTree, {"/s"}, 1,
+       [&](const BbsTree& t) {
+         return "  Couldn't write a Recent or Month output file: c:\\nodir\\week.txt (" + t.Host("c:\\nodir\\week.txt") +
+                "): " + enoent + "\n";
+       }},
+      {"a history that cannot be read is named",
+       kAreas + "History c:\\history\r\nTextLine @NAME@\r\nTextOut c:\\top.txt\r\n",
+       [](BbsTree& t) {
+         UsualTree(t);
+         MakeDirectory(t, "c:\\history");
+       },
+       {"/s"}, 1,
+       [&](const BbsTree& t) {
+         return "  Error reading from the history: c:\\history (" + t.Host("c:\\history") + "): " + eisdir + "\n";
+       }},
   };
   for (const FailureCase& c : cases) {
     BbsTree tree;
