@@ -21,6 +21,12 @@ const std::string& ListDescriptions::ListBytes(const std::string& path) {
 }
 
 std::string ListDescriptions::DescriptionOf(const std::string& statName) {
+  auto [known, fresh] = descriptions_.try_emplace(statName);
+  if (fresh) known->second = FindDescription(statName);
+  return known->second;
+}
+
+std::string ListDescriptions::FindDescription(const std::string& statName) {
   if (!areasLoaded_) {
     areasLoaded_ = true;
     if (areas_.LoadAreas(settings_.FArea, settings_.AsciiAreaFile, false) != kAreasLoaded) areas_.FreeAreas();

@@ -12,19 +12,22 @@
 namespace taly {
 
 // Finds a file's list as the counting run does and gives the text of its entry
-// behind the name and counter field; each list is read once.
+// behind the name and counter field; each list is read once, and each file's
+// description (asked for again by every period that ranks it) found once.
 class ListDescriptions : public DescriptionLookup {
  public:
   explicit ListDescriptions(const Settings& settings);
   std::string DescriptionOf(const std::string& statName) override;
 
  private:
+  std::string FindDescription(const std::string& statName);
   const std::string& ListBytes(const std::string& path);
 
   const Settings& settings_;
   AreaDatabase areas_;
   bool areasLoaded_ = false;
   std::map<std::string, std::string> lists_;
+  std::map<std::string, std::string> descriptions_;  // by statistics name
 };
 
 // The description of the entry for the file name (base name and extension, any

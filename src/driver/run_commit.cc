@@ -3,7 +3,6 @@
 #include "driver/run_commit.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "driver/recovery_messages.h"
@@ -214,8 +213,7 @@ std::optional<JournalUpload> RunCommit::Upload(const PendingWrites& scan) {
   upload.path = *run_.settings.UploadLog;
   std::string tail;
   std::uint64_t size = 0;
-  if (disk_.ReadFrom(upload.path, std::numeric_limits<std::uint64_t>::max(), tail, size) == platform::OpenResult::Ok &&
-      disk_.ReadFrom(upload.path, UploadTailStart(size), tail, size) == platform::OpenResult::Ok) {
+  if (ReadFileEnd(disk_, upload.path, tail, size) == platform::OpenResult::Ok) {
     upload.sizeBefore = size;
     upload.tailHash = Fnv1a64(tail);
   }

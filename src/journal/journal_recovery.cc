@@ -374,13 +374,7 @@ bool Finisher::PrepareHistory() {
   JournalHistory& history = *remaining_.history;
   std::string tail;
   std::uint64_t size = 0;
-  platform::OpenResult read = disk_.ReadFrom(history.path, std::numeric_limits<std::uint64_t>::max(), tail, size);
-  if (read == platform::OpenResult::Ok) read = disk_.ReadFrom(history.path, UploadTailStart(size), tail, size);
-  if (read == platform::OpenResult::Failed) return false;
-  if (read == platform::OpenResult::Missing) {
-    size = 0;
-    tail.clear();
-  }
+  if (ReadFileEnd(disk_, history.path, tail, size) == platform::OpenResult::Failed) return false;
   std::string lines, damage;
   if (!MergeIntoHistory(std::string_view(), history.later, lines, damage)) {
     historyRefusal_ = damage;
@@ -462,11 +456,9 @@ bool Finisher::FinishAppend(JournalUpload& upload, PartKind kind) {
 bool Finisher::SettleUploadLog(JournalUpload& upload, PartKind kind) {
   std::string tail;
   std::uint64_t size = 0;
-  platform::OpenResult read = disk_.ReadFrom(upload.path, std::numeric_limits<std::uint64_t>::max(), tail, size);
-  if (read == platform::OpenResult::Ok) read = disk_.ReadFrom(upload.path, UploadTailStart(size), tail, size);
-  if (read == platform::OpenResult::Failed) return false;
-  upload.sizeBefore = read == platform::OpenResult::Ok ? size : 0;
-  upload.tailHash = Fnv1a64(read == platform::OpenResult::Ok ? std::string_view(tail) : std::string_view());
+  if (ReadFileEnd(disk_, upload.path, tail, size) == platform::OpenResult::Failed) return false;
+  upload.sizeBefore = size;
+  upload.tailHash = Fnv1a64(tail);
   if (kind == PartKind::History) {
     upload.bytes = HistoryLinesFor(std::move(upload.bytes), upload.sizeBefore == 0 ? std::string_view() : tail,
                                    upload.sizeBefore == 0);
@@ -524,6 +516,30 @@ bool CheckAppendOnDisk(JournalDisk& disk, const JournalUpload& upload, UploadChe
   if (read == platform::OpenResult::Missing) from = 0;
   check = CheckUpload(upload, from, bytes);
   return true;
+}
+
+platform::OpenResult ReadFileEnd(JournalDisk& disk, const std::string& path, std::string& tail, std::uint64_t& size) {
+  tail.clear();
+  size = 0;
+  std::uint64_t measured = 0;
+  platform::OpenResult read = disk.ReadFrom(path, std::numeric_limits<std::uint64_t>::max(), tail, measured);
+  // Bytes appended between the reads move the tail's start with the end: the
+  // part of them beyond it is dropped; a file cut below it is read again.
+  for (int round = 1; read == platform::OpenResult::Ok; ++round) {
+    std::uint64_t start = UploadTailStart(measured);
+    read = disk.ReadFrom(path, start, tail, size);
+    if (read != platform::OpenResult::Ok) break;
+    std::uint64_t wanted = UploadTailStart(size);
+    if (wanted >= start) {
+      tail.erase(0, static_cast<std::size_t>(wanted - start));
+      return read;
+    }
+    if (round == kMostRounds) return read;  // a tail that does not stand only costs a later look
+    measured = size;
+  }
+  tail.clear();
+  size = 0;
+  return read;
 }
 
 RecoveryReport FinishJournal(const std::string& journalPath, RunJournal journal, JournalDisk& disk,

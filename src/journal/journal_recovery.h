@@ -66,6 +66,11 @@ UploadCheck CheckUpload(const JournalUpload& upload, std::uint64_t from, std::st
 // disk's last error set, when the file cannot be read.
 bool CheckAppendOnDisk(JournalDisk& disk, const JournalUpload& upload, UploadCheck& check);
 
+// Reads the end of a file as an append part records it: its whole size, and
+// tail, its bytes from UploadTailStart(size) to that size, both of one moment
+// even while another program appends; size 0 and no bytes for a missing file.
+platform::OpenResult ReadFileEnd(JournalDisk& disk, const std::string& path, std::string& tail, std::uint64_t& size);
+
 enum class PartKind { List, Stats, History, Position, Upload };
 
 enum class PartOutcome {

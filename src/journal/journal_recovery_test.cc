@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -343,6 +344,36 @@ TEST(JournalRecovery, HistoryLinesAreAppendedOnceWhateverBecameOfTheHistory) {
     FinishFound(disk);
     EXPECT_EQ(disk.files[kHistory], c.after) << c.what << ": once";
   }
+}
+
+// A history that another program appends to while its end is read for the
+// lines' place: the lines go behind what it then holds, as to a file found so,
+// with no second journal write for a change made after the journal knew it.
+TEST(JournalRecovery, HistoryGrownWhileItsEndIsReadTakesTheLinesAsFound) {
+  std::string history = "day\tcount\tarea\tname\n";
+  for (int i = 0; history.size() <= 2 * kUploadTailBytes; ++i)
+    history += "2023-11-01\t1\tUtil\tc:\\util\\f" + std::to_string(i) + ".zip\n";
+  const std::string other = "2023-11-02\t1\tUtil\tc:\\util\\x.zip\n";
+  RunJournal journal;
+  journal.runTime = 1700000000;
+  journal.history = JournalHistory{.path = kHistory, .append = std::nullopt,
+                                   .later = {{19660, "Util", "c:\\util\\foo.zip", 2}}};
+  MemoryJournalDisk disk({{kJournal, EncodeJournal(journal)}, {kHistory, history}});
+  int calls = 0;
+  disk.beforeEachCall = [&](Files& files) {
+    if (++calls == 2) files[kHistory] += other;  // between the size and the tail
+  };
+  FakeLists lists;
+  FakeStats stats;
+  RecoveryReport report = FinishJournal(kJournal, journal, disk, lists, stats);
+  ASSERT_GT(calls, 2);
+  EXPECT_EQ(report.fate, JournalFate::Removed);
+  EXPECT_EQ(disk.files.at(kHistory), history + other + HistoryLines({{19660, "Util", "c:\\util\\foo.zip", 2}}));
+  const PartReport* part = nullptr;
+  for (const PartReport& p : report.parts) part = p.kind == PartKind::History ? &p : part;
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->outcome, PartOutcome::Applied);
+  EXPECT_EQ(std::count(disk.changes.begin(), disk.changes.end(), "replace " + kJournal), 1) << Describe(disk.changes);
 }
 
 // Every state a crash can leave, and every state a second crash can leave while

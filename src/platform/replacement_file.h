@@ -104,8 +104,8 @@ class ReplacementFile {
   std::string backupPath_;      // as given to KeepBackup
 
   bool FlushPending();
-  // Writes the pending bytes, after the write fault point.
-  bool WritePending();
+  // Writes bytes to the temporary file, after the write fault point.
+  bool WriteAfterFaultPoint(std::string_view bytes);
   // Keeps the last error as this file's failure at the stage, removes the
   // temporary file, and gives false.
   bool RecordFailure(ReplacementStage stage);

@@ -66,26 +66,22 @@ bool ReplacementFile::Write(std::string_view bytes) {
     return true;
   }
   if (!FlushPending()) return false;
-  if (ShouldFail(FaultPoint::Write)) {
-    SetLastErrorFromSystem(ENOSPC);
-    return RecordFailure(ReplacementStage::Write);
-  }
-  return WriteToTemp(bytes.data(), bytes.size()) || RecordFailure(ReplacementStage::Write);
+  return WriteAfterFaultPoint(bytes) || RecordFailure(ReplacementStage::Write);
 }
 
 bool ReplacementFile::FlushPending() {
   if (failed_ || handle_ == -1) return false;
-  bool written = pending_.empty() || WritePending();
+  bool written = pending_.empty() || WriteAfterFaultPoint(pending_);
   pending_.clear();
   return written || RecordFailure(ReplacementStage::Write);
 }
 
-bool ReplacementFile::WritePending() {
+bool ReplacementFile::WriteAfterFaultPoint(std::string_view bytes) {
   if (ShouldFail(FaultPoint::Write)) {
     SetLastErrorFromSystem(ENOSPC);
     return false;
   }
-  return WriteToTemp(pending_.data(), pending_.size());
+  return WriteToTemp(bytes.data(), bytes.size());
 }
 
 bool ReplacementFile::FinishWrites() { return FlushPending(); }
