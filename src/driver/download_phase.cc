@@ -145,13 +145,13 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   tally.entry = parts.base + location.Extension;
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   CounterJob job{tally.entry, IsDatelistType(location.ListType), count};
-  std::string statName = keepsStatistics_ ? ToLowerAscii(location.StatName) : std::string();
   bool history = run_.settings.History.has_value();
+  std::string lowered = keepsStatistics_ || history ? ToLowerAscii(location.StatName) : std::string();
   JournalTally raise{.entryName = tally.entry,
                      .listType = location.ListType,
                      .count = count,
-                     .statName = std::move(statName),
-                     .historyName = history ? ToLowerAscii(location.StatName) : std::string(),
+                     .statName = keepsStatistics_ ? lowered : std::string(),
+                     .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
   tally.slot = AddRaise(location.FilesBbsPath, job, std::move(raise));
