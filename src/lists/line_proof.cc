@@ -13,27 +13,8 @@ namespace {
 // text whose lines all moved costs a bounded number of searches.
 constexpr std::size_t kMostCandidates = 4 * kMostProofLines;
 
-// Walks a text line by line; a line is given without its LF and CRs.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : text_(text) {}
-  bool Next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
-
 // The line of text that starts at pos, without its LF and CRs, and where the
-// next line starts (past the end of text after the last line), as Lines gives it.
+// next line starts (past the end of text after the last line), the step Lines takes.
 std::string_view LineAt(std::string_view text, std::size_t pos, std::size_t& next) {
   std::size_t end = text.find('\n', pos);
   if (end == std::string_view::npos) end = text.size();
@@ -42,6 +23,21 @@ std::string_view LineAt(std::string_view text, std::size_t pos, std::size_t& nex
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
+
+// Walks a text line by line; a line is given without its LF and CRs.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    line = LineAt(text_, pos_, pos_);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 // How many bytes a and b have in common from their start, compared a block at a time.
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
