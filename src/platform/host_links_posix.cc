@@ -47,6 +47,33 @@ std::string UntrustedLink(const std::vector<std::string>& links, uid_t fileOwner
   return std::string();
 }
 
+// The first directory on path that is a symbolic link whose owner is neither
+// root nor the owner of the directory it leads to, or empty.
+std::string UntrustedDirectoryLink(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string directory = path.substr(0, slash);
+    struct stat link;
+    if (::lstat(directory.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == 0) continue;
+    struct stat target;
+    if (::stat(directory.c_str(), &target) != 0 || target.st_uid != link.st_uid) return directory;
+  }
+  return std::string();
+}
+
+// The first untrusted directory link on the way to any path of the chain.
+std::string UntrustedDirectoryLinkOf(const std::string& named, const std::vector<std::string>& links,
+                                     const std::string& final) {
+  for (const std::string* path : {&named, &final}) {
+    std::string untrusted = UntrustedDirectoryLink(*path);
+    if (!untrusted.empty()) return untrusted;
+  }
+  for (const std::string& link : links) {
+    std::string untrusted = UntrustedDirectoryLink(link);
+    if (!untrusted.empty()) return untrusted;
+  }
+  return std::string();
+}
+
 bool Refuse(int number, const std::string& text) {
   SetLastError(number, text);
   return false;
@@ -88,6 +115,11 @@ bool FollowTrustedSymbolicLinks(std::string& hostPath) {
   std::string named = hostPath;
   std::vector<std::string> links;
   if (!FollowLinks(hostPath, &links)) return false;
+  std::string untrustedDirectory = UntrustedDirectoryLinkOf(named, links, hostPath);
+  if (!untrustedDirectory.empty())
+    return Refuse(EPERM, untrustedDirectory +
+                             " is a symbolic link whose owner neither is root nor owns the directory it leads to: "
+                             "nothing is written behind it");
   if (links.empty()) return true;
   struct stat file;
   if (::stat(hostPath.c_str(), &file) != 0) {

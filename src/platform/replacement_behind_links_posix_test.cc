@@ -208,6 +208,41 @@ TEST(ReplacementBehindLinks, ALinkOfAnotherUserThanTheFilesOwnerIsRefused) {
   }
 }
 
+// The same for a directory on the way: a directory that the BBS's user turns
+// into a link to a directory of root's must not let the root run write there.
+TEST(ReplacementBehindLinks, ADirectoryLinkOfAnotherUserThanItsDirectorysOwnerIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay links of other users";
+  constexpr uid_t kBbsUser = 4321;
+  struct Case {
+    const char* what;
+    uid_t linkOwner;
+    uid_t directoryOwner;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"another user's link to root's directory", kBbsUser, 0, false},
+      {"root's link to root's directory", 0, 0, true},
+      {"the user's link to the user's directory", kBbsUser, kBbsUser, true},
+  };
+  for (const Case& c : cases) {
+    TempDriveC dir;
+    WriteHostFile(dir / "etc/files.bbs", kOld);
+    std::filesystem::create_symlink(dir / "etc", dir / "area");
+    ASSERT_EQ(::chown((dir / "etc").c_str(), c.directoryOwner, 0), 0);
+    ASSERT_EQ(::lchown((dir / "area").c_str(), c.linkOwner, 0), 0);
+    ReplacementFile file;
+    bool replaced = file.Begin("c:\\area\\files.bbs") && WriteInPieces(file, kNew) && file.Commit("c:\\area\\files.bak");
+    EXPECT_EQ(replaced, c.replaced) << c.what;
+    EXPECT_EQ(ReadHostFile(dir / "etc/files.bbs"), c.replaced ? kNew : kOld) << c.what;
+    if (c.replaced) continue;
+    EXPECT_EQ(file.Failure().number, EPERM) << c.what;
+    EXPECT_EQ(file.Failure().reason, dir / "area" + " is a symbolic link whose owner neither is root nor owns the "
+                                                    "directory it leads to: nothing is written behind it")
+        << c.what;
+    EXPECT_EQ(HostDirectoryNames(dir / "etc"), std::vector<std::string>{"files.bbs"}) << c.what << ": no backup";
+  }
+}
+
 // A run as root gives its temporary file the list's owner before the rename; a
 // run killed then leaves a file of that owner, which the next run removes. A
 // third user's file of that name stays.
