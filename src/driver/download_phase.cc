@@ -177,9 +177,12 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
     if (!Counts(outcome)) continue;
     list.tallies.push_back(std::move(raises_[index][job]));
     // An entry that names its file by a path counts it there, as the
-    // initialisation seeds it: one file, one statistics name.
+    // initialisation seeds it: one file, one statistics name, in the
+    // statistics and in the history alike.
     JournalTally& raise = list.tallies.back();
-    if (!raise.statName.empty() && !outcome.entryPath.empty()) raise.statName = outcome.entryPath;
+    if (outcome.entryPath.empty()) continue;
+    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
+    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
   }
   // The jobs and their raises are spent: only the outcomes are reported.
   raises_[index] = std::vector<JournalTally>();

@@ -118,6 +118,20 @@ TEST(RealLists, APathEntryIsSeededAndCountedUnderItsPath) {
                                                             {"c:\\files\\util\\foo.zip", 3}}));
 }
 
+// The history names a path entry's file as the statistics do: by its path.
+TEST(RealLists, APathEntryIsRecordedInTheHistoryUnderItsPath) {
+  RealTree tree;
+  tree.Write("c:\\taly.ctl", tree.Read("c:\\taly.ctl").value_or("") + "History c:\\history.tsv\r\n");
+  tree.Write("c:\\files\\util\\FILES.BBS", "C:\\ARCHIVE\\OLDPKZ.EXE [  5] Old PKZIP\r\n");
+  tree.Write("c:\\max\\max.log", Dl("C:\\ARCHIVE\\OLDPKZ.EXE"));
+  tree.Write("c:\\binkd\\binkd.log", "");
+  ProgramResult r = tree.RunWithControl();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string history = tree.Read("c:\\history.tsv").value_or("");
+  EXPECT_NE(history.find("\tc:\\archive\\oldpkz.exe\n"), std::string::npos) << history;
+  EXPECT_EQ(history.find("c:\\files\\util\\oldpkz.exe"), std::string::npos) << history;
+}
+
 TEST(RealLists, TheInitialisationRunLeavesCommentsAndKeepsLineEnds) {
   RealTree tree;
   ProgramResult r = tree.RunWithControl({"/i", "*"});
