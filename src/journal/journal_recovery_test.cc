@@ -49,7 +49,7 @@ class FakeLists : public ListEditor {
     newBytes = Apply(bytes, list.tallies);
     return true;
   }
-  static std::string Apply(std::string_view bytes, const std::vector<JournalTally>& tallies) {
+  static std::string Apply(std::string_view bytes, const JournalTallies& tallies) {
     std::istringstream in{std::string(bytes)};
     std::string out, line;
     while (std::getline(in, line)) {
