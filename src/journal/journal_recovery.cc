@@ -160,6 +160,9 @@ std::vector<std::size_t> Finisher::ListRound(const std::vector<std::size_t>& lis
     const std::string& path = remaining_.lists[i].path;
     if (results[m].replaced) {
       states[i] = ListState::Done;
+      // Lines another program appended were kept behind the raised ones.
+      if (results[m].keptAppends && parts[i].outcome == PartOutcome::Applied)
+        parts[i].outcome = PartOutcome::AppliedToChanged;
     } else if (results[m].changedSince && !lastRound) {
       again.push_back(i);
     } else {
@@ -192,6 +195,14 @@ void Finisher::SettleChangedLists(ListBatch& batch, std::vector<PartReport>& par
 // Looks at one list: done, pending (part says why), or to be written with
 // newBytes; settled tells that its fingerprints were changed to the file's.
 ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled) {
+  // The counting run's own list, worked out from what it read a moment ago, is
+  // not read again here: the look right before its rename (GroupMember::asRead)
+  // makes sure it still holds that, and one that another program changed
+  // meanwhile comes back changed since and is read in the next round.
+  if (list.before.exists && list.before != list.after && lists_.TakeWorkedOut(list, newBytes)) {
+    part = PartReport{PartKind::List, list.path, PartOutcome::Applied, 0, std::string()};
+    return ListState::Write;
+  }
   std::string bytes;
   platform::OpenResult read = ReadWhole(disk_, list.path, bytes);
   if (read == platform::OpenResult::Failed) {

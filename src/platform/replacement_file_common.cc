@@ -42,6 +42,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   holdsWhatWasRead_ = std::exchange(other.holdsWhatWasRead_, nullptr);
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
+  keptAppends_ = other.keptAppends_;
   backupPath_ = std::move(other.backupPath_);
   return *this;
 }
@@ -128,6 +129,7 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
   if (!length || *length > bytes.size()) return false;
   readLength_ = *length;
   appended_ = bytes.substr(*length);
+  keptAppends_ = !appended_.empty();
   return true;
 }
 
