@@ -169,7 +169,8 @@ struct Scene {
     std::string after = FakeLists::Apply(bytes, tallies);
     journal.lists.push_back({path, backup, FingerprintOf(bytes), FingerprintOf(after), std::move(tallies),
                              LineProofOf(bytes, after)});
-    workedOut[path] = FakeLists::WorkedOut{.before = FingerprintOf(bytes), .after = FingerprintOf(after), .bytes = after};
+    workedOut[path] =
+        FakeLists::WorkedOut{.before = FingerprintOf(bytes), .after = FingerprintOf(after), .bytes = after};
   }
 
   // The totals of every tally, in list order.
@@ -526,7 +527,9 @@ TEST(JournalRecovery, ListsEditedAfterACrashOrAFailureAreRaisedOnce) {
 TEST(JournalRecovery, WhatAnotherProgramWritesMeanwhileIsKept) {
   const Scene scene(kListsWithDescriptions);
   int moments = 0, workedAgain = 0;
-  for (const ListEdit* edit : {&kListEdits[2], &kListEdits[3]}) for (bool ownRun : {false, true}) {
+  for (int pass = 0; pass < 4; ++pass) {
+    const ListEdit* edit = &kListEdits[2 + pass / 2];
+    bool ownRun = pass % 2 == 1;
     SCOPED_TRACE(edit->what);
     SCOPED_TRACE(ownRun ? "the run's own finish, its lists not read again" : "a later run's finish");
     Files expected = EditLists(scene.finished, *edit);
