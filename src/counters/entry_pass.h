@@ -37,9 +37,10 @@ std::string RewriteEntries(std::string_view bytes, const Settings& settings, Edi
 }
 
 // The same new bytes as RewriteEntries, for an edit that changes only the entry
-// lines whose match name fits(name): the other lines are never copied one by
-// one, the stretches between changed lines go over whole. With KillHardSpace
-// every entry line may change, so each one is handed over as above.
+// lines that fits(content, name) takes (it sets name to the line's match name
+// when it does): the other lines are never copied one by one, the stretches
+// between changed lines go over whole. With KillHardSpace every entry line may
+// change, so each one is handed over as above.
 template <typename Fits, typename Edit>
 std::string RewriteFittingEntries(std::string_view bytes, const Settings& settings, Fits&& fits, Edit&& edit) {
   if (settings.KillHardSpace) return RewriteEntries(bytes, settings, edit);
@@ -47,12 +48,10 @@ std::string RewriteFittingEntries(std::string_view bytes, const Settings& settin
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   std::size_t copied = 0;  // bytes before this offset are in out
-  std::string content;
+  std::string content, name;
   ListLine line;
   for (long lineNumber = 1; reader.Next(line); ++lineNumber) {
-    if (!IsEntryLine(line, lineNumber, settings)) continue;
-    std::string name = EntryMatchName(line.content);
-    if (!fits(name)) continue;
+    if (!IsEntryLine(line, lineNumber, settings) || !fits(line.content, name)) continue;
     std::size_t start = static_cast<std::size_t>(line.content.data() - bytes.data());
     out.append(bytes.substr(copied, start - copied));
     content.assign(line.content);

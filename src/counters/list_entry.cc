@@ -36,14 +36,17 @@ bool IsContinuationLine(std::string_view content) {
 }
 
 bool IsEntryLine(const ListLine& line, long lineNumber, const Settings& settings) {
-  if (lineNumber <= settings.SkipLines || line.LengthAsRead() <= 1) return false;
+  if (lineNumber <= settings.SkipLines || line.ReadsAsAtMostOneByte()) return false;
   return !IsCommentLine(line.content) && !IsContinuationLine(line.content);
 }
 
 std::string EntryMatchName(std::string_view content) {
   if (content.find('\r') != std::string_view::npos) return EntryMatchName(DosText(content));
-  std::string_view word = content.substr(0, std::min(NameEnd(content), StrippedEnd(content)));
-  return ToLowerAscii(BaseNameOf(word));
+  return ToLowerAscii(WrittenMatchName(content));
+}
+
+std::string_view WrittenMatchName(std::string_view content) {
+  return BaseNameOf(content.substr(0, std::min(NameEnd(content), StrippedEnd(content))));
 }
 
 std::string EntryOwnPath(std::string_view content) {

@@ -29,6 +29,10 @@ bool IsEntryLine(const ListLine& line, long lineNumber, const Settings& settings
 // at its end left out) and, when that word is a path, only its base name.
 std::string EntryMatchName(std::string_view content);
 
+// What EntryMatchName lowers, for a line without CRs: the base name of its first
+// word as the line writes it.
+std::string_view WrittenMatchName(std::string_view content);
+
 // The file an entry names by a path of its own ("D:\ARCHIVE\X.ZIP"), as its
 // statistics name: lowered, "." and ".." resolved; empty for an entry that names
 // its file by name alone, by a pattern, or by a path that climbs above its root.

@@ -45,10 +45,15 @@ std::optional<std::string> HostSpelling(const std::string& listPath) {
 
 }  // namespace
 
-std::size_t ListLine::LengthAsRead() const {
-  std::size_t crs = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\r'));
+bool ListLine::ReadsAsAtMostOneByte() const {
   bool lineFeed = !end.empty() && end.back() == '\n';
-  return content.size() - crs + (lineFeed ? 1 : 0);
+  std::size_t room = lineFeed ? 0 : 1;  // the bytes other than CRs it may hold
+  for (char c : content) {
+    if (c == '\r') continue;
+    if (room == 0) return false;
+    --room;
+  }
+  return true;
 }
 
 ListLineReader::ListLineReader(std::string_view bytes) {

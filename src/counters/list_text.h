@@ -20,8 +20,9 @@ struct ListLine {
 
   // The line's bytes again: content followed by end.
   std::string Bytes() const { return std::string(content) + std::string(end); }
-  // How long the line is as a DOS reader sees it: every CR dropped, its LF counted.
-  std::size_t LengthAsRead() const;
+  // Whether a DOS reader sees the line as at most one byte long (every CR
+  // dropped, its LF counted), told from its first bytes.
+  bool ReadsAsAtMostOneByte() const;
 };
 
 // Gives the lines of a list held in memory, whatever their length; the lines end

@@ -3,6 +3,7 @@
 #include "counters/list_update.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "counters/entry_pass.h"
@@ -17,13 +18,66 @@
 namespace taly {
 namespace {
 
+// A filter of names by a key that ASCII case leaves alone (the name's length
+// and its first and last eight bytes, bit 5 of each byte set): a name whose key
+// is no added name's is none of them in any case. One bit a key's slot, 64 or
+// more slots a name.
+class CaselessNameFilter {
+ public:
+  explicit CaselessNameFilter(std::size_t names) {
+    while (bits_ < 20 && (std::size_t{1} << bits_) < 64 * names) ++bits_;
+    slots_.assign((std::size_t{1} << bits_) / 64, 0);
+  }
+  void Add(std::string_view name) {
+    std::uint64_t slot = SlotOf(name);
+    slots_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+  }
+  bool MayHold(std::string_view name) const {
+    std::uint64_t slot = SlotOf(name);
+    return (slots_[slot / 64] >> (slot % 64) & 1) != 0;
+  }
+
+ private:
+  std::uint64_t SlotOf(std::string_view name) const {
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
+    std::uint64_t first = 0, last = 0;
+    std::size_t n = std::min<std::size_t>(name.size(), sizeof first);
+    if (n > 0) {
+      std::memcpy(&first, name.data(), n);
+      std::memcpy(&last, name.data() + name.size() - n, n);
+    }
+    std::uint64_t key = ((first | kCaseBits) * 0x9e3779b97f4a7c15ull) ^
+                        (((last | kCaseBits) + name.size()) * 0xc2b2ae3d27d4eb4full);
+    return key >> (64 - bits_);
+  }
+
+  int bits_ = 6;
+  std::vector<std::uint64_t> slots_;
+};
+
 // The jobs of one list by file name. An entry without a wildcard fits only the
 // job of that very name, so a big list with many downloads costs one lookup a
-// line; an entry with one is tried against every job, in run order.
+// line (most lines only a look at a filter); an entry with one is tried against
+// every job, in run order.
 class JobIndex {
  public:
-  explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs) {
-    for (std::size_t i = 0; i < jobs.size(); ++i) jobsOfName_[jobs[i].fileName].push_back(i);
+  explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs), filter_(jobs.size()) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      jobsOfName_[jobs[i].fileName].push_back(i);
+      filter_.Add(jobs[i].fileName);
+    }
+  }
+
+  // Whether any job fits the entry line with those bytes; name is then its
+  // match name. A line whose name as written the filter does not hold is
+  // passed over before that name is lowered.
+  bool AnyFits(std::string_view content, std::string& name) const {
+    if (content.find('\r') == std::string_view::npos) {
+      std::string_view written = WrittenMatchName(content);
+      if (!HasWildcard(written) && !filter_.MayHold(written)) return false;
+    }
+    name = EntryMatchName(content);
+    return AnyFits(name);
   }
 
   // Whether any job fits the entry name.
@@ -48,6 +102,7 @@ class JobIndex {
 
  private:
   const std::vector<CounterJob>& jobs_;
+  CaselessNameFilter filter_;
   std::unordered_map<std::string, std::vector<std::size_t>> jobsOfName_;
 };
 
@@ -66,7 +121,7 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
                       std::vector<JobOutcome>& outcomes) {
   outcomes.assign(jobs.size(), JobOutcome{});
   JobIndex index(jobs);
-  auto fits = [&](const std::string& name) { return index.AnyFits(name); };
+  auto fits = [&](std::string_view content, std::string& name) { return index.AnyFits(content, name); };
   return RewriteFittingEntries(bytes, settings, fits, [&](std::string& content, const std::string& name) {
     index.ForEachMatch(name, [&](std::size_t i) {
       std::uint16_t newCount = 0;

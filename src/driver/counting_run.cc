@@ -273,6 +273,7 @@ int CountingRun(RunContext& run) {
   }
   DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
   phase.PrepareAll(runs, commit);
+  runs = std::vector<NameRun>();  // the phase keeps what its lines need
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);
   phase.ReportAll(commit);

@@ -122,7 +122,7 @@ bool RunCommit::PositionPending(const std::string& positionPath) const {
 void RunCommit::AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged) {
   merged_.resize(carried_.lists.size(), false);
   for (std::size_t part : merged) merged_[part] = true;
-  listEditor_.Remember(list.path, list.before, std::move(newBytes));
+  listEditor_.Remember(list.path, list.before, list.after, std::move(newBytes));
   lists_.push_back(std::move(list));
 }
 

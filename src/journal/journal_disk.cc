@@ -63,8 +63,11 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
   std::vector<MemberResult> results;
   for (std::size_t i = 0; i < group.Size(); ++i) {
     const platform::ReplacementFailure& failure = group.Failure(i);
-    results.push_back({failure.stage == platform::ReplacementStage::None, failure.number, failure.reason,
-                       failure.stage == platform::ReplacementStage::Changed});
+    results.push_back({.replaced = failure.stage == platform::ReplacementStage::None,
+                       .error = failure.number,
+                       .reason = failure.reason,
+                       .changedSince = failure.stage == platform::ReplacementStage::Changed,
+                       .keptAppends = group.KeptAppends(i)});
   }
   return results;
 }

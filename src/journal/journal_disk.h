@@ -33,6 +33,7 @@ struct MemberResult {
   int error = 0;
   std::string reason;
   bool changedSince = false;  // not replaced: just before its rename the file no longer held asRead
+  bool keptAppends = false;   // replaced: bytes appended to asRead meanwhile went behind the new bytes
 };
 
 class JournalDisk {

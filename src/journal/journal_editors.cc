@@ -16,7 +16,7 @@ namespace {
 
 // The jobs of a list's tallies, in order; a count larger than a job holds is
 // raised in several jobs (NextCounterStep).
-std::vector<CounterJob> JobsOf(const std::vector<JournalTally>& tallies) {
+std::vector<CounterJob> JobsOf(const JournalTallies& tallies) {
   std::vector<CounterJob> jobs;
   for (const JournalTally& tally : tallies) {
     bool datelist = IsDatelistType(tally.listType);
@@ -31,18 +31,22 @@ std::vector<CounterJob> JobsOf(const std::vector<JournalTally>& tallies) {
 
 }  // namespace
 
-void CounterListEditor::Remember(const std::string& path, const Fingerprint& from, std::string newBytes) {
-  known_[path] = {from, std::move(newBytes)};
+void CounterListEditor::Remember(const std::string& path, const Fingerprint& from, const Fingerprint& to,
+                                 std::string newBytes) {
+  known_[path] = WorkedOut{.from = from, .to = to, .bytes = std::move(newBytes)};
+}
+
+bool CounterListEditor::TakeWorkedOut(const JournalList& list, std::string& newBytes) {
+  auto known = known_.find(list.path);
+  if (known == known_.end()) return false;
+  bool fits = known->second.from == list.before && known->second.to == list.after;
+  if (fits) newBytes = std::move(known->second.bytes);
+  known_.erase(known);
+  return fits;
 }
 
 bool CounterListEditor::ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                                      std::string& reason) {
-  auto known = known_.find(list.path);
-  if (known != known_.end() && known->second.first == list.before) {
-    newBytes = std::move(known->second.second);
-    known_.erase(known);
-    return true;
-  }
   try {
     std::vector<JobOutcome> outcomes;
     newBytes = ApplyJobs(bytes, JobsOf(list.tallies), settings_, outcomes);

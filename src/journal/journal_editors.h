@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "config/settings.h"
 #include "journal/journal_recovery.h"
@@ -23,15 +22,23 @@ class CounterListEditor : public ListEditor {
   explicit CounterListEditor(const Settings& settings) : settings_(settings) {}
 
   // Keeps the new bytes already worked out for the list at path from the
-  // content with fingerprint from: asked for that list on that content, the
-  // editor gives them back (once) instead of working them out again.
-  void Remember(const std::string& path, const Fingerprint& from, std::string newBytes);
+  // content with fingerprint from, their own fingerprint to: TakeWorkedOut
+  // gives them back (once) for that list at those fingerprints.
+  void Remember(const std::string& path, const Fingerprint& from, const Fingerprint& to, std::string newBytes);
   bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                     std::string& reason) override;
+  bool TakeWorkedOut(const JournalList& list, std::string& newBytes) override;
 
  private:
+  // New bytes worked out before, with the fingerprints they go from and to.
+  struct WorkedOut {
+    Fingerprint from;
+    Fingerprint to;
+    std::string bytes;
+  };
+
   const Settings& settings_;
-  std::map<std::string, std::pair<Fingerprint, std::string>> known_;
+  std::map<std::string, WorkedOut> known_;
 };
 
 // Adds totals to the table a stat file holds, as the statistics store does:

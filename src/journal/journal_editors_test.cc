@@ -49,19 +49,28 @@ TEST(CounterListEditor, RaiseLargerThanOneJobIsAddedWhole) {
   EXPECT_NE(whole, kList);
 }
 
-TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirContentAndOnlyOnce) {
+TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirFingerprintsAndOnlyOnce) {
   Settings settings = CounterSettings();
   CounterListEditor editor(settings);
-  const JournalList list = ListWith({testing::Raise("foo.zip", "A", 2, "")});
-  const std::string raised = Apply(editor, list, kList);
-  editor.Remember(list.path, FingerprintOf(kList), "remembered");
-  const std::string edited = kList + "NEW.ZIP        New\r\n";
-  JournalList changed = list;
-  changed.before = FingerprintOf(edited);
-  EXPECT_EQ(Apply(editor, changed, edited), "FOO.ZIP        [    5] Foo\r\nBAR.ZIP        Bar\r\nNEW.ZIP        New\r\n")
-      << "a list changed since is worked out anew";
-  EXPECT_EQ(Apply(editor, list, kList), "remembered");
-  EXPECT_EQ(Apply(editor, list, kList), raised) << "given back once";
+  JournalList list = ListWith({testing::Raise("foo.zip", "A", 2, "")});
+  list.after = FingerprintOf("remembered");
+  JournalList edited = list;
+  edited.before = FingerprintOf(kList + "NEW.ZIP        New\r\n");
+  JournalList otherAfter = list;
+  otherAfter.after = FingerprintOf("other");
+  for (const JournalList* asked : {&edited, &otherAfter}) {
+    editor.Remember(list.path, list.before, list.after, "remembered");
+    std::string bytes;
+    EXPECT_FALSE(editor.TakeWorkedOut(*asked, bytes)) << "a list changed since is worked out anew";
+    EXPECT_FALSE(editor.TakeWorkedOut(list, bytes)) << "dropped once asked for";
+  }
+  editor.Remember(list.path, list.before, list.after, "remembered");
+  std::string bytes;
+  EXPECT_TRUE(editor.TakeWorkedOut(list, bytes));
+  EXPECT_EQ(bytes, "remembered");
+  EXPECT_FALSE(editor.TakeWorkedOut(list, bytes)) << "given back once";
+  EXPECT_EQ(Apply(editor, list, kList), "FOO.ZIP        [    5] Foo\r\nBAR.ZIP        Bar\r\n")
+      << "worked out from the bytes given";
 }
 
 TEST(StatFileEditor, TotalsAreAddedAtTheRunsTimeToWhatTheFileHolds) {

@@ -160,6 +160,9 @@ std::vector<std::size_t> Finisher::ListRound(const std::vector<std::size_t>& lis
     const std::string& path = remaining_.lists[i].path;
     if (results[m].replaced) {
       states[i] = ListState::Done;
+      // Lines another program appended were kept behind the raised ones.
+      if (results[m].keptAppends && parts[i].outcome == PartOutcome::Applied)
+        parts[i].outcome = PartOutcome::AppliedToChanged;
     } else if (results[m].changedSince && !lastRound) {
       again.push_back(i);
     } else {
@@ -192,6 +195,14 @@ void Finisher::SettleChangedLists(ListBatch& batch, std::vector<PartReport>& par
 // Looks at one list: done, pending (part says why), or to be written with
 // newBytes; settled tells that its fingerprints were changed to the file's.
 ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled) {
+  // The counting run's own list, worked out from what it read a moment ago, is
+  // not read again here: the look right before its rename (GroupMember::asRead)
+  // makes sure it still holds that, and one that another program changed
+  // meanwhile comes back changed since and is read in the next round.
+  if (list.before.exists && list.before != list.after && lists_.TakeWorkedOut(list, newBytes)) {
+    part = PartReport{PartKind::List, list.path, PartOutcome::Applied, 0, std::string()};
+    return ListState::Write;
+  }
   std::string bytes;
   platform::OpenResult read = ReadWhole(disk_, list.path, bytes);
   if (read == platform::OpenResult::Failed) {
@@ -301,21 +312,31 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
   FileDecision decision = DecideFile(stats.before, stats.after, current);
   std::vector<JournalStatUpdate> updates;
   if (decision != FileDecision::Done) updates = stats.updates;
-  updates.insert(updates.end(), stats.later.begin(), stats.later.end());
+  std::size_t earlier = updates.size();
+  bool laterTotals = !stats.later.empty();
+  updates.insert(updates.end(), std::make_move_iterator(stats.later.begin()),
+                 std::make_move_iterator(stats.later.end()));
+  stats.later.clear();
   if (updates.empty()) {
     stats = JournalStats{stats.path, current, current, {}, {}};
     Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
     return StatsRound::Done;
   }
-  JournalStats next{stats.path, current, Fingerprint{}, updates, {}};
+  // A run of a million raises brings a million updates: they are moved, not copied.
+  JournalStats next{stats.path, current, Fingerprint{}, std::move(updates), {}};
   std::string newBytes, reason;
-  if (!stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason)) {
+  bool made = stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason);
+  updates = std::move(next.updates);
+  if (!made) {
+    // The part stays as it was: its later totals go back.
+    stats.later.assign(std::make_move_iterator(updates.begin() + static_cast<std::ptrdiff_t>(earlier)),
+                       std::make_move_iterator(updates.end()));
     PendFor(PartKind::Stats, stats.path, 0, reason);
     return StatsRound::Pending;
   }
   Fingerprint result = FingerprintOf(newBytes);
   // Before the file changes, the journal on disk must say what the change is.
-  bool journalKnows = stats.later.empty() && stats.before == current && stats.after == result;
+  bool journalKnows = !laterTotals && stats.before == current && stats.after == result;
   stats = JournalStats{stats.path, current, result, std::move(updates), {}};
   if (!journalKnows && !WriteJournalNow()) {
     Pend(PartKind::Stats, stats.path);

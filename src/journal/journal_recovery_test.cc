@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -49,7 +50,15 @@ class FakeLists : public ListEditor {
     newBytes = Apply(bytes, list.tallies);
     return true;
   }
-  static std::string Apply(std::string_view bytes, const std::vector<JournalTally>& tallies) {
+  bool TakeWorkedOut(const JournalList& list, std::string& newBytes) override {
+    auto known = workedOut.find(list.path);
+    if (known == workedOut.end()) return false;
+    bool fits = known->second.before == list.before && known->second.after == list.after;
+    if (fits) newBytes = known->second.bytes;
+    workedOut.erase(known);
+    return fits;
+  }
+  static std::string Apply(std::string_view bytes, const JournalTallies& tallies) {
     std::istringstream in{std::string(bytes)};
     std::string out, line;
     while (std::getline(in, line)) {
@@ -64,6 +73,13 @@ class FakeLists : public ListEditor {
     return out;
   }
   std::set<std::string> refused;
+  // The new bytes the counting run worked out for its own lists, as read.
+  struct WorkedOut {
+    Fingerprint before;
+    Fingerprint after;
+    std::string bytes;
+  };
+  std::map<std::string, WorkedOut> workedOut;
 };
 
 // A stand-in for the statistics store: "time <t>" and then "name total" lines.
@@ -118,6 +134,7 @@ struct Scene {
   Files start;
   RunJournal journal;
   Files finished;
+  std::map<std::string, FakeLists::WorkedOut> workedOut;  // by the run that wrote the journal
 
   explicit Scene(const std::string& utilList = "foo.zip 3\nbar.zip 1\n") {
     start = {{kUtil, utilList},
@@ -152,6 +169,8 @@ struct Scene {
     std::string after = FakeLists::Apply(bytes, tallies);
     journal.lists.push_back({path, backup, FingerprintOf(bytes), FingerprintOf(after), std::move(tallies),
                              LineProofOf(bytes, after)});
+    workedOut[path] =
+        FakeLists::WorkedOut{.before = FingerprintOf(bytes), .after = FingerprintOf(after), .bytes = after};
   }
 
   // The totals of every tally, in list order.
@@ -378,9 +397,15 @@ TEST(JournalRecovery, HistoryGrownWhileItsEndIsReadTakesTheLinesAsFound) {
 
 // Every state a crash can leave, and every state a second crash can leave while
 // that one is finished, ends as the uninterrupted run after one more run.
-void ExpectEveryCrashEndsAs(const Files& start, const Files& expected, int depth, int& states) {
+// With ownRun, the first finish is that of the run that wrote the journal,
+// with its lists' new bytes worked out from them as it read them.
+void ExpectEveryCrashEndsAs(const Files& start, const Files& expected, int depth, int& states,
+                            const Scene* ownRun = nullptr) {
   MemoryJournalDisk disk(start);
-  FinishFound(disk);
+  FakeLists lists;
+  FakeStats stats;
+  if (ownRun != nullptr) lists.workedOut = ownRun->workedOut;
+  FinishFound(disk, lists, stats);
   ++states;
   EXPECT_EQ(disk.files, expected) << Describe(disk.changes);
   if (depth == 0 || ::testing::Test::HasFailure()) return;
@@ -404,9 +429,12 @@ TEST(JournalRecovery, CrashAfterAnyChangeEndsAsTheUninterruptedRun) {
     SCOPED_TRACE(c.what);
     c.before(c.scene.start);
     Files expected = c.scene.Finish(c.scene.start);
-    int states = 0;
-    ExpectEveryCrashEndsAs(c.scene.start, expected, 2, states);
-    EXPECT_GE(states, 30);
+    for (bool ownRun : {false, true}) {
+      SCOPED_TRACE(ownRun ? "the run's own finish" : "a later run's");
+      int states = 0;
+      ExpectEveryCrashEndsAs(c.scene.start, expected, 2, states, ownRun ? &c.scene : nullptr);
+      EXPECT_GE(states, 30);
+    }
   }
 }
 
@@ -499,8 +527,11 @@ TEST(JournalRecovery, ListsEditedAfterACrashOrAFailureAreRaisedOnce) {
 TEST(JournalRecovery, WhatAnotherProgramWritesMeanwhileIsKept) {
   const Scene scene(kListsWithDescriptions);
   int moments = 0, workedAgain = 0;
-  for (const ListEdit* edit : {&kListEdits[2], &kListEdits[3]}) {
+  for (int pass = 0; pass < 4; ++pass) {
+    const ListEdit* edit = &kListEdits[2 + pass / 2];
+    bool ownRun = pass % 2 == 1;
     SCOPED_TRACE(edit->what);
+    SCOPED_TRACE(ownRun ? "the run's own finish, its lists not read again" : "a later run's finish");
     Files expected = EditLists(scene.finished, *edit);
     expected[kStats] += "other.zip 5\n";
     for (int moment = 1;; ++moment) {
@@ -511,7 +542,10 @@ TEST(JournalRecovery, WhatAnotherProgramWritesMeanwhileIsKept) {
         files = EditLists(files, *edit);
         files[kStats] = FakeStats::Apply(files.count(kStats) ? &files[kStats] : nullptr, {{"other.zip", 5}}, 0);
       };
-      RecoveryReport report = FinishFound(disk);
+      FakeLists lists;
+      FakeStats statistics;
+      if (ownRun) lists.workedOut = scene.workedOut;
+      RecoveryReport report = FinishFound(disk, lists, statistics);
       if (calls < moment) break;
       ++moments;
       const Files& files = disk.files;
@@ -526,8 +560,8 @@ TEST(JournalRecovery, WhatAnotherProgramWritesMeanwhileIsKept) {
           << "moment " << moment;
     }
   }
-  EXPECT_GT(moments, 20);
-  EXPECT_GT(workedAgain, 10);
+  EXPECT_GT(moments, 40);
+  EXPECT_GT(workedAgain, 20);
 }
 
 // A list changed since the run is raised on what is there now, and a crash

@@ -55,7 +55,11 @@ std::vector<MemberResult> MemoryJournalDisk::ReplaceTogether(std::vector<GroupMe
     checked_ = member.asRead.has_value();
     bool replaced = Replace(member.path, member.bytes + appended, member.backupPath);
     checked_ = false;
-    results.push_back({replaced, replaced ? 0 : error_, replaced ? std::string() : reason_, false});
+    results.push_back({.replaced = replaced,
+                       .error = replaced ? 0 : error_,
+                       .reason = replaced ? std::string() : reason_,
+                       .changedSince = false,
+                       .keptAppends = replaced && !appended.empty()});
   }
   return results;
 }

@@ -39,12 +39,15 @@ class Lines {
   std::size_t pos_ = 0;
 };
 
-// How many bytes a and b have in common from their start, compared a block at a time.
+// How many bytes a and b have in common from their start, compared a block at
+// a time: large blocks over the long stretches a rewrite leaves alike, small
+// ones near the first difference.
 std::size_t CommonPrefix(std::string_view a, std::string_view b) {
-  constexpr std::size_t kBlock = 256;
   std::size_t size = std::min(a.size(), b.size());
   std::size_t at = 0;
-  while (at + kBlock <= size && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) at += kBlock;
+  for (std::size_t block : {std::size_t{1} << 14, std::size_t{256}}) {
+    while (at + block <= size && std::memcmp(a.data() + at, b.data() + at, block) == 0) at += block;
+  }
   while (at < size && a[at] == b[at]) ++at;
   return at;
 }
@@ -80,17 +83,33 @@ std::vector<std::string_view> DifferingLines(std::string_view before, std::strin
   return differing;
 }
 
-// Which of the lines stand in text as whole lines: one pass over text, each of
-// its lines compared only with the lines of its length.
+// A line's length and its first and last eight bytes, mixed: lines with
+// different keys differ.
+std::uint64_t QuickKey(std::string_view line) {
+  std::uint64_t first = 0, last = 0;
+  std::size_t n = std::min<std::size_t>(line.size(), sizeof first);
+  if (n > 0) {
+    std::memcpy(&first, line.data(), n);
+    std::memcpy(&last, line.data() + line.size() - n, n);
+  }
+  return (first * 0x9e3779b97f4a7c15ull) ^ ((last + line.size()) * 0xc2b2ae3d27d4eb4full);
+}
+
+// Which of the lines stand in text as whole lines: one pass over text, where
+// a line is compared with the lines sought only when its quick key is one of
+// theirs (a list whose lines all have one length costs no compare a line).
 std::vector<bool> HeldLines(std::string_view text, const std::vector<std::string_view>& lines) {
   std::vector<bool> held(lines.size(), false);
-  std::uint64_t lengths = 0;  // bit n: some line is n bytes long, modulo 64
-  for (std::string_view line : lines) lengths |= std::uint64_t{1} << (line.size() % 64);
+  constexpr int kKeyBits = 12;
+  std::vector<std::uint64_t> keys(std::size_t{1} << (kKeyBits - 6), 0);  // bit k: some line's key starts with k
+  auto slot = [](std::string_view line) { return QuickKey(line) >> (64 - kKeyBits); };
+  for (std::string_view line : lines) keys[slot(line) >> 6] |= std::uint64_t{1} << (slot(line) & 63);
   std::size_t left = lines.size();
   Lines walk(text);
   std::string_view line;
   while (left > 0 && walk.Next(line)) {
-    if ((lengths >> (line.size() % 64) & 1) == 0) continue;
+    std::uint64_t k = slot(line);
+    if ((keys[k >> 6] >> (k & 63) & 1) == 0) continue;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!held[i] && lines[i] == line) {
         held[i] = true;

@@ -126,13 +126,19 @@ TEST(LineProof, GivesTheHashesOfTheLineByLineWalkOnRandomTexts) {
     EXPECT_EQ(LineProofOf(before, after), expected) << "before:\n" << before << "\nafter:\n" << after;
   }
   EXPECT_GT(differing, 1000);
-  std::string longBefore, longAfter;
-  for (int i = 0; i < 2000; ++i) {
-    longBefore += "F" + std::to_string(i) + " [  1] a description\r\n";
-    longAfter += "F" + std::to_string(i) + (i % 97 == 5 ? " [  2]" : " [  1]") + " a description\r\n";
+  // Long texts alike for many kilobytes between their changes, a raised line
+  // that stands elsewhere in the old text among them.
+  for (int every : {97, 1500, 1999}) {
+    std::string longBefore, longAfter;
+    for (int i = 0; i < 2000; ++i) {
+      longBefore += "F" + std::to_string(i) + (i == 1 ? " [  2]" : " [  1]") + " a description\r\n";
+      longAfter += "F" + std::to_string(i) + (i % every == 5 ? " [  2]" : " [  1]") + " a description\r\n";
+    }
+    longAfter += "F1 [  2] a description\r\n";
+    SCOPED_TRACE(every);
+    EXPECT_EQ(LineProofOf(longBefore, longAfter), ProofLineByLine(longBefore, longAfter));
+    EXPECT_FALSE(LineProofOf(longBefore, longAfter).empty());
   }
-  EXPECT_EQ(LineProofOf(longBefore, longAfter), ProofLineByLine(longBefore, longAfter));
-  EXPECT_EQ(LineProofOf(longBefore, longAfter).size(), kMostProofLines);
 }
 
 }  // namespace

@@ -63,17 +63,37 @@ std::optional<Identity> DirectoryIdentity(const std::string& key) {
   return Identity{st.st_dev, st.st_ino};
 }
 
+// The name with A to Z lowered: what all its case variants share.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(FoldAscii(c));
+  return folded;
+}
+
+// A spelling found for a name in a host directory.
+struct FoundSpelling {
+  std::string hostDir;
+  std::string name;
+  std::string spelling;
+};
+
 struct DirectoryIndex {
   int scopes = 0;
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
   std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
-  std::unordered_map<std::string, std::string> spellings;        // host directory, NUL, name -> spelling
+  std::unordered_map<std::string, unsigned> missesByDirectory;    // host directory -> exact spellings missed
+  // By the folded name: a spelling depends only on the directory's entries that
+  // are case variants of the name, so a change to an entry forgets the spellings
+  // of its case variants only, in every directory (another spelling of the same
+  // directory included).
+  std::unordered_map<std::string, std::vector<FoundSpelling>> spellings;
 
   void Clear() {
     byPath.clear();
     byIdentity.clear();
     hostDirectories.clear();
+    missesByDirectory.clear();
     spellings.clear();
   }
 };
@@ -106,11 +126,15 @@ void Note(const std::string& hostPath, Change change) {
   errno = saved;
 }
 
-bool SameFile(const char* a, const char* b) {
-  struct stat first;
-  struct stat second;
-  if (::lstat(a, &first) != 0 || ::lstat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// What a rename is about to do to the target's name.
+enum class RenameTarget { Missing, Replaced, SameFile };
+
+RenameTarget TargetOfRename(const char* from, const char* to) {
+  struct stat target;
+  if (::lstat(to, &target) != 0) return RenameTarget::Missing;
+  struct stat source;
+  bool same = ::lstat(from, &source) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino;
+  return same ? RenameTarget::SameFile : RenameTarget::Replaced;
 }
 
 }  // namespace
@@ -247,6 +271,15 @@ DirectoryListing* KnownListing(const std::string& hostDir) {
   return found == Index().byPath.end() ? nullptr : found->second.get();
 }
 
+// A miss costs one or two probes (the exact spelling, the capitals); a directory
+// of a few hundred entries is read in about the time of eight.
+constexpr unsigned kMissesBeforeReading = 8;
+
+bool ManyMissesIn(const std::string& hostDir) {
+  if (!DirectoryIndexInUse()) return false;
+  return ++Index().missesByDirectory[hostDir] > kMissesBeforeReading;
+}
+
 DirectoryListing* IndexedListing(const std::string& hostDir) {
   if (!DirectoryIndexInUse()) return nullptr;
   std::string key = DirectoryKey(hostDir);
@@ -261,21 +294,47 @@ DirectoryListing* IndexedListing(const std::string& hostDir) {
 
 const std::string* KnownSpelling(const std::string& hostDir, const std::string& name) {
   if (!DirectoryIndexInUse()) return nullptr;
-  auto found = Index().spellings.find(hostDir + '\0' + name);
-  return found == Index().spellings.end() ? nullptr : &found->second;
+  auto variants = Index().spellings.find(FoldedName(name));
+  if (variants == Index().spellings.end()) return nullptr;
+  for (const FoundSpelling& found : variants->second) {
+    if (found.name == name && found.hostDir == hostDir) return &found.spelling;
+  }
+  return nullptr;
 }
 
 void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling) {
-  if (DirectoryIndexInUse()) Index().spellings[hostDir + '\0' + name] = spelling;
+  if (!DirectoryIndexInUse()) return;
+  std::vector<FoundSpelling>& variants = Index().spellings[FoldedName(name)];
+  for (FoundSpelling& found : variants) {
+    if (found.name == name && found.hostDir == hostDir) {
+      found.spelling = spelling;
+      return;
+    }
+  }
+  variants.push_back(FoundSpelling{.hostDir = hostDir, .name = name, .spelling = spelling});
 }
 
+namespace {
+
+// Forgets the spellings of the case variants of the entry's name.
+void ForgetSpellingsOf(const std::string& hostPath) {
+  if (Index().spellings.empty()) return;
+  Index().spellings.erase(FoldedName(SplitHostPath(hostPath).second));
+}
+
+}  // namespace
+
 void NoteHostEntryAdded(const std::string& hostPath) {
-  Index().spellings.clear();
+  ForgetSpellingsOf(hostPath);
+  Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Added(name); });
+}
+
+void NoteHostEntryReplaced(const std::string& hostPath) {
   Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Added(name); });
 }
 
 void NoteHostEntryRemoved(const std::string& hostPath) {
-  Index().spellings.clear();
+  ForgetSpellingsOf(hostPath);
   Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Removed(name); });
 }
 
@@ -286,11 +345,15 @@ int IndexedMkstemp(char* pathTemplate) {
 }
 
 int IndexedRename(const char* from, const char* to) {
-  // Two names of one file: the rename succeeds and leaves both in place.
-  bool sameFile = Index().scopes > 0 && SameFile(from, to);
+  if (Index().scopes == 0) return ::rename(from, to);
+  RenameTarget target = TargetOfRename(from, to);
   int result = ::rename(from, to);
-  if (result == 0 && !sameFile) {
-    NoteHostEntryRemoved(from);
+  // Two names of one file: the rename succeeds and leaves both in place.
+  if (result != 0 || target == RenameTarget::SameFile) return result;
+  NoteHostEntryRemoved(from);
+  if (target == RenameTarget::Replaced) {
+    NoteHostEntryReplaced(to);
+  } else {
     NoteHostEntryAdded(to);
   }
   return result;

@@ -68,6 +68,11 @@ DirectoryListing* IndexedListing(const std::string& hostDir);
 // The listing of a host directory when the index already holds it under that path.
 DirectoryListing* KnownListing(const std::string& hostDir);
 
+// Counts a lookup in a host directory that missed the name's exact spelling; true
+// once the directory has had so many that reading it whole costs less than
+// probing each further name in its spellings.
+bool ManyMissesIn(const std::string& hostDir);
+
 // The host directory found earlier in this run for a program directory path (up
 // to its last separator), or null. The program never makes, renames or removes a
 // directory, so what was found stays true for the run.
@@ -76,7 +81,8 @@ const std::string* KnownHostDirectory(const std::string& programDir);
 void NoteHostDirectory(const std::string& programDir, const std::string& hostDir);
 
 // The spelling found earlier in this run for a name in a host directory, or null;
-// forgotten whenever the program makes, renames or removes an entry anywhere.
+// forgotten whenever the program makes, renames or removes a case variant of the
+// name in any directory.
 const std::string* KnownSpelling(const std::string& hostDir, const std::string& name);
 // Keeps the spelling found for a name in a host directory.
 void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling);
@@ -84,6 +90,9 @@ void NoteSpelling(const std::string& hostDir, const std::string& name, const std
 // Tells the index that the entry at hostPath was made or replaced, or removed.
 void NoteHostEntryAdded(const std::string& hostPath);
 void NoteHostEntryRemoved(const std::string& hostPath);
+// Tells the index that the entry at hostPath, which was there, now names another
+// file: the directory's names, and so every spelling found in it, stay as they were.
+void NoteHostEntryReplaced(const std::string& hostPath);
 
 // The system calls that make, rename or remove a directory entry, each followed by
 // its note when it succeeds; result and errno are the system call's.

@@ -4,7 +4,6 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -64,16 +63,24 @@ OpenResult ReadWholeFile(const std::string& path, Share share, std::string& byte
   InputFile file;
   OpenResult result = file.Open(path, share);
   if (result != OpenResult::Ok) return result;
-  bytes.clear();
+  // Read in place: room for the size the file has now and a byte more, so that
+  // the read that finds the end is the second one; a file that grows meanwhile
+  // gets more room as it needs it.
   std::uint64_t size = 0;
-  if (file.Size(size)) bytes.reserve(static_cast<std::size_t>(size));
-  std::vector<char> chunk(1 << 16);
+  if (!file.Size(size)) size = 0;
+  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t filled = 0;
   for (;;) {
-    long long n = file.Read(chunk.data(), chunk.size());
-    if (n < 0) return OpenResult::Failed;
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    long long n = file.Read(bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      bytes.resize(filled);
+      return OpenResult::Failed;
+    }
     if (n == 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
   }
+  bytes.resize(filled);
   return OpenResult::Ok;
 }
 

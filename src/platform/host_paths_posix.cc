@@ -55,11 +55,16 @@ std::string FindCaseVariant(const std::string& dir, const std::string& component
 
 // The name of component in dir as the file system spells it: the exact spelling,
 // else the case variant first in byte order; empty when there is neither. In a
-// directory index scope a directory is read at most once, and only when the
-// exact spelling is missing.
+// directory index scope a directory is read at most once, and only when exact
+// spellings are missing: at once where the capitals are missing too, else once
+// it has missed exact spellings many times (as every area directory of a BBS
+// whose configuration spells in small letters what its disk holds in capitals).
 std::string FindSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
   if (DirectoryListing* listing = KnownListing(dir)) return listing->Resolve(component);
   if (Exists(joined)) return component;
+  if (ManyMissesIn(dir)) {
+    if (DirectoryListing* listing = IndexedListing(dir)) return listing->Resolve(component);
+  }
   // Capitals sort before small letters, so the spelling in capitals comes first in
   // byte order among all case variants: where it exists (as on a DOS-era BBS) no
   // directory needs to be read.

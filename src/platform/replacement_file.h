@@ -80,6 +80,9 @@ class ReplacementFile {
   // file itself, a hard link), are appended to the new target once the group
   // is committed.
   void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
+  // After a commit: whether the look right before the rename found bytes that
+  // another program had appended to what was read, kept behind the new content.
+  bool KeptAppends() const { return keptAppends_; }
   // Removes the temporary file; the target is untouched.
   void Abandon();
   // The path given to Begin.
@@ -101,6 +104,7 @@ class ReplacementFile {
   ReadCheck holdsWhatWasRead_;
   std::size_t readLength_ = 0;  // of the target at that look: the length of what was read
   std::string appended_;        // of the target at that look: what followed it
+  bool keptAppends_ = false;    // that look found appended bytes
   std::string backupPath_;      // as given to KeepBackup
   std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
   bool flushedWithItsFileSystem_ = false;  // durable already: SyncTogether did it

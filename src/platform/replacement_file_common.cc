@@ -42,6 +42,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   holdsWhatWasRead_ = std::exchange(other.holdsWhatWasRead_, nullptr);
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
+  keptAppends_ = other.keptAppends_;
   backupPath_ = std::move(other.backupPath_);
   begun_ = other.begun_;
   flushedWithItsFileSystem_ = std::exchange(other.flushedWithItsFileSystem_, false);
@@ -152,6 +153,7 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
   if (!length || *length > bytes.size()) return false;
   readLength_ = *length;
   appended_ = bytes.substr(*length);
+  keptAppends_ = !appended_.empty();
   return true;
 }
 

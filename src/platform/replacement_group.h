@@ -42,6 +42,9 @@ class ReplacementGroup {
   GroupCommitResult Commit();
   // How the member of that index fared: its stage is None unless it failed.
   const ReplacementFailure& Failure(std::size_t member) const { return members_[member].file.Failure(); }
+  // Whether the member of that index kept bytes appended to its target meanwhile
+  // (ReplacementFile::KeptAppends).
+  bool KeptAppends(std::size_t member) const { return members_[member].file.KeptAppends(); }
   // The failures of the members that failed, in the order the members were added.
   std::vector<ReplacementFailure> Failures() const;
   // The number of members.
