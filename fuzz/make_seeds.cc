@@ -149,10 +149,11 @@ void JournalSeeds() {
   Seed("run_journal", "pending-and-later", {std::string(1, '\x03'), EncodeJournal(pending), list, "time 1\n", ""});
   // A history part with lines on their way and days of a list done since.
   RunJournal dated = journal;
-  JournalTally& tally = dated.lists[0].tallies[0];
+  JournalTally tally = *dated.lists[0].tallies.begin();
   tally.historyName = tally.statName;
   tally.area = "Utils";
   tally.days = {{20807, 1}, {20808, 1}};
+  dated.lists[0].tallies = JournalTallies{tally};
   const std::string history = "day\tcount\tarea\tname\n2026-12-01\t3\tUtils\tc:\\files\\util\\foo.zip\n";
   dated.history = JournalHistory{
       .path = "c:\\history.tsv",

@@ -7,7 +7,6 @@
 
 #include "areas/ascii_area_file.h"
 #include "areas/farea_reader.h"
-#include "lists/name_hash.h"
 #include "lists/text_case.h"
 #include "lists/text_format.h"
 #include "platform/files.h"
@@ -97,16 +96,17 @@ AreaLoadResult AreaDatabase::LoadAsciiAreas(const std::string& asciiAreaPath) {
 
 void AreaDatabase::AddArea(std::string_view downloadPath, std::string_view filesBbsPath, std::string_view areaName,
                            std::string_view listType) {
-  StringList& target = listForm_ ? list_ : table_[NameHash(downloadPath)];
+  StringList& target = listForm_ ? list_ : table_;
   target.Append(downloadPath, filesBbsPath, areaName, listType);
+  // The table's texts never move: the key views the stored directory.
+  if (!listForm_) firstOfDirectory_.emplace(table_.Text(table_.size() - 1), table_.size() - 1);
 }
 
 std::optional<AreaView> AreaDatabase::FindArea(std::string_view dir) const {
-  for (ListItem item : table_[NameHash(dir)]) {
-    if (item.text != dir) continue;
-    return AreaView{item.text, item.extra1.value_or(""), item.extra2.value_or(""), item.extra3.value_or("")};
-  }
-  return std::nullopt;
+  auto found = firstOfDirectory_.find(dir);
+  if (found == firstOfDirectory_.end()) return std::nullopt;
+  ListItem item = table_.At(found->second);
+  return AreaView{item.text, item.extra1.value_or(""), item.extra2.value_or(""), item.extra3.value_or("")};
 }
 
 bool AreaDatabase::IsAreaRecordStart(std::uint64_t offset) const {
@@ -114,7 +114,8 @@ bool AreaDatabase::IsAreaRecordStart(std::uint64_t offset) const {
 }
 
 void AreaDatabase::FreeAreas() {
-  for (StringList& bucket : table_) bucket.Clear();
+  firstOfDirectory_ = std::unordered_map<std::string_view, std::size_t>();
+  table_.Clear();
   list_.Clear();
   indexImage_.clear();
   indexImage_.shrink_to_fit();

@@ -3,11 +3,11 @@
 // load order for the initialisation run.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lists/string_list.h"
@@ -70,7 +70,8 @@ class AreaDatabase {
   void AddArea(std::string_view downloadPath, std::string_view filesBbsPath, std::string_view areaName,
                std::string_view listType);
 
-  std::array<StringList, 101> table_;
+  StringList table_;  // the areas of the table form, in load order
+  std::unordered_map<std::string_view, std::size_t> firstOfDirectory_;  // into table_, by download directory
   StringList list_;
   std::string indexImage_;
   std::string damage_;

@@ -10,31 +10,31 @@
 namespace taly {
 namespace {
 
-// Whether no part of the name was cut to the platform's limits by the split.
-bool FitsLimits(const platform::PathParts& parts, const std::string& name) {
-  return parts.drive.size() + parts.directory.size() + parts.base.size() + parts.extension.size() == name.size();
-}
-
-bool FromAreaConfig(FileLocation& location, const AreaDatabase& areas, const std::string& folder) {
+bool FromAreaConfig(FileLocation& location, const AreaDatabase& areas, std::string_view folder) {
   std::optional<AreaView> area = areas.FindArea(folder);
   if (!area) return false;
   location.ListType.assign(area->ListType);
   location.AreaName.assign(area->AreaName);
-  location.FilesBbsPath = area->FilesBbsPath.empty() ? folder + "files.bbs" : std::string(area->FilesBbsPath);
+  if (area->FilesBbsPath.empty()) {
+    location.FilesBbsPath.assign(folder).append("files.bbs");
+  } else {
+    location.FilesBbsPath.assign(area->FilesBbsPath);
+  }
   return true;
 }
 
-bool FromDownloadDir(FileLocation& location, const std::string& folder, const platform::PathLimits& limits) {
-  std::string candidate = folder + "files.bbs";
+bool FromDownloadDir(FileLocation& location, std::string_view folder, const platform::PathLimits& limits) {
+  std::string candidate = std::string(folder) + "files.bbs";
   if (candidate.size() >= limits.path || !platform::CanOpenReadWrite(candidate)) return false;
   location.FilesBbsPath = std::move(candidate);
   return true;
 }
 
 bool FromMaxFiles(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex& maxFiles,
-                  const Settings& settings, const platform::PathParts& parts) {
-  return maxFiles.FindInMaxFilesIndex(parts.base + parts.extension, areas, settings, location.FilesBbsPath,
-                                      location.StatName, location.Extension, location.ListType);
+                  const Settings& settings, const platform::PathPartViews& parts) {
+  std::string name = std::string(parts.base) + std::string(parts.extension);
+  return maxFiles.FindInMaxFilesIndex(std::move(name), areas, settings, location.FilesBbsPath, location.StatName,
+                                      location.Extension, location.ListType);
 }
 
 }  // namespace
@@ -49,9 +49,10 @@ LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, c
   location.FilesBbsPath.clear();
   location.AreaName.clear();
   try {
-    platform::PathParts parts = platform::SplitPath(location.DownloadName, limits);
-    if (!FitsLimits(parts, location.DownloadName)) return kNoArea;
-    std::string folder = parts.Folder();
+    std::string_view name = location.DownloadName;
+    platform::PathPartViews parts = platform::SplitPathViews(name, limits);
+    if (!parts.Whole(name)) return kNoArea;
+    std::string_view folder = parts.Folder(name);
     if (FromAreaConfig(location, areas, folder)) return kFoundInAreaConfig;
     if (FromDownloadDir(location, folder, limits)) return kFoundInDownloadDir;
     if (maxFiles && FromMaxFiles(location, areas, *maxFiles, settings, parts)) return kFoundInMaxFilesIdx;

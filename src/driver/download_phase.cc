@@ -3,6 +3,7 @@
 #include "driver/download_phase.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "counters/counter_field.h"
 #include "counters/counter_update.h"
@@ -118,13 +119,14 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
   }
 }
 
-RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally) {
+RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const CounterJob& job,
+                                             const JournalTally& tally) {
   RunListUpdates::Slot slot = lists_.Add(listPath, job);
   if (slot.list == raises_.size()) {
     raises_.emplace_back();
     pendingParts_.emplace_back();
   }
-  raises_[slot.list].push_back(std::move(tally));
+  raises_[slot.list].push_back(tally);
   return slot;
 }
 
@@ -171,21 +173,20 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
                    std::move(update.proof)};
-  list.tallies.reserve(static_cast<std::size_t>(std::count_if(update.outcomes.begin(), update.outcomes.end(), Counts)));
-  for (std::size_t job = 0; job < update.jobs.size(); ++job) {
-    const JobOutcome& outcome = update.outcomes[job];
+  list.tallies.ReserveBytes(raises_[index].Bytes().size());
+  std::size_t job = 0;
+  for (JournalTally raise : raises_[index]) {
+    const JobOutcome& outcome = update.outcomes[job++];
     if (!Counts(outcome)) continue;
-    list.tallies.push_back(std::move(raises_[index][job]));
     // An entry that names its file by a path counts it there, as the
     // initialisation seeds it: one file, one statistics name, in the
     // statistics and in the history alike.
-    JournalTally& raise = list.tallies.back();
-    if (outcome.entryPath.empty()) continue;
-    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
-    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
+    if (!outcome.entryPath.empty() && !raise.statName.empty()) raise.statName = outcome.entryPath;
+    if (!outcome.entryPath.empty() && !raise.historyName.empty()) raise.historyName = outcome.entryPath;
+    list.tallies.push_back(raise);
   }
   // The jobs and their raises are spent: only the outcomes are reported.
-  raises_[index] = std::vector<JournalTally>();
+  std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value
   update.jobs = std::vector<CounterJob>();
   update.readyToCommit = false;
   if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);

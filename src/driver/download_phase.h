@@ -51,7 +51,7 @@ class DownloadPhase {
   // Adds the raises still pending for lists first, each list's before this run's.
   void AddPendingRaises(const std::vector<JournalList>& pending);
   // Adds a raise to its list's jobs, with what the journal keeps of it.
-  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, JournalTally tally);
+  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally);
   // Locates a name downloaded count times (on those days, when known) and adds
   // it to its list's jobs.
   Tally Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days);
@@ -71,7 +71,7 @@ class DownloadPhase {
   const MaxFilesIndex* maxFiles_;
   bool keepsStatistics_;
   RunListUpdates lists_;
-  std::vector<std::vector<JournalTally>> raises_;       // of each list, one a job
+  std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once

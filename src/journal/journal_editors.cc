@@ -16,7 +16,7 @@ namespace {
 
 // The jobs of a list's tallies, in order; a count larger than a job holds is
 // raised in several jobs (NextCounterStep).
-std::vector<CounterJob> JobsOf(const std::vector<JournalTally>& tallies) {
+std::vector<CounterJob> JobsOf(const JournalTallies& tallies) {
   std::vector<CounterJob> jobs;
   for (const JournalTally& tally : tallies) {
     bool datelist = IsDatelistType(tally.listType);

@@ -58,7 +58,7 @@ class FakeLists : public ListEditor {
     workedOut.erase(known);
     return fits;
   }
-  static std::string Apply(std::string_view bytes, const std::vector<JournalTally>& tallies) {
+  static std::string Apply(std::string_view bytes, const JournalTallies& tallies) {
     std::istringstream in{std::string(bytes)};
     std::string out, line;
     while (std::getline(in, line)) {

@@ -1,6 +1,8 @@
 // Encoding and strict reading of the run journal's bytes, and its file name.
 #include "journal/run_journal.h"
 
+#include <algorithm>
+
 #include "lists/byte_cursor.h"
 #include "lists/text_case.h"
 
@@ -138,6 +140,14 @@ void WriteTallyHistory(JournalWriter& out, const JournalTally& tally) {
   }
 }
 
+void WriteTally(JournalWriter& out, const JournalTally& tally) {
+  out.Text(tally.entryName);
+  out.Text(tally.listType);
+  out.U32(tally.count);
+  out.Text(tally.statName);
+  WriteTallyHistory(out, tally);
+}
+
 void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
   out.U32(static_cast<std::uint32_t>(lists.size()));
   for (const JournalList& list : lists) {
@@ -146,13 +156,7 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
     out.FileState(list.before);
     out.FileState(list.after);
     out.U32(static_cast<std::uint32_t>(list.tallies.size()));
-    for (const JournalTally& tally : list.tallies) {
-      out.Text(tally.entryName);
-      out.Text(tally.listType);
-      out.U32(tally.count);
-      out.Text(tally.statName);
-      WriteTallyHistory(out, tally);
-    }
+    out.Raw(list.tallies.Bytes());
     out.U32(static_cast<std::uint32_t>(list.proof.size()));
     for (std::uint64_t line : list.proof) out.U64(line);
   }
@@ -253,7 +257,9 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
         !in.U32(tallies))
       return false;
     for (std::uint32_t t = 0; t < tallies; ++t) {
-      if (!ReadTally(in, list.tallies.emplace_back())) return false;
+      JournalTally tally;
+      if (!ReadTally(in, tally)) return false;
+      list.tallies.push_back(tally);
     }
     if (in.version() >= 2 && !ReadProof(in, list.proof)) return false;
   }
@@ -360,6 +366,44 @@ JournalParse Damaged(std::string& damage, const char* why) {
 }
 
 }  // namespace
+
+// The tallies' bytes were written by push_back: they are whole.
+JournalTally JournalTallies::Iterator::operator*() const {
+  JournalTally tally;
+  JournalReader in(bytes_.substr(offset_));
+  ReadTally(in, tally);
+  return tally;
+}
+
+JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
+  ByteCursor at(bytes_.substr(offset_));
+  for (int text = 0; text < 2; ++text) at.Take(at.Little(4));  // entry name, list type
+  at.Take(4);                                                   // count
+  for (int text = 0; text < 3; ++text) at.Take(at.Little(4));  // stat name, history name, area
+  at.Take(at.Little(4) * 8);                                    // days
+  offset_ += at.offset();
+  return *this;
+}
+
+JournalTallies::JournalTallies(std::initializer_list<JournalTally> tallies) {
+  for (const JournalTally& tally : tallies) push_back(tally);
+}
+
+JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
+  for (const JournalTally& tally : tallies) push_back(tally);
+}
+
+// The bytes grow by a quarter at a time: a list's raises come one by one, a
+// run's lists all at once, and doubling would leave most of them a third empty.
+void JournalTallies::push_back(const JournalTally& tally) {
+  JournalWriter measure;
+  WriteTally(measure, tally);
+  std::size_t needed = bytes_.size() + measure.size();
+  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, bytes_.size() + bytes_.size() / 4));
+  JournalWriter out(&bytes_);
+  WriteTally(out, tally);
+  ++count_;
+}
 
 std::string EncodeJournal(const RunJournal& journal) {
   // A journal may hold a million raises: its body is measured first and then

@@ -53,6 +53,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,13 +114,66 @@ struct JournalTally {
   bool operator==(const JournalTally&) const = default;
 };
 
+// The raises of one list, in order, each held as the journal's layout writes it
+// (a tally of the lists part), one behind the other: a run of a million raises
+// keeps their bytes and no more, and the journal takes them as they stand.
+class JournalTallies {
+ public:
+  // Walks the raises front to back, giving each one whole.
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = JournalTally;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const JournalTally*;
+    using reference = JournalTally;
+
+    Iterator() = default;
+    Iterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {}
+    JournalTally operator*() const;
+    Iterator& operator++();
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++*this;
+      return was;
+    }
+    bool operator==(const Iterator& other) const { return offset_ == other.offset_; }
+
+   private:
+    std::string_view bytes_;
+    std::size_t offset_ = 0;
+  };
+
+  JournalTallies() = default;
+  JournalTallies(std::initializer_list<JournalTally> tallies);
+  // The raises of a vector, in its order.
+  JournalTallies(const std::vector<JournalTally>& tallies);  // NOLINT: a list's raises are given as either
+
+  // Adds a raise behind the others.
+  void push_back(const JournalTally& tally);
+  // Makes room for bytes of raises without growing again.
+  void ReserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Iterator begin() const { return Iterator(bytes_, 0); }
+  Iterator end() const { return Iterator(bytes_, bytes_.size()); }
+  // The raises in the journal's layout, one behind the other.
+  std::string_view Bytes() const { return bytes_; }
+
+  bool operator==(const JournalTallies&) const = default;
+
+ private:
+  std::string bytes_;
+  std::size_t count_ = 0;
+};
+
 // The raises of one FILES.BBS list, in the order they are applied.
 struct JournalList {
   std::string path;
   std::string backupPath;  // where the list's previous content is kept
   Fingerprint before;
   Fingerprint after;
-  std::vector<JournalTally> tallies;
+  JournalTallies tallies;
   std::vector<std::uint64_t> proof;  // LineProofOf the list before and after: empty when unknown
 
   bool operator==(const JournalList&) const = default;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixtures/journal_file.h"
 
@@ -18,23 +19,22 @@ RunJournal FullJournal() {
   journal.runTime = 1700000000;
   journal.positions = {{"c:\\max\\max.tly", std::string("\x10\0\0\0\x05\0\0\0DL-Z ", 13)},
                        {"c:\\bink\\bink.tly", "\xff\xfe"}};
+  JournalTally dated = testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip");
+  dated.historyName = "c:\\files\\util\\foo.zip";
+  dated.area = "Utilities \xe9";
+  dated.days = {{-3, 1}, {20813, 2}};
   journal.upload = JournalUpload{"c:\\up.log", 5000, 0x1234567890abcdefull, "02 Feb 18:46:26 UL: A.ZIP (by Bob)\r\n"};
   journal.lists = {
       {"c:\\files\\util\\files.bbs",
        "c:\\files\\util\\files.bak",
        FingerprintOf("old"),
        FingerprintOf("new"),
-       {testing::Raise("foo.zip", "A", 3, "c:\\files\\util\\foo.zip"),
-        testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")},
+       {dated, testing::Raise("bar.zip", "A", 0xFFFFFFFFu, "c:\\files\\util\\bar.zip")},
        {0, 0xFFFFFFFFFFFFFFFFull}},
       {"c:\\lists\\games.bbs", "", FingerprintOf(""), kNoFile, {}, {}},
   };
   journal.stats = JournalStats{"c:\\taly.sta", kNoFile, FingerprintOf("table"), {{"c:\\files\\util\\foo.zip", 3}},
                                {{"c:\\files\\util\\bar.zip", 7}}};
-  JournalTally& dated = journal.lists[0].tallies[0];
-  dated.historyName = "c:\\files\\util\\foo.zip";
-  dated.area = "Utilities \xe9";
-  dated.days = {{-3, 1}, {20813, 2}};
   journal.history = JournalHistory{
       .path = "c:\\history.tsv",
       .append = JournalUpload{"c:\\history.tsv", 120, 77, "2026-12-20\t1\tUtil\tc:\\files\\util\\foo.zip\n"},
@@ -48,10 +48,11 @@ TEST(RunJournal, LayoutIsTheDocumentedOne) {
   journal.runTime = -2;
   journal.positions = {{"a.tly", "xy"}};
   journal.upload = JournalUpload{"up.log", 7, 9, "L\n"};
-  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {testing::Raise("a.zip", "D", 2, "c:\\a.zip")}, {11, 12}}};
-  journal.lists[0].tallies[0].historyName = "c:\\a.zip";
-  journal.lists[0].tallies[0].area = "Ar";
-  journal.lists[0].tallies[0].days = {{-1, 1}, {3, 1}};
+  JournalTally raise = testing::Raise("a.zip", "D", 2, "c:\\a.zip");
+  raise.historyName = "c:\\a.zip";
+  raise.area = "Ar";
+  raise.days = {{-1, 1}, {3, 1}};
+  journal.lists = {{"f.bbs", "f.bak", Fingerprint{true, 3, 4}, kNoFile, {raise}, {11, 12}}};
   journal.stats =
       JournalStats{"t.sta", Fingerprint{true, 5, 6}, Fingerprint{true, 8, 10}, {{"c:\\a.zip", 2}}, {{"c:\\b.zip", 5}}};
   journal.history = JournalHistory{.path = "h.tsv", .append = JournalUpload{"h.tsv", 4, 5, "x\n"},
@@ -89,6 +90,24 @@ TEST(RunJournal, EveryPartComesBackAsWritten) {
 
 // A journal that stops anywhere, or has any one byte changed, is never taken and
 // never leaves a part of itself behind.
+// A list's raises are held in their encoded form: walking them gives back each
+// raise whole, the ones behind a raise with days and empty or long texts too.
+TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
+  JournalTally dated = testing::Raise("a.zip", "D", 70000, std::string(300, 'x'));
+  dated.historyName = "c:\\a.zip";
+  dated.area = std::string("\0\xff", 2);
+  dated.days = {{-3, 1}, {20813, 69999}};
+  std::vector<JournalTally> raises{testing::Raise("", "", 0, ""), dated, testing::Raise("b.zip", "A", 1, "c:\\b.zip"),
+                                   dated};
+  JournalTallies held;
+  for (const JournalTally& raise : raises) held.push_back(raise);
+  EXPECT_EQ(held.size(), raises.size());
+  EXPECT_EQ(std::vector<JournalTally>(held.begin(), held.end()), raises);
+  EXPECT_EQ(held, JournalTallies(raises));
+  EXPECT_TRUE(JournalTallies().empty());
+  EXPECT_EQ(JournalTallies().begin(), JournalTallies().end());
+}
+
 TEST(RunJournal, NoTruncatedOrAlteredJournalIsTaken) {
   const std::string bytes = EncodeJournal(FullJournal());
   const RunJournal untouched = RunJournal{42, {{"mine", "kept"}}, std::nullopt, {}, std::nullopt, std::nullopt};
@@ -167,7 +186,7 @@ TEST(RunJournal, JournalOfThePreviousVersionIsReadWithoutProofs) {
   ASSERT_EQ(ParseJournal(old, read, damage), JournalParse::Ok) << damage;
   ASSERT_EQ(read.lists.size(), 1u);
   EXPECT_TRUE(read.lists[0].proof.empty());
-  EXPECT_EQ(read.lists[0].tallies, (std::vector<JournalTally>{testing::Raise("a.zip", "A", 2, "c:\\a.zip")}));
+  EXPECT_EQ(read.lists[0].tallies, (JournalTallies{testing::Raise("a.zip", "A", 2, "c:\\a.zip")}));
   std::string again = EncodeJournal(read);
   EXPECT_EQ(again.substr(8, 4), std::string(1, static_cast<char>(kJournalVersion)) + std::string(3, '\0'));
   RunJournal reread;

@@ -72,7 +72,8 @@ std::size_t SendTally::Sends() const {
 }
 
 std::vector<NameRun> SendTally::TakeSortedRuns() {
-  entryOf_ = {};
+  // Assigned fresh containers, not `= {}`, which would empty them and keep their memory.
+  entryOf_ = std::unordered_map<std::string_view, std::uint32_t>();
   std::vector<NameRun> runs;
   runs.reserve(entries_.size());
   // Names differ until a rename makes two entries meet.
@@ -91,8 +92,8 @@ std::vector<NameRun> SendTally::TakeSortedRuns() {
     run.count += entry.count;
     run.days.insert(run.days.end(), days.begin(), days.end());
   }
-  entries_ = {};
-  days_ = {};
+  entries_ = std::vector<Entry>();
+  days_ = std::vector<std::vector<DayCount>>();
   for (NameRun& run : runs) SettleDays(run.days);
   std::sort(runs.begin(), runs.end(), [](const NameRun& a, const NameRun& b) { return a.name < b.name; });
   return runs;

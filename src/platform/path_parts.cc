@@ -3,8 +3,8 @@
 
 namespace taly::platform {
 
-PathParts SplitPath(const std::string& name, const PathLimits& limits) {
-  PathParts parts;
+PathPartViews SplitPathViews(std::string_view name, const PathLimits& limits) {
+  PathPartViews parts;
   std::size_t pos = 0;
   if (name.size() >= 2 && name[1] == ':') {
     parts.drive = name.substr(0, 2);
@@ -12,20 +12,30 @@ PathParts SplitPath(const std::string& name, const PathLimits& limits) {
   }
   std::size_t lastSep = name.find_last_of("\\/");
   std::size_t nameStart = pos;
-  if (lastSep != std::string::npos && lastSep >= pos) {
+  if (lastSep != std::string_view::npos && lastSep >= pos) {
     parts.directory = name.substr(pos, lastSep + 1 - pos);
     nameStart = lastSep + 1;
   }
   std::size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot >= nameStart) {
+  if (dot != std::string_view::npos && dot >= nameStart) {
     parts.base = name.substr(nameStart, dot - nameStart);
     parts.extension = name.substr(dot);
   } else {
     parts.base = name.substr(nameStart);
   }
-  if (parts.directory.size() > limits.directory) parts.directory.resize(limits.directory);
-  if (parts.base.size() > limits.base) parts.base.resize(limits.base);
-  if (parts.extension.size() > limits.extension) parts.extension.resize(limits.extension);
+  parts.directory = parts.directory.substr(0, limits.directory);
+  parts.base = parts.base.substr(0, limits.base);
+  parts.extension = parts.extension.substr(0, limits.extension);
+  return parts;
+}
+
+PathParts SplitPath(const std::string& name, const PathLimits& limits) {
+  PathPartViews views = SplitPathViews(name, limits);
+  PathParts parts;
+  parts.drive.assign(views.drive);
+  parts.directory.assign(views.directory);
+  parts.base.assign(views.base);
+  parts.extension.assign(views.extension);
   return parts;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/name_limits.h"
 
@@ -19,6 +20,24 @@ struct PathParts {
   // The drive followed by the directory.
   std::string Folder() const { return drive + directory; }
 };
+
+// The four parts of a name as views into it, each cut to its limit.
+struct PathPartViews {
+  std::string_view drive;
+  std::string_view directory;
+  std::string_view base;
+  std::string_view extension;
+  // Whether no part was cut: the parts, in order, are the whole name.
+  bool Whole(std::string_view name) const {
+    return drive.size() + directory.size() + base.size() + extension.size() == name.size();
+  }
+  // The drive followed by the directory, as a view into a whole name.
+  std::string_view Folder(std::string_view name) const { return name.substr(0, drive.size() + directory.size()); }
+};
+
+// Splits a name on backslash or forward slash without copying it; each part is
+// cut to its limit.
+PathPartViews SplitPathViews(std::string_view name, const PathLimits& limits);
 
 // Splits a name on backslash or forward slash; each part is cut to its limit.
 PathParts SplitPath(const std::string& name, const PathLimits& limits);

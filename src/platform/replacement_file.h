@@ -111,6 +111,8 @@ class ReplacementFile {
   bool keptAppends_ = false;    // that look found appended bytes
   std::string room_;            // what that look reads the target into
   std::string backupPath_;      // as given to KeepBackup
+  std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
+  bool flushedWithItsFileSystem_ = false;  // durable already: SyncTogether did it
 
   bool FlushPending();
   // Writes bytes to the temporary file, after the write fault point.
@@ -127,10 +129,16 @@ class ReplacementFile {
   // (replacement_file_common.cc).
   // Writes what is still buffered.
   bool FinishWrites();
-  // Asks the system to start writing the file out, without waiting (a hint).
-  void StartWriteback();
-  // Gives the file the old target's owner and mode, waits until its data is on
-  // disk, and closes it.
+  // Gives the file what it keeps of the old target (owner and mode), then asks
+  // the system to start writing it out, without waiting.
+  void PrepareToSync();
+  // Makes durable together, with one flush of their file system, the files
+  // (prepared to sync) that lie on a file system with least or more of them,
+  // where the platform's flush reports each file's write errors and is as
+  // durable as a sync of each; the others are left to MakeDurable. A batch
+  // whose flush fails is left to it as well.
+  static void SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least);
+  // Waits until the file's data is on disk, unless SyncTogether did, and closes it.
   bool MakeDurable();
   // Keeps the old target (when there is one) under the backup path.
   bool KeepBackup(const std::string& backupPath);
@@ -162,8 +170,18 @@ class ReplacementFile {
   // Gives the temporary file what it keeps of the old target before the sync
   // (owner and permission bits where the platform keeps them there).
   void TakeOverOwnerAndMode();
+  // Asks the system to start writing the file out, without waiting (a hint).
+  void StartWriteback();
   // Waits until the temporary file's data is on disk.
   bool SyncTemp();
+  // The files, each of batch size least or more, that lie on one file system
+  // whose flush may stand in for their syncs; none where the platform has no
+  // such flush.
+  static std::vector<std::vector<ReplacementFile*>> BatchesByFileSystem(const std::vector<ReplacementFile*>& files,
+                                                                        std::size_t least);
+  // Flushes the file system of the batch's files and waits for it; false, with
+  // the last error set, when any write failed.
+  static bool FlushFileSystemOf(const std::vector<ReplacementFile*>& batch);
   // Whether there is an old target to keep a backup of.
   bool TargetExists() const;
   // Keeps the old target under the backup path; the target itself stays.

@@ -45,6 +45,8 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   keptAppends_ = other.keptAppends_;
   room_ = std::move(other.room_);
   backupPath_ = std::move(other.backupPath_);
+  begun_ = other.begun_;
+  flushedWithItsFileSystem_ = std::exchange(other.flushedWithItsFileSystem_, false);
   return *this;
 }
 
@@ -53,6 +55,9 @@ bool ReplacementFile::Begin(const std::string& target) {
   failed_ = false;
   target_ = target;
   failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
+  static std::uint64_t begun = 0;
+  begun_ = ++begun;
+  flushedWithItsFileSystem_ = false;
   if (!FindTargetHost(target)) return RecordFailure(ReplacementStage::Create);
   if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
   return CreateTemp() || RecordFailure(ReplacementStage::Create);
@@ -88,10 +93,29 @@ bool ReplacementFile::WriteAfterFaultPoint(std::string_view bytes) {
 
 bool ReplacementFile::FinishWrites() { return FlushPending(); }
 
-bool ReplacementFile::MakeDurable() {
+void ReplacementFile::PrepareToSync() {
   TakeOverOwnerAndMode();
-  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
-  if (!SyncTemp()) return RecordFailure(ReplacementStage::Sync);
+  StartWriteback();
+}
+
+// A flush that fails leaves its batch to MakeDurable, which syncs each file by
+// itself while it is still open: each file that cannot be made durable then
+// fails with its own reason, and only those; a sync reports the write errors
+// of its file even when the flush wrote the data out. No file is renamed over
+// its target before either the flush or its own sync said it is on disk.
+void ReplacementFile::SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least) {
+  for (const std::vector<ReplacementFile*>& batch : BatchesByFileSystem(files, least)) {
+    if (ShouldFail(FaultPoint::FlushTogether)) continue;
+    if (!FlushFileSystemOf(batch)) continue;
+    for (ReplacementFile* file : batch) file->flushedWithItsFileSystem_ = true;
+  }
+}
+
+bool ReplacementFile::MakeDurable() {
+  if (!std::exchange(flushedWithItsFileSystem_, false)) {
+    if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
+    if (!SyncTemp()) return RecordFailure(ReplacementStage::Sync);
+  }
   CloseTemp();
   return true;
 }
