@@ -65,6 +65,8 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
   for (GroupMember& member : members) {
     platform::ReplacementFile file;
     if (file.Begin(member.path)) file.Write(member.bytes);
+    // Once written, the new bytes' room serves the look before the rename.
+    if (member.asRead) file.LendRoomForTheLook(std::move(member.bytes));
     std::string().swap(member.bytes);
     if (member.asRead) {
       file.ReplaceOnlyIf([asRead = *member.asRead, appends = member.appendsKept](bool exists, std::string_view bytes) {

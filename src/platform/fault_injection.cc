@@ -7,7 +7,7 @@
 
 namespace taly::platform {
 namespace {
-constexpr int kPoints = static_cast<int>(FaultPoint::Backup) + 1;
+constexpr int kPoints = static_cast<int>(FaultPoint::FlushTogether) + 1;
 int g_countdown[kPoints] = {};
 int g_crashCountdown = 0;
 int g_callCountdown = 0;

@@ -14,8 +14,9 @@
 namespace taly::platform {
 
 // Flush is the sync that makes a new file durable; Backup keeps the old target
-// under its backup name.
-enum class FaultPoint { Create, Write, Flush, Rename, Remove, Backup };
+// under its backup name; FlushTogether is the one flush of a file system that
+// makes a batch of new files durable at once.
+enum class FaultPoint { Create, Write, Flush, Rename, Remove, Backup, FlushTogether };
 
 // The n-th call (counted from 1, from now on) of that kind fails; 0 disables it.
 void FailNth(FaultPoint point, int n);

@@ -80,6 +80,10 @@ class ReplacementFile {
   // file itself, a hard link), are appended to the new target once the group
   // is committed.
   void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
+  // Gives the look right before the rename a string to read the target into:
+  // its room, not its bytes, so that a target of many megabytes is not read
+  // into memory that must first be made (the new content, once written, lends its own).
+  void LendRoomForTheLook(std::string room) { room_ = std::move(room); }
   // After a commit: whether the look right before the rename found bytes that
   // another program had appended to what was read, kept behind the new content.
   bool KeptAppends() const { return keptAppends_; }
@@ -105,7 +109,10 @@ class ReplacementFile {
   std::size_t readLength_ = 0;  // of the target at that look: the length of what was read
   std::string appended_;        // of the target at that look: what followed it
   bool keptAppends_ = false;    // that look found appended bytes
+  std::string room_;            // what that look reads the target into
   std::string backupPath_;      // as given to KeepBackup
+  std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
+  bool flushedWithItsFileSystem_ = false;  // durable already: SyncTogether did it
 
   bool FlushPending();
   // Writes bytes to the temporary file, after the write fault point.
@@ -122,10 +129,16 @@ class ReplacementFile {
   // (replacement_file_common.cc).
   // Writes what is still buffered.
   bool FinishWrites();
-  // Asks the system to start writing the file out, without waiting (a hint).
-  void StartWriteback();
-  // Gives the file the old target's owner and mode, waits until its data is on
-  // disk, and closes it.
+  // Gives the file what it keeps of the old target (owner and mode), then asks
+  // the system to start writing it out, without waiting.
+  void PrepareToSync();
+  // Makes durable together, with one flush of their file system, the files
+  // (prepared to sync) that lie on a file system with least or more of them,
+  // where the platform's flush reports each file's write errors and is as
+  // durable as a sync of each; the others are left to MakeDurable. A batch
+  // whose flush fails is left to it as well.
+  static void SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least);
+  // Waits until the file's data is on disk, unless SyncTogether did, and closes it.
   bool MakeDurable();
   // Keeps the old target (when there is one) under the backup path.
   bool KeepBackup(const std::string& backupPath);
@@ -157,8 +170,18 @@ class ReplacementFile {
   // Gives the temporary file what it keeps of the old target before the sync
   // (owner and permission bits where the platform keeps them there).
   void TakeOverOwnerAndMode();
+  // Asks the system to start writing the file out, without waiting (a hint).
+  void StartWriteback();
   // Waits until the temporary file's data is on disk.
   bool SyncTemp();
+  // The files, each of batch size least or more, that lie on one file system
+  // whose flush may stand in for their syncs; none where the platform has no
+  // such flush.
+  static std::vector<std::vector<ReplacementFile*>> BatchesByFileSystem(const std::vector<ReplacementFile*>& files,
+                                                                        std::size_t least);
+  // Flushes the file system of the batch's files and waits for it; false, with
+  // the last error set, when any write failed.
+  static bool FlushFileSystemOf(const std::vector<ReplacementFile*>& batch);
   // Whether there is an old target to keep a backup of.
   bool TargetExists() const;
   // Keeps the old target under the backup path; the target itself stays.

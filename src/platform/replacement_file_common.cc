@@ -43,7 +43,10 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
   keptAppends_ = other.keptAppends_;
+  room_ = std::move(other.room_);
   backupPath_ = std::move(other.backupPath_);
+  begun_ = other.begun_;
+  flushedWithItsFileSystem_ = std::exchange(other.flushedWithItsFileSystem_, false);
   return *this;
 }
 
@@ -52,6 +55,9 @@ bool ReplacementFile::Begin(const std::string& target) {
   failed_ = false;
   target_ = target;
   failure_ = ReplacementFailure{target, ReplacementStage::None, 0, std::string()};
+  static std::uint64_t begun = 0;
+  begun_ = ++begun;
+  flushedWithItsFileSystem_ = false;
   if (!FindTargetHost(target)) return RecordFailure(ReplacementStage::Create);
   if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
   return CreateTemp() || RecordFailure(ReplacementStage::Create);
@@ -87,10 +93,29 @@ bool ReplacementFile::WriteAfterFaultPoint(std::string_view bytes) {
 
 bool ReplacementFile::FinishWrites() { return FlushPending(); }
 
-bool ReplacementFile::MakeDurable() {
+void ReplacementFile::PrepareToSync() {
   TakeOverOwnerAndMode();
-  if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
-  if (!SyncTemp()) return RecordFailure(ReplacementStage::Sync);
+  StartWriteback();
+}
+
+// A flush that fails leaves its batch to MakeDurable, which syncs each file by
+// itself while it is still open: each file that cannot be made durable then
+// fails with its own reason, and only those; a sync reports the write errors
+// of its file even when the flush wrote the data out. No file is renamed over
+// its target before either the flush or its own sync said it is on disk.
+void ReplacementFile::SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least) {
+  for (const std::vector<ReplacementFile*>& batch : BatchesByFileSystem(files, least)) {
+    if (ShouldFail(FaultPoint::FlushTogether)) continue;
+    if (!FlushFileSystemOf(batch)) continue;
+    for (ReplacementFile* file : batch) file->flushedWithItsFileSystem_ = true;
+  }
+}
+
+bool ReplacementFile::MakeDurable() {
+  if (!std::exchange(flushedWithItsFileSystem_, false)) {
+    if (ShouldFail(FaultPoint::Flush)) return FailAt(ReplacementStage::Sync, EIO);
+    if (!SyncTemp()) return RecordFailure(ReplacementStage::Sync);
+  }
   CloseTemp();
   return true;
 }
@@ -122,9 +147,10 @@ bool ReplacementFile::PutInPlace() {
 // A target that cannot be read counts as changed: the caller's next read says why.
 bool ReplacementFile::TargetHoldsWhatWasRead() {
   if (!holdsWhatWasRead_) return true;
-  std::string bytes;
+  std::string bytes = std::exchange(room_, std::string());
   OpenResult read = ReadWholeFile(target_, Share::DenyNone, bytes);
   if (read == OpenResult::Failed) return false;
+  if (read == OpenResult::Missing) bytes.clear();  // what the room held is no target's
   std::optional<std::size_t> length = holdsWhatWasRead_(read == OpenResult::Ok, bytes);
   if (!length || *length > bytes.size()) return false;
   readLength_ = *length;
@@ -181,6 +207,7 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
   bool replaced = group.Commit() == GroupCommitResult::AllReplaced;
   target_ = std::move(target);
   failure_ = group.Failure(0);
+  keptAppends_ = group.KeptAppends(0);
   failed_ = !replaced;
   return replaced;
 }

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/fd_write_posix.h"
+#include "platform/file_system_flush_posix.h"
 #include "platform/host_links_posix.h"
 #include "platform/host_paths.h"
 #include "platform/directory_index_posix.h"
@@ -202,6 +203,33 @@ void ReplacementFile::TakeOverOwnerAndMode() { KeepOwnerAndMode(static_cast<int>
 // must reach the disk either way), and the owner and mode just set are then
 // durable with the data, whatever the file system orders.
 bool ReplacementFile::SyncTemp() { return ::fsync(static_cast<int>(handle_)) == 0 || Fail(errno); }
+
+std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(
+    const std::vector<ReplacementFile*>& files, std::size_t least) {
+  std::vector<std::vector<ReplacementFile*>> batches;
+  if (files.size() < least || !FileSystemFlushReportsWriteErrors()) return batches;
+  std::map<dev_t, std::vector<ReplacementFile*>> byDevice;
+  for (ReplacementFile* file : files) {
+    struct stat st;
+    if (::fstat(static_cast<int>(file->handle_), &st) == 0) byDevice[st.st_dev].push_back(file);
+  }
+  for (auto& [device, batch] : byDevice) {
+    if (batch.size() >= least && FileSystemFlushIsAsDurableAsSync(static_cast<int>(batch.front()->handle_)))
+      batches.push_back(std::move(batch));
+  }
+  return batches;
+}
+
+// The flush is asked through the file of the batch that was begun first: it
+// reports every write error of the file system since that file was opened,
+// which is before any file of the batch was written.
+bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>& batch) {
+  const ReplacementFile* first = batch.front();
+  for (const ReplacementFile* file : batch) {
+    if (file->begun_ < first->begun_) first = file;
+  }
+  return platform::FlushFileSystemOf(static_cast<int>(first->handle_));
+}
 
 bool ReplacementFile::TargetExists() const {
   struct stat old;

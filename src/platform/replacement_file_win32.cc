@@ -151,6 +151,15 @@ void ReplacementFile::StartWriteback() {}
 // The attributes are taken over at the move (MoveIntoPlace); Win32 keeps no owner.
 void ReplacementFile::TakeOverOwnerAndMode() {}
 
+// Windows has no flush of a whole volume that an ordinary user may ask for:
+// each file is synced by itself.
+std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(const std::vector<ReplacementFile*>&,
+                                                                                std::size_t) {
+  return {};
+}
+
+bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>&) { return false; }
+
 bool ReplacementFile::SyncTemp() { return ::FlushFileBuffers(AsHandle(handle_)) || FailWithLastWin32Error(); }
 
 bool ReplacementFile::TargetExists() const {

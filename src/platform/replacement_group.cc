@@ -71,10 +71,19 @@ std::vector<ReplacementFailure> ReplacementGroup::Failures() const {
 //   all written, then fsync each                         57-79    229-246    86-89
 //   all written, then one syncfs                         31-44     95-101   151-164
 //   all written, writeback started for all, fsync each   45-66    140-154    67-76
-// syncfs is the quickest on an idle system, but it writes out every other
-// program's pending data too (the last column) and cannot say which file
-// failed. The last row keeps a reason for each file and is 1.5 to 6 times
-// quicker than a sync per file; fsync, as it costs what fdatasync does here.
+// A flush of the whole file system (syncfs) is the quickest unless another
+// program has much unwritten data there, which it then waits for too; since
+// Linux 5.8 it reports the write errors of each file written since the
+// descriptor it is given was opened, so a batch whose flush succeeds is
+// durable, and one whose flush fails is synced file by file, each failure
+// with its own file and reason. A run that replaces many lists takes the
+// flush for each batch of them on one file system (ReplacementFile::
+// SyncTogether). Measured on ext4 mounted with discard, 10,000 lists of 18 KB
+// in batches of 128: the counting run 6.7-8.8 s with an fsync each, 5.0-5.2 s
+// with one syncfs a batch (80 of them, 0.1 s in all). A few files are synced
+// one by one: a flush costs what 4 to 8 syncs of small files do even on an
+// idle system (512 files of 5 KB in batches of 4: 96 ms as fsyncs, 114-211 ms
+// as syncfs; in batches of 16: 77-86 ms, 40-54 ms).
 void ReplacementGroup::MakeOpenMembersDurable() {
   std::size_t end = members_.size();
   for (std::size_t i = firstOpen_; i < end; ++i) {
@@ -83,9 +92,13 @@ void ReplacementGroup::MakeOpenMembersDurable() {
     Settle(member, member.file.FinishWrites(), State::Open);
     ReplacementStep();
   }
+  std::vector<ReplacementFile*> open;
   for (std::size_t i = firstOpen_; i < end; ++i) {
-    if (members_[i].state == State::Open) members_[i].file.StartWriteback();
+    if (members_[i].state != State::Open) continue;
+    members_[i].file.PrepareToSync();
+    open.push_back(&members_[i].file);
   }
+  ReplacementFile::SyncTogether(open, kLeastFlushedTogether);
   for (std::size_t i = firstOpen_; i < end; ++i) {
     Member& member = members_[i];
     if (member.state != State::Open) continue;

@@ -52,6 +52,9 @@ class ReplacementGroup {
 
   // The most members whose files the group keeps open at once.
   static constexpr std::size_t kMostOpenMembers = 128;
+  // The fewest members on one file system that are made durable with one flush
+  // of it where the platform can: fewer are synced one by one, which costs less.
+  static constexpr std::size_t kLeastFlushedTogether = 16;
 
  private:
   enum class State { Open, Durable, Placed, Failed };
