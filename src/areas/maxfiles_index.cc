@@ -1,6 +1,7 @@
 // Loading maxfiles.idx and placing a file through it and farea.dat.
 #include "areas/maxfiles_index.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -78,6 +79,8 @@ Placement PlaceInArea(const IndexedArea& area, std::string_view searchedName, st
 
 MaxFilesLoadResult MaxFilesIndex::LoadMaxFilesIndex(const std::string& path) {
   try {
+    byName_.clear();
+    byBase_.clear();
     if (platform::ReadWholeFile(path, platform::Share::DenyWrite, records_) == platform::OpenResult::Ok) {
       return kMaxFilesLoaded;
     }
@@ -94,13 +97,27 @@ std::string_view MaxFilesIndex::RecordName(std::size_t i) const {
   return field.substr(0, field.find('\0'));
 }
 
+void MaxFilesIndex::SortRecords() const {
+  if (byName_.size() == RecordCount()) return;
+  byName_.resize(RecordCount());
+  for (std::uint32_t i = 0; i < byName_.size(); ++i) byName_[i] = i;
+  byBase_ = byName_;
+  std::stable_sort(byName_.begin(), byName_.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return RecordName(a) < RecordName(b); });
+  std::stable_sort(byBase_.begin(), byBase_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return SplitName(RecordName(a)).base < SplitName(RecordName(b)).base;
+  });
+}
+
 std::optional<std::size_t> MaxFilesIndex::FindRecord(std::string_view name, bool relaxed) const {
-  std::string_view base = SplitName(name).base;
-  for (std::size_t i = 0; i < RecordCount(); ++i) {
-    std::string_view recordName = RecordName(i);
-    if (relaxed ? SplitName(recordName).base == base : recordName == name) return i;
-  }
-  return std::nullopt;
+  SortRecords();
+  auto keyOf = [this, relaxed](std::uint32_t i) { return relaxed ? SplitName(RecordName(i)).base : RecordName(i); };
+  std::string_view key = relaxed ? SplitName(name).base : name;
+  const std::vector<std::uint32_t>& order = relaxed ? byBase_ : byName_;
+  auto first = std::lower_bound(order.begin(), order.end(), key,
+                                [&keyOf](std::uint32_t i, std::string_view k) { return keyOf(i) < k; });
+  if (first == order.end() || keyOf(*first) != key) return std::nullopt;
+  return *first;
 }
 
 bool MaxFilesIndex::FindInMaxFilesIndex(std::string name, const AreaDatabase& areas, const Settings& settings,
@@ -127,6 +144,8 @@ bool MaxFilesIndex::FindInMaxFilesIndex(std::string name, const AreaDatabase& ar
 void MaxFilesIndex::FreeMaxFilesIndex() {
   records_.clear();
   records_.shrink_to_fit();
+  byName_ = std::vector<std::uint32_t>();
+  byBase_ = std::vector<std::uint32_t>();
 }
 
 }  // namespace taly

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/area_database.h"
 #include "config/settings.h"
@@ -40,8 +42,14 @@ class MaxFilesIndex {
   std::string_view RecordName(std::size_t i) const;
   // The first record that matches the upper-cased name, exactly or by base name.
   std::optional<std::size_t> FindRecord(std::string_view name, bool relaxed) const;
+  // Sorts the record numbers by name and by base name, once, at the first lookup:
+  // a run that places every file through its areas never needs them.
+  void SortRecords() const;
 
   std::string records_;
+  // The record numbers by name, and by base name, each in record order among equals.
+  mutable std::vector<std::uint32_t> byName_;
+  mutable std::vector<std::uint32_t> byBase_;
 };
 
 }  // namespace taly

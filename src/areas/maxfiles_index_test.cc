@@ -82,6 +82,8 @@ TEST_F(MaxFilesIndexTest, LookupsTable) {
       {"exact ignores other extensions", false, {{"FOO.ARJ", 1}}, "foo.zip", false, "", "", "", ""},
       {"relaxed takes the indexed extension", true, {{"FOO.ARJ", 1}, {"FOO.ZIP", 0}}, "foo.zip", true,
        "C:\\Lists\\Two.bbs", "c:\\files\\two\\FOO.arj", ".arj", "D"},
+      {"relaxed takes the first record, not the first name", true, {{"FOO.ZIP", 0}, {"FOO.ARJ", 1}}, "foo.lzh", true,
+       "C:\\Files\\One\\files.bbs", "C:\\Files\\One\\FOO.zip", ".zip", "A"},
       {"relaxed record without extension", true, {{"FOO", 0}}, "Foo.Zip", true,
        "C:\\Files\\One\\files.bbs", "C:\\Files\\One\\FOO", "", "A"},
       {"relaxed compares the whole base", true, {{"FOOD.ZIP", 0}, {"FO.ZIP", 0}}, "foo.zip", false, "", "", "", ""},

@@ -272,8 +272,7 @@ int CountingRun(RunContext& run) {
     runs = RunsToCount(run, prepared, days);
   }
   DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
-  phase.PrepareAll(runs, commit);
-  runs = std::vector<NameRun>();  // the phase keeps what its lines need
+  phase.PrepareAll(std::move(runs), commit);
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);
   phase.ReportAll(commit);

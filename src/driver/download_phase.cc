@@ -84,19 +84,24 @@ std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
 
 }  // namespace
 
-void DownloadPhase::PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit) {
+// Each list is handed over as soon as its new bytes are known, so that its
+// jobs and raises go before the next list's bytes are made.
+void DownloadPhase::PrepareAll(std::vector<NameRun> runs, RunCommit& commit) {
   AddPendingRaises(commit.PendingLists());
   tallies_.reserve(runs.size());
-  for (const NameRun& run : runs) {
-    DaySteps days(run.days);
+  for (NameRun& run : runs) {
+    DaySteps days(std::move(run.days));
     for (std::size_t left = run.count; left > 0;) {
       std::uint16_t tally = NextCounterStep(left);
       tallies_.push_back(Locate(run.name, tally, days.Take(tally)));
       left -= tally;
     }
   }
-  for (ListUpdate& update : lists_.Lists()) ComputeListUpdate(update, run_.settings);
-  for (std::size_t i = 0; i < lists_.Lists().size(); ++i) HandOver(i, commit);
+  runs = std::vector<NameRun>();
+  for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
+    ComputeListUpdate(lists_.Lists()[i], run_.settings);
+    HandOver(i, commit);
+  }
 }
 
 void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {

@@ -31,8 +31,9 @@ class DownloadPhase {
 
   // Locates every run of adjacent equal names, in list order, works out every
   // list's new bytes and hands each list that changes to the commit. The names
-  // the runs point to must outlive the phase: the lines are written from them.
-  void PrepareAll(const std::vector<NameRun>& runs, RunCommit& commit);
+  // the runs point to must outlive the phase: the lines are written from them;
+  // the runs themselves go once the names are located.
+  void PrepareAll(std::vector<NameRun> runs, RunCommit& commit);
   // Writes the lines of every run of names, in list order, once the commit applied its journal.
   void ReportAll(const RunCommit& commit) const;
 

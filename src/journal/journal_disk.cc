@@ -22,6 +22,12 @@ bool ReadRest(platform::InputFile& file, std::string& bytes) {
 
 }  // namespace
 
+bool JournalDisk::ReplaceInPieces(const std::string& path, const std::function<void(const JournalPieceSink&)>& write) {
+  std::string bytes;
+  write([&bytes](std::string_view piece) { bytes.append(piece); });
+  return Replace(path, bytes, std::string());
+}
+
 platform::OpenResult ReadWhole(JournalDisk& disk, const std::string& path, std::string& bytes) {
   std::uint64_t size = 0;
   return disk.ReadFrom(path, 0, bytes, size);
@@ -46,11 +52,21 @@ bool PlatformJournalDisk::Replace(const std::string& path, std::string_view byte
   return file.Begin(path) && file.Write(bytes) && file.Commit(backupPath);
 }
 
+bool PlatformJournalDisk::ReplaceInPieces(const std::string& path,
+                                          const std::function<void(const JournalPieceSink&)>& write) {
+  platform::ReplacementFile file;
+  bool written = file.Begin(path);
+  write([&](std::string_view piece) { written = written && file.Write(piece); });
+  return written && file.Commit(std::string());
+}
+
 std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<GroupMember>& members) {
   platform::ReplacementGroup group;
   for (GroupMember& member : members) {
     platform::ReplacementFile file;
     if (file.Begin(member.path)) file.Write(member.bytes);
+    // Once written, the new bytes' room serves the look before the rename.
+    if (member.asRead) file.LendRoomForTheLook(std::move(member.bytes));
     std::string().swap(member.bytes);
     if (member.asRead) {
       file.ReplaceOnlyIf([asRead = *member.asRead, appends = member.appendsKept](bool exists, std::string_view bytes) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "journal/run_journal.h"
 #include "lists/fingerprint.h"
 #include "platform/files.h"
 
@@ -48,6 +50,10 @@ class JournalDisk {
   // the old file (when there is one) under backupPath unless that is empty; on
   // false the file is as it was.
   virtual bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) = 0;
+  // Replaces a file as Replace does, keeping no backup, with the bytes that
+  // write hands, in order, to the sink it is given: a large file need never be
+  // held whole. This one gathers them and calls Replace.
+  virtual bool ReplaceInPieces(const std::string& path, const std::function<void(const JournalPieceSink&)>& write);
   // Replaces every member as Replace does, together: each new file is complete
   // and durable before the first rename, so the cost of durability is paid once
   // for the lot; each file ends new or as it was. A member with asRead is
@@ -80,6 +86,8 @@ class PlatformJournalDisk : public JournalDisk {
   platform::OpenResult ReadFrom(const std::string& path, std::uint64_t offset, std::string& bytes,
                                 std::uint64_t& size) override;
   bool Replace(const std::string& path, std::string_view bytes, const std::string& backupPath) override;
+  // Writes each piece to the temporary file as it comes.
+  bool ReplaceInPieces(const std::string& path, const std::function<void(const JournalPieceSink&)>& write) override;
   std::vector<MemberResult> ReplaceTogether(std::vector<GroupMember>& members) override;
   bool Append(const std::string& path, std::string_view bytes) override;
   bool Remove(const std::string& path) override;

@@ -261,7 +261,9 @@ void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
       left.push_back(std::move(remaining_.lists[i]));
       continue;
     }
-    for (const JournalTally& tally : remaining_.lists[i].tallies) {
+    // A list's raises go as soon as they are credited.
+    JournalTallies raises = std::exchange(remaining_.lists[i].tallies, JournalTallies());
+    for (const JournalTally& tally : raises) {
       if (later != nullptr && !tally.statName.empty()) later->push_back({tally.statName, tally.count});
       if (laterDays == nullptr || tally.historyName.empty()) continue;
       for (const JournalDay& day : tally.days)
@@ -584,7 +586,7 @@ JournalRead ReadJournal(JournalDisk& disk, const std::string& path, RunJournal& 
 }
 
 bool WriteJournal(JournalDisk& disk, const std::string& path, const RunJournal& journal) {
-  return disk.Replace(path, EncodeJournal(journal), std::string());
+  return disk.ReplaceInPieces(path, [&journal](const JournalPieceSink& sink) { EncodeJournalInPieces(journal, sink); });
 }
 
 }  // namespace taly

@@ -11,18 +11,31 @@ namespace {
 
 constexpr std::string_view kMagic = "TALYJRNL";
 
-// Writes fields onto a string, or, without one, only counts their bytes, so
-// that the journal's string is made once at its full size.
+// The journal goes to its file in pieces of about this size.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Writes fields onto a string, or, without one, only counts their bytes. With
+// a sink, what the string holds goes to the sink (and the string is emptied)
+// whenever it holds a piece's worth, and a long run of bytes goes straight to
+// it: so a journal of a million raises is never held whole.
 class JournalWriter {
  public:
-  explicit JournalWriter(std::string* out = nullptr) : out_(out) {}
+  explicit JournalWriter(std::string* out = nullptr, const JournalPieceSink* sink = nullptr)
+      : out_(out), sink_(sink) {}
 
   void U8(std::uint8_t value) { Little(value, 1); }
   void U32(std::uint32_t value) { Little(value, 4); }
   void U64(std::uint64_t value) { Little(value, 8); }
   void Raw(std::string_view bytes) {
     size_ += bytes.size();
-    if (out_ != nullptr) out_->append(bytes);
+    if (out_ == nullptr) return;
+    if (sink_ != nullptr && bytes.size() >= kPieceSize) {
+      Flush();
+      (*sink_)(bytes);
+      return;
+    }
+    out_->append(bytes);
+    FlushWhenFull();
   }
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
@@ -34,14 +47,26 @@ class JournalWriter {
     U64(fingerprint.hash);
   }
   std::size_t size() const { return size_; }
+  // Hands what the string holds to the sink.
+  void Flush() {
+    if (sink_ == nullptr || out_->empty()) return;
+    (*sink_)(*out_);
+    out_->clear();
+  }
 
  private:
   void Little(std::uint64_t value, std::size_t width) {
     size_ += width;
-    if (out_ != nullptr) AppendLittleEndian(*out_, value, width);
+    if (out_ == nullptr) return;
+    AppendLittleEndian(*out_, value, width);
+    FlushWhenFull();
+  }
+  void FlushWhenFull() {
+    if (out_->size() >= kPieceSize) Flush();
   }
 
   std::string* out_;
+  const JournalPieceSink* sink_;
   std::size_t size_ = 0;
 };
 
@@ -405,20 +430,32 @@ void JournalTallies::push_back(const JournalTally& tally) {
   ++count_;
 }
 
-std::string EncodeJournal(const RunJournal& journal) {
-  // A journal may hold a million raises: its body is measured first and then
-  // written straight into the one string of its full size.
+void EncodeJournalInPieces(const RunJournal& journal, const JournalPieceSink& sink) {
+  // The body is measured first: its length stands before it.
   JournalWriter measure;
   for (const JournalPart& part : kParts) part.write(measure, journal);
-  std::string bytes;
-  bytes.reserve(kJournalHeaderSize + measure.size() + kJournalTrailerSize);
-  JournalWriter out(&bytes);
+  std::uint64_t hash = kFnvOffsetBasis;
+  const JournalPieceSink hashed = [&](std::string_view piece) {
+    hash = Fnv1a64(piece, hash);
+    sink(piece);
+  };
+  std::string piece;
+  piece.reserve(kPieceSize + kJournalHeaderSize);
+  JournalWriter out(&piece, &hashed);
   out.Raw(kMagic);
   out.U32(kJournalVersion);
   out.U64(static_cast<std::uint64_t>(journal.runTime));
   out.U64(measure.size());
   for (const JournalPart& part : kParts) part.write(out, journal);
-  out.U64(Fnv1a64(bytes));
+  out.Flush();
+  std::string trailer;
+  AppendLittleEndian(trailer, hash, kJournalTrailerSize);
+  sink(trailer);
+}
+
+std::string EncodeJournal(const RunJournal& journal) {
+  std::string bytes;
+  EncodeJournalInPieces(journal, [&bytes](std::string_view piece) { bytes.append(piece); });
   return bytes;
 }
 

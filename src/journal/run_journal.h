@@ -53,6 +53,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -230,8 +231,14 @@ enum class JournalParse {
   Damaged,         // not a whole journal of this version
 };
 
+// Takes the bytes of a file piece by piece, in order.
+using JournalPieceSink = std::function<void(std::string_view)>;
+
 // The journal's bytes in the layout above.
 std::string EncodeJournal(const RunJournal& journal);
+// Hands the journal's bytes, as EncodeJournal gives them, to sink in pieces of
+// about 64 KiB, in order, so that a large journal is never held whole.
+void EncodeJournalInPieces(const RunJournal& journal, const JournalPieceSink& sink);
 
 // Reads a journal from its bytes. Only Ok fills journal (replacing what it held);
 // otherwise damage says in a few words what is wrong.

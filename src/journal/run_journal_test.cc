@@ -108,6 +108,27 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   EXPECT_EQ(JournalTallies().begin(), JournalTallies().end());
 }
 
+// A journal of many raises goes to its file in pieces, never whole: together
+// they are the journal, hash and all.
+TEST(RunJournal, LargeJournalComesInPiecesThatMakeItWhole) {
+  RunJournal journal = FullJournal();
+  for (int i = 0; i < 5000; ++i) {
+    journal.lists[1].tallies.push_back(testing::Raise(std::to_string(i) + ".zip", "A", 1, "c:\\lists\\" + std::to_string(i)));
+  }
+  journal.upload->bytes = std::string(200000, 'u');
+  std::vector<std::string> pieces;
+  EncodeJournalInPieces(journal, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+  std::string whole;
+  for (const std::string& piece : pieces) whole += piece;
+  EXPECT_GT(pieces.size(), 3u);
+  EXPECT_LT(pieces.front().size(), whole.size() / 2);
+  RunJournal read;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(whole, read, damage), JournalParse::Ok) << damage;
+  EXPECT_EQ(read, journal);
+  EXPECT_EQ(EncodeJournal(journal), whole);
+}
+
 TEST(RunJournal, NoTruncatedOrAlteredJournalIsTaken) {
   const std::string bytes = EncodeJournal(FullJournal());
   const RunJournal untouched = RunJournal{42, {{"mine", "kept"}}, std::nullopt, {}, std::nullopt, std::nullopt};

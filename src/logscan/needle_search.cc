@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace taly {
 namespace {
@@ -86,14 +87,29 @@ void TakeStep(const std::vector<Probe>& probes, const char* text, std::size_t at
   if (hits.size() - before > 1) std::sort(hits.begin() + static_cast<std::ptrdiff_t>(before), hits.end(), ComesBefore);
 }
 
-// Any of the needles' anchors standing in the step at text. Count is the number
-// of needles when it is known at compile time (the compiler then keeps every
-// anchor in a register), else 0.
-template <std::size_t Count>
+// Any of the needles' anchors standing in the step at text, for a number of
+// needles known at compile time: written out needle by needle, so that the
+// compiler keeps every anchor in a register.
+template <std::size_t... K>
+Mask AnchorsAt(const Probe* probes, const char* text, std::index_sequence<K...>) {
+  return (probes[K].At(text) | ...);
+}
+
+// The same for any number of needles.
 Mask AnchorsAt(const Probe* probes, std::size_t count, const char* text) {
   Mask any = {};
-  for (std::size_t k = 0; k < (Count == 0 ? count : Count); ++k) any |= probes[k].At(text);
+  for (std::size_t k = 0; k < count; ++k) any |= probes[k].At(text);
   return any;
+}
+
+// Count is the number of needles when it is known at compile time, else 0.
+template <std::size_t Count>
+Mask AnchorsAt(const Probe* probes, std::size_t count, const char* text) {
+  if constexpr (Count == 0) {
+    return AnchorsAt(probes, count, text);
+  } else {
+    return AnchorsAt(probes, text, std::make_index_sequence<Count>());
+  }
 }
 
 template <std::size_t Count>

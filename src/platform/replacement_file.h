@@ -80,6 +80,10 @@ class ReplacementFile {
   // file itself, a hard link), are appended to the new target once the group
   // is committed.
   void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
+  // Gives the look right before the rename a string to read the target into:
+  // its room, not its bytes, so that a target of many megabytes is not read
+  // into memory that must first be made (the new content, once written, lends its own).
+  void LendRoomForTheLook(std::string room) { room_ = std::move(room); }
   // After a commit: whether the look right before the rename found bytes that
   // another program had appended to what was read, kept behind the new content.
   bool KeptAppends() const { return keptAppends_; }
@@ -105,6 +109,7 @@ class ReplacementFile {
   std::size_t readLength_ = 0;  // of the target at that look: the length of what was read
   std::string appended_;        // of the target at that look: what followed it
   bool keptAppends_ = false;    // that look found appended bytes
+  std::string room_;            // what that look reads the target into
   std::string backupPath_;      // as given to KeepBackup
   std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
   bool flushedWithItsFileSystem_ = false;  // durable already: SyncTogether did it

@@ -43,6 +43,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
   keptAppends_ = other.keptAppends_;
+  room_ = std::move(other.room_);
   backupPath_ = std::move(other.backupPath_);
   begun_ = other.begun_;
   flushedWithItsFileSystem_ = std::exchange(other.flushedWithItsFileSystem_, false);
@@ -146,9 +147,10 @@ bool ReplacementFile::PutInPlace() {
 // A target that cannot be read counts as changed: the caller's next read says why.
 bool ReplacementFile::TargetHoldsWhatWasRead() {
   if (!holdsWhatWasRead_) return true;
-  std::string bytes;
+  std::string bytes = std::exchange(room_, std::string());
   OpenResult read = ReadWholeFile(target_, Share::DenyNone, bytes);
   if (read == OpenResult::Failed) return false;
+  if (read == OpenResult::Missing) bytes.clear();  // what the room held is no target's
   std::optional<std::size_t> length = holdsWhatWasRead_(read == OpenResult::Ok, bytes);
   if (!length || *length > bytes.size()) return false;
   readLength_ = *length;
@@ -205,6 +207,7 @@ bool ReplacementFile::Commit(const std::string& backupPath) {
   bool replaced = group.Commit() == GroupCommitResult::AllReplaced;
   target_ = std::move(target);
   failure_ = group.Failure(0);
+  keptAppends_ = group.KeptAppends(0);
   failed_ = !replaced;
   return replaced;
 }

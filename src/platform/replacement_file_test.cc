@@ -99,7 +99,7 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
 // A target that another program changed after the new content was made from
 // it is left as that program wrote it, and the commit says so; one still as read
 // is replaced, and so is one that it appended to, the appended bytes kept
-// behind the new content.
+// behind the new content. Room lent to the look changes none of it.
 TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
   TempDriveC dir;
   const std::string upload = "UPLOAD.ZIP  New\r\n";
@@ -116,19 +116,38 @@ TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
       {"cut short", kOld.substr(0, 3), false, kOld.substr(0, 3)},
   };
   for (const Case& c : cases) {
-    WriteHostFile(dir / "list.bbs", kOld);
+    for (bool lent : {false, true}) {
+      SCOPED_TRACE(lent ? "room lent" : "no room lent");
+      WriteHostFile(dir / "list.bbs", kOld);
+      ReplacementFile file;
+      ASSERT_TRUE(file.Begin("c:\\list.bbs"));
+      ASSERT_TRUE(file.Write(kNew));
+      if (lent) file.LendRoomForTheLook(std::string(1000, 'x'));
+      if (c.meanwhile) WriteHostFile(dir / "list.bbs", *c.meanwhile);
+      file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
+        if (!exists || bytes.substr(0, kOld.size()) != kOld) return std::nullopt;
+        return kOld.size();
+      });
+      EXPECT_EQ(file.Commit("c:\\list.bak"), c.replaced) << c.what;
+      EXPECT_EQ(ReadHostFile(dir / "list.bbs"), c.after) << c.what;
+      EXPECT_EQ(file.KeptAppends(), c.replaced && c.after != kNew) << c.what;
+      EXPECT_EQ(file.Failure().stage, c.replaced ? ReplacementStage::None : ReplacementStage::Changed) << c.what;
+      EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"})) << c.what;
+    }
+  }
+  // A target that is gone is no target, whatever the room held.
+  for (bool lent : {false, true}) {
+    const std::string name = lent ? "gone2.bbs" : "gone1.bbs";
     ReplacementFile file;
-    ASSERT_TRUE(file.Begin("c:\\list.bbs"));
+    ASSERT_TRUE(file.Begin("c:\\" + name));
     ASSERT_TRUE(file.Write(kNew));
-    if (c.meanwhile) WriteHostFile(dir / "list.bbs", *c.meanwhile);
+    if (lent) file.LendRoomForTheLook(kOld);
     file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
-      if (!exists || bytes.substr(0, kOld.size()) != kOld) return std::nullopt;
-      return kOld.size();
+      if (exists || !bytes.empty()) return std::nullopt;
+      return 0;
     });
-    EXPECT_EQ(file.Commit("c:\\list.bak"), c.replaced) << c.what;
-    EXPECT_EQ(ReadHostFile(dir / "list.bbs"), c.after) << c.what;
-    EXPECT_EQ(file.Failure().stage, c.replaced ? ReplacementStage::None : ReplacementStage::Changed) << c.what;
-    EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"})) << c.what;
+    EXPECT_TRUE(file.Commit()) << lent;
+    EXPECT_EQ(ReadHostFile(dir / name), kNew) << lent;
   }
 }
 
