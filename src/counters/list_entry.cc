@@ -42,11 +42,33 @@ bool IsEntryLine(const ListLine& line, long lineNumber, const Settings& settings
 
 std::string EntryMatchName(std::string_view content) {
   if (content.find('\r') != std::string_view::npos) return EntryMatchName(DosText(content));
-  return ToLowerAscii(WrittenMatchName(content));
+  std::string_view word = content.substr(0, std::min(NameEnd(content), StrippedEnd(content)));
+  return ToLowerAscii(BaseNameOf(word));
 }
 
-std::string_view WrittenMatchName(std::string_view content) {
-  return BaseNameOf(content.substr(0, std::min(NameEnd(content), StrippedEnd(content))));
+// With a blank or tab behind it, the word ends where NameEnd says; the end
+// stripped of blanks and backslashes cannot reach into it, since its last
+// byte is neither; without a separator or a drive it is its own base name.
+bool PlainWrittenName(std::string_view content, std::string_view& name) {
+  for (std::size_t end = 0; end < content.size(); ++end) {
+    switch (content[end]) {
+      case ' ':
+      case '\t':
+        name = content.substr(0, end);
+        return true;
+      case '\r':
+      case '\\':
+      case '/':
+      case ':':
+      case '*':
+      case '?':
+      case '[':
+        return false;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 std::string EntryOwnPath(std::string_view content) {

@@ -29,9 +29,10 @@ bool IsEntryLine(const ListLine& line, long lineNumber, const Settings& settings
 // at its end left out) and, when that word is a path, only its base name.
 std::string EntryMatchName(std::string_view content);
 
-// What EntryMatchName lowers, for a line without CRs: the base name of its first
-// word as the line writes it.
-std::string_view WrittenMatchName(std::string_view content);
+// Gives in name an entry line's first word as the line writes it, when that
+// word is a plain name (no CR, separator, drive or wildcard in it) with a blank
+// or a tab behind it: lowered, it is EntryMatchName(content). False otherwise.
+bool PlainWrittenName(std::string_view content, std::string_view& name);
 
 // The file an entry names by a path of its own ("D:\ARCHIVE\X.ZIP"), as its
 // statistics name: lowered, "." and ".." resolved; empty for an entry that names

@@ -69,13 +69,11 @@ class JobIndex {
   }
 
   // Whether any job fits the entry line with those bytes; name is then its
-  // match name. A line whose name as written the filter does not hold is
+  // match name. A line with a plain name that the filter does not hold is
   // passed over before that name is lowered.
   bool AnyFits(std::string_view content, std::string& name) const {
-    if (content.find('\r') == std::string_view::npos) {
-      std::string_view written = WrittenMatchName(content);
-      if (!HasWildcard(written) && !filter_.MayHold(written)) return false;
-    }
+    std::string_view written;
+    if (PlainWrittenName(content, written) && !filter_.MayHold(written)) return false;
     name = EntryMatchName(content);
     return AnyFits(name);
   }

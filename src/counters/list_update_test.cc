@@ -7,7 +7,9 @@
 
 #include "counters/counter_test_support.h"
 #include "counters/counter_update_test_support.h"
+#include "counters/list_entry.h"
 #include "counters/random_lists_test_support.h"
+#include "lists/text_case.h"
 #include "platform/fault_injection.h"
 
 namespace taly {
@@ -79,6 +81,27 @@ TEST(ApplyJobs, GivesWhatApplyingTheJobsOneAtATimeGives) {
   EXPECT_GT(raised, 1000);
   EXPECT_GT(created, 1000);
   EXPECT_GT(notListed, 1000);
+}
+
+// The plain name that lets a line be passed over without its match name is
+// that name as written, on random lines and on the lines where the rules of
+// the match name take a word apart.
+TEST(PlainWrittenName, IsTheMatchNameAsWritten) {
+  std::vector<std::string> lines = {"FOO.ZIP [1] x", "FOO.ZIP\t[1]", "Foo.Zip  ", "FOO\\ ", "D:FOO.ZIP x",
+                                    "C:\\A\\FOO.ZIP x", "F\rOO.ZIP x", "FOO.ZIP \r x", "F*.ZIP x", "FOO.ZIP",
+                                    "FOO.ZIP\\", "FOO.ZIP \\ \\"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    ListMaker maker(seed);
+    for (const MadeLine& line : maker.Make().lines) lines.push_back(line.content);
+  }
+  int plain = 0;
+  for (const std::string& content : lines) {
+    std::string_view name;
+    if (!PlainWrittenName(content, name)) continue;
+    ++plain;
+    EXPECT_EQ(ToLowerAscii(name), EntryMatchName(content)) << content;
+  }
+  EXPECT_GT(plain, 500);
 }
 
 struct ListsOnDisk {

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/background_close_posix.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/fd_write_posix.h"
@@ -80,9 +81,26 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   return ok;
 }
 
+// Removes the old backup's name. Its blocks are freed at the last close of the
+// file, which on a file system mounted with discard waits for the disk (about
+// 0.17 ms for a list of 18 KB on ext4, the slowest step of a list's commit):
+// while a background close runs, a descriptor of the file (O_PATH, which
+// opens nothing for reading and follows no link) keeps it until that thread
+// closes it. The name is gone at once either way, and the file no longer
+// holds anything the sysop will be given back: the list itself still exists,
+// and a crash before the close leaves the file system to free it.
+void RemoveOldBackup(const std::string& backupHost) {
+  int held = -1;
+#ifdef O_PATH
+  if (ClosingInBackground()) held = ::open(backupHost.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
+  IndexedUnlink(backupHost.c_str());
+  if (held >= 0) CloseInBackground(held);
+}
+
 // Keeps the current target under the backup name; the target itself stays.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
-  IndexedUnlink(backupHost.c_str());
+  RemoveOldBackup(backupHost);
   if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
   return CopyWhole(targetHost, backupHost);
 }
@@ -229,6 +247,12 @@ bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>& bat
     if (file->begun_ < first->begun_) first = file;
   }
   return platform::FlushFileSystemOf(static_cast<int>(first->handle_));
+}
+
+ReplacementFile::OldBackupRelease::OldBackupRelease() : started_(StartBackgroundClose()) {}
+
+ReplacementFile::OldBackupRelease::~OldBackupRelease() {
+  if (started_) FinishBackgroundClose();
 }
 
 bool ReplacementFile::TargetExists() const {
