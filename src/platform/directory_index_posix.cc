@@ -72,12 +72,8 @@ std::string FoldedName(std::string_view name) {
   return folded;
 }
 
-// A spelling found for a name in a host directory.
-struct FoundSpelling {
-  std::string hostDir;
-  std::string name;
-  std::string spelling;
-};
+// The key of a name's spelling among its case variants.
+std::string SpellingKey(const std::string& hostDir, const std::string& name) { return hostDir + '\0' + name; }
 
 struct DirectoryIndex {
   int scopes = 0;
@@ -90,11 +86,11 @@ struct DirectoryIndex {
   // times a replaced list). Forgotten whenever a listing is added.
   std::unordered_set<std::string> notHeld;
   std::unordered_map<std::string, unsigned> missesByDirectory;    // host directory -> exact spellings missed
-  // By the folded name: a spelling depends only on the directory's entries that
-  // are case variants of the name, so a change to an entry forgets the spellings
-  // of its case variants only, in every directory (another spelling of the same
-  // directory included).
-  std::unordered_map<std::string, std::vector<FoundSpelling>> spellings;
+  // By the folded name, then by host directory, NUL, name: a spelling depends
+  // only on the directory's entries that are case variants of the name, so a
+  // change to an entry forgets the spellings of its case variants only, in every
+  // directory (another spelling of the same directory included).
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> spellings;
 
   void Clear() {
     byPath.clear();
@@ -316,22 +312,12 @@ const std::string* KnownSpelling(const std::string& hostDir, const std::string& 
   if (!DirectoryIndexInUse()) return nullptr;
   auto variants = Index().spellings.find(FoldedName(name));
   if (variants == Index().spellings.end()) return nullptr;
-  for (const FoundSpelling& found : variants->second) {
-    if (found.name == name && found.hostDir == hostDir) return &found.spelling;
-  }
-  return nullptr;
+  auto found = variants->second.find(SpellingKey(hostDir, name));
+  return found == variants->second.end() ? nullptr : &found->second;
 }
 
 void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling) {
-  if (!DirectoryIndexInUse()) return;
-  std::vector<FoundSpelling>& variants = Index().spellings[FoldedName(name)];
-  for (FoundSpelling& found : variants) {
-    if (found.name == name && found.hostDir == hostDir) {
-      found.spelling = spelling;
-      return;
-    }
-  }
-  variants.push_back(FoundSpelling{.hostDir = hostDir, .name = name, .spelling = spelling});
+  if (DirectoryIndexInUse()) Index().spellings[FoldedName(name)][SpellingKey(hostDir, name)] = spelling;
 }
 
 namespace {
