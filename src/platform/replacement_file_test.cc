@@ -141,7 +141,7 @@ TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
     ReplacementFile file;
     ASSERT_TRUE(file.Begin("c:\\" + name));
     ASSERT_TRUE(file.Write(kNew));
-    if (lent) file.LendRoomForTheLook(kOld);
+    if (lent) file.LendRoomForTheLook(std::string(1000, 'x'));
     file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
       if (exists || !bytes.empty()) return std::nullopt;
       return 0;
