@@ -83,8 +83,8 @@ class ReplacementFile {
   // Gives the look right before the rename a string to read the target into:
   // its room, not its bytes, so that a target of many megabytes is not read
   // into memory that must first be made (the new content, once written, lends
-  // its own). Room no larger than what the buffered writes left is let go at
-  // once: the look reads into that.
+  // its own). Room lent while written bytes wait in the buffer of the writes
+  // is let go at once: the look reads into that buffer.
   void LendRoomForTheLook(std::string room);
   // After a commit: whether the look right before the rename found bytes that
   // another program had appended to what was read, kept behind the new content.

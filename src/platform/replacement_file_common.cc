@@ -145,7 +145,7 @@ bool ReplacementFile::PutInPlace() {
 }
 
 void ReplacementFile::LendRoomForTheLook(std::string room) {
-  if (room.capacity() > pending_.capacity()) room_ = std::move(room);
+  if (pending_.empty()) room_ = std::move(room);
 }
 
 // A target that cannot be read counts as changed: the caller's next read says
