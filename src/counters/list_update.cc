@@ -145,12 +145,18 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   }
 }
 
+// Jobs come in runs of one list (the names are sorted): a spelling like the
+// last one's names its list without its key being made again.
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
-  auto [known, fresh] = listOfKey_.emplace(PathSpellingKey(listPath), lists_.size());
-  if (fresh) known->second = ListOfTarget(listPath);
-  ListUpdate& update = lists_[known->second];
+  if (lists_.empty() || listPath != lastSpelling_) {
+    auto [known, fresh] = listOfKey_.emplace(PathSpellingKey(listPath), lists_.size());
+    if (fresh) known->second = ListOfTarget(listPath);
+    lastSpelling_ = listPath;
+    lastList_ = known->second;
+  }
+  ListUpdate& update = lists_[lastList_];
   update.jobs.push_back(job);
-  return Slot{known->second, update.jobs.size() - 1};
+  return Slot{lastList_, update.jobs.size() - 1};
 }
 
 std::size_t RunListUpdates::ListOfTarget(const std::string& listPath) {

@@ -70,6 +70,8 @@ class RunListUpdates {
   std::vector<ListUpdate> lists_;
   std::unordered_map<std::string, std::size_t> listOfKey_;     // by spelling
   std::unordered_map<std::string, std::size_t> listOfTarget_;  // by ReplacementTargetKey
+  std::string lastSpelling_;  // of the last job added, and its list
+  std::size_t lastList_ = 0;
 };
 
 }  // namespace taly

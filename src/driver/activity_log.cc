@@ -12,15 +12,22 @@ const char kLevels[] = " *#+!?";
 }  // namespace
 
 std::string ActivityLog::FormatLine(std::string_view message, Level level, long long when) {
-  platform::LocalTime t = platform::ToLocalTime(static_cast<std::time_t>(when));
-  char head[32];
-  char levelChar = (level >= kRoutine && level <= kDebug) ? kLevels[level] : '?';
-  std::snprintf(head, sizeof head, "%c %2d %s %02d:%02d:%02d ", levelChar, t.day, MonthAbbreviation(t.month), t.hour,
-                t.minute, t.second);
-  std::string line(head);
-  line.append(message);
-  line.push_back('\n');
+  std::string line;
+  AppendLine(line, message, level, TimeText(when));
   return line;
+}
+
+std::string ActivityLog::TimeText(long long when) {
+  platform::LocalTime t = platform::ToLocalTime(static_cast<std::time_t>(when));
+  char text[32];
+  std::snprintf(text, sizeof text, " %2d %s %02d:%02d:%02d ", t.day, MonthAbbreviation(t.month), t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+void ActivityLog::AppendLine(std::string& line, std::string_view message, Level level, std::string_view time) {
+  line.push_back((level >= kRoutine && level <= kDebug) ? kLevels[level] : '?');
+  line.append(time).append(message).push_back('\n');
 }
 
 ActivityLog::OpenResult ActivityLog::OpenLog(const std::string& path, std::string_view beginMessage) {
@@ -29,9 +36,17 @@ ActivityLog::OpenResult ActivityLog::OpenLog(const std::string& path, std::strin
   return kLogOpened;
 }
 
+// A run writes many lines a second: the time is worked out once a second.
 void ActivityLog::LogLine(std::string_view message, Level level) {
   if (!file_.IsOpen()) return;
-  file_.Write(FormatLine(message, level, platform::Now()));
+  long long now = platform::Now();
+  if (time_.empty() || now != timeOf_) {
+    time_ = TimeText(now);
+    timeOf_ = now;
+  }
+  line_.clear();
+  AppendLine(line_, message, level, time_);
+  file_.Write(line_);
   if (flushEachLine_) file_.Flush();
 }
 

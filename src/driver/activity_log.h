@@ -34,8 +34,16 @@ class ActivityLog : public RunLog {
   static std::string FormatLine(std::string_view message, Level level, long long when);
 
  private:
+  // The day and time of a line, with the blank before and after them.
+  static std::string TimeText(long long when);
+  // Appends the line of a message at a level and time.
+  static void AppendLine(std::string& line, std::string_view message, Level level, std::string_view time);
+
   bool flushEachLine_;
   platform::AppendFile file_;
+  std::string time_;      // TimeText of timeOf_, once a line was written
+  long long timeOf_ = 0;
+  std::string line_;      // the line being written, kept to spare an allocation a line
 };
 
 }  // namespace taly

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
+#include <string>
 
 #include "platform/clock.h"
 #include "support/test_files.h"
@@ -49,6 +52,27 @@ TEST(ActivityLog, TwoRunsAreSeparatedByOneEmptyLine) {
       "+  2 Feb 18:46:26 TALY Begin, TALY 1.35\n*  2 Feb 18:46:26 TALY Parsing log: c:\\max.log\n"
       "+  2 Feb 18:46:26 TALY End.\n\n";
   EXPECT_EQ(*taly::testing::ReadHostFile(dir / "taly.log"), taly::testing::PlatformText(run + run));
+}
+
+// Each line carries the time it is written at, the clock moving on, standing
+// still or going back (a clock set back by the system).
+TEST(ActivityLog, EveryLineHasItsOwnTime) {
+  taly::testing::TempDriveC dir;
+  const std::time_t start = LocalStamp(2026, 2, 2, 23, 59, 59);
+  const std::time_t times[] = {start, start, start + 1, start + 1, start - 3600, start + 86400};
+  std::size_t next = 0;
+  platform::SetClockForTesting([&] { return times[std::min(next, std::size(times) - 1)]; });
+  ActivityLog log;
+  ASSERT_EQ(log.OpenLog("c:\\taly.log", "begin"), ActivityLog::kLogOpened);
+  std::string expected = ActivityLog::FormatLine("begin", RunLog::kBeginEnd, times[0]);
+  for (next = 1; next < std::size(times); ++next) {
+    log.LogLine("line " + std::to_string(next), RunLog::kRoutine);
+    expected += ActivityLog::FormatLine("line " + std::to_string(next), RunLog::kRoutine, times[next]);
+  }
+  log.CloseLog("end");
+  platform::SetClockForTesting(nullptr);
+  expected += ActivityLog::FormatLine("end", RunLog::kBeginEnd, times[std::size(times) - 1]) + "\n";
+  EXPECT_EQ(*taly::testing::ReadHostFile(dir / "taly.log"), taly::testing::PlatformText(expected));
 }
 
 TEST(ActivityLog, DebugFlushesEveryLineAndUnopenableFileFails) {

@@ -165,9 +165,12 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   return tally;
 }
 
+// The names come sorted, in runs of one list: the last spelling is looked at first.
 std::uint32_t DownloadPhase::SpellingNumber(const std::string& listPath) {
+  if (!spellings_.empty() && spellings_[lastSpelling_] == listPath) return lastSpelling_;
   auto [known, fresh] = spellingNumber_.emplace(listPath, static_cast<std::uint32_t>(spellings_.size()));
   if (fresh) spellings_.push_back(listPath);
+  lastSpelling_ = known->second;
   return known->second;
 }
 

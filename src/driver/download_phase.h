@@ -77,6 +77,7 @@ class DownloadPhase {
   std::vector<Tally> tallies_;
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
+  std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last
 };
 
 }  // namespace taly

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace taly {
 namespace {
@@ -24,14 +25,37 @@ std::string_view SendTally::Store(std::string_view text) {
   return std::string_view(at, text.size());
 }
 
+std::string_view SendTally::KeyOf(std::size_t index) const {
+  if (!renamed_) return entries_[index].name;
+  auto first = firstNames_.find(static_cast<std::uint32_t>(index));
+  return first != firstNames_.end() ? first->second : entries_[index].name;
+}
+
 std::size_t SendTally::EntryOf(std::string_view name) {
-  auto found = entryOf_.find(name);
-  if (found != entryOf_.end()) return found->second;
-  std::string_view stored = Store(name);
-  entryOf_.emplace(stored, static_cast<std::uint32_t>(entries_.size()));
-  entries_.push_back(Entry{stored, 0, false});
-  if (keepsDays_) days_.emplace_back();
-  return entries_.size() - 1;
+  if ((entries_.size() + 1) * 2 > slots_.size()) GrowTable();
+  auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    std::uint32_t slot = slots_[at];
+    if (slot == 0) {
+      slots_[at] = static_cast<std::uint32_t>(entries_.size() + 1);
+      entries_.push_back(Entry{Store(name), 0, hash, false});
+      if (keepsDays_) days_.emplace_back();
+      return entries_.size() - 1;
+    }
+    if (entries_[slot - 1].hash == hash && KeyOf(slot - 1) == name) return slot - 1;
+  }
+}
+
+void SendTally::GrowTable() {
+  std::vector<std::uint32_t> slots(std::max<std::size_t>(slots_.size() * 2, 1024), 0);
+  std::size_t mask = slots.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t at = entries_[i].hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = static_cast<std::uint32_t>(i + 1);
+  }
+  slots_ = std::move(slots);
 }
 
 void SendTally::Add(std::string_view name, CivilDay day) {
@@ -59,6 +83,7 @@ void SendTally::Merge(SendTally&& other) {
 }
 
 void SendTally::Rename(std::size_t index, std::string_view name) {
+  firstNames_.emplace(static_cast<std::uint32_t>(index), KeyOf(index));
   entries_[index].name = Store(name);
   renamed_ = true;
 }
@@ -73,7 +98,8 @@ std::size_t SendTally::Sends() const {
 
 std::vector<NameRun> SendTally::TakeSortedRuns() {
   // Assigned fresh containers, not `= {}`, which would empty them and keep their memory.
-  entryOf_ = std::unordered_map<std::string_view, std::uint32_t>();
+  slots_ = std::vector<std::uint32_t>();
+  firstNames_ = std::unordered_map<std::uint32_t, std::string_view>();
   std::vector<NameRun> runs;
   runs.reserve(entries_.size());
   // Names differ until a rename makes two entries meet.

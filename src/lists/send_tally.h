@@ -52,17 +52,25 @@ class SendTally {
   struct Entry {
     std::string_view name;  // into chunks_
     std::size_t count = 0;
+    std::uint32_t hash = 0;  // of the name first sent, as the table's slots are found
     bool dropped = false;
   };
   std::string_view Store(std::string_view text);
   std::size_t EntryOf(std::string_view name);
+  // The name an entry was first sent under: its key in the table.
+  std::string_view KeyOf(std::size_t index) const;
+  // Doubles the table's slots and places every entry again.
+  void GrowTable();
 
   bool keepsDays_;
   std::vector<Entry> entries_;
   // The days of each entry, in the order sent, a day once for each stretch of
   // it; empty when the tally keeps no days.
   std::vector<std::vector<DayCount>> days_;
-  std::unordered_map<std::string_view, std::uint32_t> entryOf_;  // by the name first sent
+  // The entries by the name first sent, open addressing: each slot holds an
+  // entry's index + 1 (0: free); at most half of them are taken.
+  std::vector<std::uint32_t> slots_;
+  std::unordered_map<std::uint32_t, std::string_view> firstNames_;  // of the entries renamed
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;

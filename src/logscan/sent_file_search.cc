@@ -2,6 +2,8 @@
 #include "logscan/sent_file_search.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 
 namespace taly {
@@ -20,11 +22,29 @@ bool BeginsWith(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// For each byte, the entries of RejectedExtensions whose second byte it is, one
+// bit an entry.
+constexpr std::array<std::uint32_t, 256> RejectedExtensionsBySecondByte() {
+  std::array<std::uint32_t, 256> entries{};
+  for (std::size_t k = 0; k < RejectedExtensions.size(); ++k) {
+    entries[static_cast<unsigned char>(RejectedExtensions[k][1])] |= std::uint32_t{1} << k;
+  }
+  return entries;
+}
+
+constexpr std::array<std::uint32_t, 256> kRejectedBySecondByte = RejectedExtensionsBySecondByte();
+static_assert(RejectedExtensions.size() <= 32, "one bit an entry");
+
 // An extension holds one dot, at its start, and so does every entry: it contains
-// an entry exactly when it begins with it.
+// an entry exactly when it begins with it. Only the entries that share its
+// second byte can begin it.
 bool IsRejectedExtension(std::string_view extension) {
-  return std::any_of(RejectedExtensions.begin(), RejectedExtensions.end(),
-                     [extension](std::string_view entry) { return BeginsWith(extension, entry); });
+  if (extension.size() < 2) return false;
+  for (std::uint32_t entries = kRejectedBySecondByte[static_cast<unsigned char>(extension[1])]; entries != 0;
+       entries &= entries - 1) {
+    if (BeginsWith(extension, RejectedExtensions[static_cast<std::size_t>(std::countr_zero(entries))])) return true;
+  }
+  return false;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -129,6 +129,31 @@ TEST(SentFileSearch, NameSplitAgreesWithThePlatformSplit) {
   }
 }
 
+// An extension is refused exactly when an entry of the table begins it: every
+// entry, each one lengthened and shortened, and their neighbours in the alphabet.
+TEST(SentFileSearch, AnExtensionIsRefusedWhenAnEntryBeginsIt) {
+  std::vector<std::string> extensions = {"", ".", ".zip", ".tic", "x"};
+  for (std::string_view entry : RejectedExtensions) {
+    std::string e(entry);
+    extensions.insert(extensions.end(), {e, e + "0", e + "zz", e.substr(0, e.size() - 1)});
+    for (char step : {-1, 1}) {
+      std::string neighbour = e;
+      neighbour[1] = static_cast<char>(neighbour[1] + step);
+      extensions.push_back(neighbour);
+    }
+  }
+  const platform::PathLimits host{255, 255, 255, 255};
+  int refused = 0;
+  for (const std::string& extension : extensions) {
+    bool expected = false;
+    for (std::string_view entry : RejectedExtensions) expected = expected || extension.rfind(entry, 0) == 0;
+    refused += expected ? 1 : 0;
+    NameVerdict verdict = JudgeSentName("c:\\files\\foo" + extension, StringList(), host);
+    EXPECT_EQ(verdict == NameVerdict::Refused, expected) << extension;
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST(SentFileSearch, DebugLineTellsWhereTheMatchBegins) {
   Settings settings;
   settings.MailerString.Append("DL-");

@@ -5,6 +5,7 @@
 #include "platform/directory_index_posix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -70,29 +72,32 @@ std::string FoldedName(std::string_view name) {
   return folded;
 }
 
-// A spelling found for a name in a host directory.
-struct FoundSpelling {
-  std::string hostDir;
-  std::string name;
-  std::string spelling;
-};
+// The key of a name's spelling among its case variants.
+std::string SpellingKey(const std::string& hostDir, const std::string& name) { return hostDir + '\0' + name; }
 
 struct DirectoryIndex {
   int scopes = 0;
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
   std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
+  std::unordered_set<std::string> trustedDirectories;            // host paths
+  // Directory keys found to be none of the listings held: each change the
+  // program makes there would otherwise look at the directory again (five
+  // times a replaced list). Forgotten whenever a listing is added.
+  std::unordered_set<std::string> notHeld;
   std::unordered_map<std::string, unsigned> missesByDirectory;    // host directory -> exact spellings missed
-  // By the folded name: a spelling depends only on the directory's entries that
-  // are case variants of the name, so a change to an entry forgets the spellings
-  // of its case variants only, in every directory (another spelling of the same
-  // directory included).
-  std::unordered_map<std::string, std::vector<FoundSpelling>> spellings;
+  // By the folded name, then by host directory, NUL, name: a spelling depends
+  // only on the directory's entries that are case variants of the name, so a
+  // change to an entry forgets the spellings of its case variants only, in every
+  // directory (another spelling of the same directory included).
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> spellings;
 
   void Clear() {
     byPath.clear();
     byIdentity.clear();
     hostDirectories.clear();
+    trustedDirectories.clear();
+    notHeld.clear();
     missesByDirectory.clear();
     spellings.clear();
   }
@@ -107,11 +112,13 @@ DirectoryIndex& Index() {
 DirectoryListing* HeldListing(const std::string& key) {
   DirectoryIndex& index = Index();
   if (auto found = index.byPath.find(key); found != index.byPath.end()) return found->second.get();
-  if (index.byIdentity.empty()) return nullptr;
+  if (index.byIdentity.empty() || index.notHeld.count(key) != 0) return nullptr;
   std::optional<Identity> identity = DirectoryIdentity(key);
-  if (!identity) return nullptr;
-  auto found = index.byIdentity.find(*identity);
-  if (found == index.byIdentity.end()) return nullptr;
+  auto found = identity ? index.byIdentity.find(*identity) : index.byIdentity.end();
+  if (found == index.byIdentity.end()) {
+    index.notHeld.insert(key);
+    return nullptr;
+  }
   index.byPath.emplace(key, found->second);
   return found->second.get();
 }
@@ -265,6 +272,14 @@ void NoteHostDirectory(const std::string& programDir, const std::string& hostDir
   if (DirectoryIndexInUse()) Index().hostDirectories[programDir] = hostDir;
 }
 
+bool KnownTrustedDirectory(const std::string& hostDir) {
+  return DirectoryIndexInUse() && Index().trustedDirectories.count(hostDir) != 0;
+}
+
+void NoteTrustedDirectory(const std::string& hostDir) {
+  if (DirectoryIndexInUse()) Index().trustedDirectories.insert(hostDir);
+}
+
 DirectoryListing* KnownListing(const std::string& hostDir) {
   if (!DirectoryIndexInUse()) return nullptr;
   auto found = Index().byPath.find(DirectoryKey(hostDir));
@@ -289,6 +304,7 @@ DirectoryListing* IndexedListing(const std::string& hostDir) {
   if (!identity || !listing->Read(key)) return nullptr;
   Index().byPath.emplace(key, listing);
   Index().byIdentity.emplace(*identity, listing);
+  Index().notHeld.clear();
   return listing.get();
 }
 
@@ -296,22 +312,12 @@ const std::string* KnownSpelling(const std::string& hostDir, const std::string& 
   if (!DirectoryIndexInUse()) return nullptr;
   auto variants = Index().spellings.find(FoldedName(name));
   if (variants == Index().spellings.end()) return nullptr;
-  for (const FoundSpelling& found : variants->second) {
-    if (found.name == name && found.hostDir == hostDir) return &found.spelling;
-  }
-  return nullptr;
+  auto found = variants->second.find(SpellingKey(hostDir, name));
+  return found == variants->second.end() ? nullptr : &found->second;
 }
 
 void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling) {
-  if (!DirectoryIndexInUse()) return;
-  std::vector<FoundSpelling>& variants = Index().spellings[FoldedName(name)];
-  for (FoundSpelling& found : variants) {
-    if (found.name == name && found.hostDir == hostDir) {
-      found.spelling = spelling;
-      return;
-    }
-  }
-  variants.push_back(FoundSpelling{.hostDir = hostDir, .name = name, .spelling = spelling});
+  if (DirectoryIndexInUse()) Index().spellings[FoldedName(name)][SpellingKey(hostDir, name)] = spelling;
 }
 
 namespace {
@@ -339,7 +345,7 @@ void NoteHostEntryRemoved(const std::string& hostPath) {
 }
 
 int IndexedMkstemp(char* pathTemplate) {
-  int fd = ::mkstemp(pathTemplate);
+  int fd = ::mkostemp(pathTemplate, O_CLOEXEC);
   if (fd >= 0) NoteHostEntryAdded(pathTemplate);
   return fd;
 }

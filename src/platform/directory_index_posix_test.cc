@@ -213,5 +213,26 @@ TEST(DirectoryIndex, AnotherSpellingOfADirectorySharesItsListing) {
   EXPECT_EQ(host, dir.path() + "/LINK/Files.bbs");
 }
 
+// A directory whose changes were made while the index held no listing of it is
+// read later under another spelling: the changes made after that reach it.
+TEST(DirectoryIndex, AChangeMadeAfterADirectoryIsReadReachesItsListingUnderAnySpelling) {
+  TempDriveC dir;
+  taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "old");
+  taly::testing::MakeHostDirs(dir / "OTHER");
+  std::filesystem::create_directory_symlink(dir / "AREA", dir / "LINK");
+  DirectoryIndexScope scope;
+  ASSERT_NE(IndexedListing(dir / "OTHER"), nullptr);
+  for (const char* name : {"FILES.BAK", "FILES.OLD"}) {
+    ASSERT_EQ(IndexedLink((dir / "AREA/FILES.BBS").c_str(), (dir / (std::string("AREA/") + name)).c_str()), 0);
+  }
+  DirectoryListing* link = IndexedListing(dir / "LINK");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Resolve("files.old"), "FILES.OLD");
+  ASSERT_EQ(IndexedUnlink((dir / "AREA/FILES.OLD").c_str()), 0);
+  ASSERT_EQ(IndexedLink((dir / "AREA/FILES.BBS").c_str(), (dir / "AREA/FILES.NEW").c_str()), 0);
+  EXPECT_EQ(link->Resolve("files.old"), "");
+  EXPECT_EQ(link->Resolve("files.new"), "FILES.NEW");
+}
+
 }  // namespace
 }  // namespace taly::platform

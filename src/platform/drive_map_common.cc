@@ -9,14 +9,14 @@ namespace {
 
 // The part of path after directory ("" for directory itself), or false when
 // path does not lie under it.
-bool Below(const std::string& path, const std::string& directory, char separator, std::string& rest) {
+bool Below(std::string_view path, std::string_view directory, char separator, std::string_view& rest) {
   if (directory.size() == 1 && directory[0] == separator) {
-    rest = path.substr(1);
+    rest = path.empty() ? path : path.substr(1);
     return !path.empty() && path[0] == separator;
   }
   if (path.compare(0, directory.size(), directory) != 0) return false;
   if (path.size() == directory.size()) {
-    rest.clear();
+    rest = std::string_view();
     return true;
   }
   if (path[directory.size()] != separator) return false;
@@ -24,11 +24,13 @@ bool Below(const std::string& path, const std::string& directory, char separator
   return true;
 }
 
-std::string ProgramPath(char letter, std::string rest) {
-  for (char& c : rest) {
-    if (c == '/') c = '\\';
+std::string ProgramPath(char letter, std::string_view rest) {
+  std::string path = std::string(1, letter) + ":\\";
+  path.append(rest);
+  for (std::size_t i = 3; i < path.size(); ++i) {
+    if (path[i] == '/') path[i] = '\\';
   }
-  return std::string(1, letter) + ":\\" + rest;
+  return path;
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ void DriveMap::MarkOverlaps() {
       if (&other == &drive) continue;
       for (const std::string& mine : drive.directories) {
         for (const std::string& theirs : other.directories) {
-          std::string rest;
+          std::string_view rest;
           if (Below(mine, theirs, kHostSeparator, rest) || Below(theirs, mine, kHostSeparator, rest))
             drive.overlaps = true;
         }
@@ -65,17 +67,19 @@ void DriveMap::MarkOverlaps() {
 
 bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {
   std::size_t longest = 0;
-  bool found = false;
+  const Drive* holder = nullptr;
+  std::string_view holderRest;
   for (const Drive& drive : drives_) {
     for (const std::string& directory : drive.directories) {
-      std::string rest;
-      if (!Below(host, directory, kHostSeparator, rest) || (found && directory.size() <= longest)) continue;
+      std::string_view rest;
+      if (!Below(host, directory, kHostSeparator, rest) || (holder != nullptr && directory.size() <= longest)) continue;
       longest = directory.size();
-      found = true;
-      programPath = ProgramPath(drive.letter, rest);
+      holder = &drive;
+      holderRest = rest;
     }
   }
-  return found;
+  if (holder != nullptr) programPath = ProgramPath(holder->letter, holderRest);
+  return holder != nullptr;
 }
 
 }  // namespace taly::platform

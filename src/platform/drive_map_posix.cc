@@ -22,6 +22,16 @@ std::string Lowered(std::string text) {
   return text;
 }
 
+// Appends a program path's part in lower case with host separators.
+void AppendHostForm(std::string& host, std::string_view part) {
+  std::size_t from = host.size();
+  host.append(part);
+  for (std::size_t i = from; i < host.size(); ++i) {
+    char c = host[i];
+    host[i] = c == '\\' ? '/' : static_cast<char>(FoldAscii(c));
+  }
+}
+
 std::string WithoutEndSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -59,10 +69,8 @@ DrivePlace DriveMap::Place(const std::string& name, std::string& programPath, st
     programPath = name;
     return DrivePlace::OnDrive;
   }
-  std::string host = Lowered(name.substr(lettered ? 2 : 0));
-  for (char& c : host) {
-    if (c == '\\') c = '/';
-  }
+  std::string_view rest = std::string_view(name).substr(lettered ? 2 : 0);
+  std::string host;
   if (lettered) {
     const Drive* drive = DriveOf(name[0]);
     if (drive == nullptr) {
@@ -75,9 +83,13 @@ DrivePlace DriveMap::Place(const std::string& name, std::string& programPath, st
       programPath = name;
       return DrivePlace::OnDrive;
     }
-    if (host.empty() || host[0] != '/') host.insert(0, "/");
-    host = drive->directories.front() + (drive->directories.front() == "/" ? host.substr(1) : host);
+    // The drive's directory, then the name's path below it.
+    const std::string& root = drive->directories.front();
+    host.reserve(root.size() + rest.size() + 1);
+    if (root != "/") host = root;
+    if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) host += '/';
   }
+  AppendHostForm(host, rest);
   if (PlaceHostPath(host, programPath)) return DrivePlace::OnDrive;
   reason = "it lies outside every mapped drive";
   return DrivePlace::OutsideDrives;

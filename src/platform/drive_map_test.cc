@@ -62,6 +62,41 @@ TEST(DriveMap, HostPathsBecomeTheirDrivesPaths) {
   }
 }
 
+// As under Wine, whose drive Z: is the root: every drive overlaps it, and each
+// name is placed on the drive with the longest directory that holds it.
+TEST(DriveMap, OnPosixHostsADriveOfTheRootHoldsWhatNoOtherDriveHolds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the root of a POSIX host";
+#endif
+  TempDir dir;
+  taly::testing::MakeHostDirs(dir / "bbs/cdrom");
+  ScopedEnv x("TALY_DRIVE_X", dir / "bbs");
+  ScopedEnv y("TALY_DRIVE_Y", dir / "bbs/cdrom");
+  ScopedEnv z("TALY_DRIVE_Z", "/");
+  ScopedEnv prefix("WINEPREFIX", dir / "no-wine");
+  DriveMap map;
+  std::string bbs = Lowered(dir / "bbs");
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"z:\\etc\\x.zip", "z:\\etc\\x.zip"},
+      {"z:" + bbs + "\\cdrom\\x.zip", "y:\\x.zip"},
+      {"x:\\cdrom\\x.zip", "y:\\x.zip"},
+      {"x:\\files\\x.zip", "x:\\files\\x.zip"},
+      {"x:files\\x.zip", "x:\\files\\x.zip"},
+      {"x:", "x:\\"},
+      {bbs + "\\x.zip", "x:\\x.zip"},
+      {"\\etc\\x.zip", "z:\\etc\\x.zip"},
+  };
+  for (const Case& c : cases) {
+    Placed placed = PlaceIn(map, c.name);
+    EXPECT_EQ(placed.place, DrivePlace::OnDrive) << c.name;
+    EXPECT_EQ(placed.path, c.expected) << c.name;
+  }
+}
+
 TEST(DriveMap, OnPosixHostsNamesOutsideTheDrivesAreToldApart) {
 #ifdef _WIN32
   GTEST_SKIP() << "every drive of the system is a drive of the program";

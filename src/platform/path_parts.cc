@@ -10,11 +10,14 @@ PathPartViews SplitPathViews(std::string_view name, const PathLimits& limits) {
     parts.drive = name.substr(0, 2);
     pos = 2;
   }
-  std::size_t lastSep = name.find_last_of("\\/");
-  std::size_t nameStart = pos;
-  if (lastSep != std::string_view::npos && lastSep >= pos) {
-    parts.directory = name.substr(pos, lastSep + 1 - pos);
-    nameStart = lastSep + 1;
+  // A byte loop from the end: find_last_of with a set compares each byte
+  // against the set through a call.
+  std::size_t nameStart = name.size();
+  while (nameStart > 0 && name[nameStart - 1] != '\\' && name[nameStart - 1] != '/') --nameStart;
+  if (nameStart > pos) {
+    parts.directory = name.substr(pos, nameStart - pos);
+  } else {
+    nameStart = pos;
   }
   std::size_t dot = name.find_last_of('.');
   if (dot != std::string_view::npos && dot >= nameStart) {

@@ -22,6 +22,9 @@ TEST(SplitPath, Table) {
       {"c:foo", "c:", "", "foo", ""},
       {"", "", "", "", ""},
       {".zip", "", "", "", ".zip"},
+      {"c:\\", "c:", "\\", "", ""},
+      {"\\:foo", "\\:", "", "foo", ""},  // a separator inside the drive part is no directory
+      {"a/b\\c", "", "a/b\\", "c", ""},
   };
   PathLimits host{255, 255, 255, 260};
   for (const Case& c : cases) {

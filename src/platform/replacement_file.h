@@ -144,6 +144,20 @@ class ReplacementFile {
   bool MakeDurable();
   // Keeps the old target (when there is one) under the backup path.
   bool KeepBackup(const std::string& backupPath);
+  // While one lives, the old backups that KeepBackup replaces are let go of
+  // in the background where the platform can: the blocks they held are given
+  // back to the file system (and the disk told of them) while the commit goes
+  // on. The names change as they would without it; its end waits for the rest.
+  class OldBackupRelease {
+   public:
+    OldBackupRelease();
+    ~OldBackupRelease();
+    OldBackupRelease(const OldBackupRelease&) = delete;
+    OldBackupRelease& operator=(const OldBackupRelease&) = delete;
+
+   private:
+    bool started_ = false;
+  };
   // Renames the temporary file over the target.
   bool PutInPlace();
   // Whether the target still holds what holdsWhatWasRead wants (true without one).

@@ -2,6 +2,7 @@
 // target of any symbolic link, the old owner and permission bits, fsync, a hard
 // link for the backup, rename, and an fsync of the directory.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/background_close_posix.h"
 #include "platform/errors.h"
 #include "platform/fault_injection.h"
 #include "platform/fd_write_posix.h"
@@ -33,11 +35,20 @@ bool WriteCopied(int fd, const char* data, std::size_t size) {
   return WriteAllToFd(fd, data, size);
 }
 
+// The id of this process, which names its temporary files: asked of the system
+// once, and once more in a child that fork makes.
+unsigned long ProcessId() {
+  static pid_t pid = 0;
+  static bool forgottenOnFork = ::pthread_atfork(nullptr, nullptr, [] { pid = 0; }) == 0;
+  if (pid == 0 || !forgottenOnFork) pid = ::getpid();
+  return static_cast<unsigned long>(pid);
+}
+
 // Creates a new file with a temporary name beside hostPath, named for it; gives
-// its descriptor, or -1 with the last error set.
+// its descriptor (closed on exec), or -1 with the last error set.
 int CreateBeside(const std::string& hostPath, std::string& tempHost) {
   std::string pattern =
-      HostDirectoryOf(hostPath) + "/" + TemporaryFileName(HostNameOf(hostPath), ::getpid(), "XXXXXX");
+      HostDirectoryOf(hostPath) + "/" + TemporaryFileName(HostNameOf(hostPath), ProcessId(), "XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = IndexedMkstemp(name.data());
@@ -45,7 +56,6 @@ int CreateBeside(const std::string& hostPath, std::string& tempHost) {
     SetLastErrorFromSystem(errno);
     return -1;
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   tempHost = name.data();
   return fd;
 }
@@ -80,9 +90,26 @@ bool CopyWhole(const std::string& from, const std::string& to) {
   return ok;
 }
 
+// Removes the old backup's name. Its blocks are freed at the last close of the
+// file, which on a file system mounted with discard waits for the disk (about
+// 0.17 ms for a list of 18 KB on ext4, the slowest step of a list's commit):
+// while a background close runs, a descriptor of the file (O_PATH, which
+// opens nothing for reading and follows no link) keeps it until that thread
+// closes it. The name is gone at once either way, and the file no longer
+// holds anything the sysop will be given back: the list itself still exists,
+// and a crash before the close leaves the file system to free it.
+void RemoveOldBackup(const std::string& backupHost) {
+  int held = -1;
+#ifdef O_PATH
+  if (ClosingInBackground()) held = ::open(backupHost.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#endif
+  IndexedUnlink(backupHost.c_str());
+  if (held >= 0) CloseInBackground(held);
+}
+
 // Keeps the current target under the backup name; the target itself stays.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
-  IndexedUnlink(backupHost.c_str());
+  RemoveOldBackup(backupHost);
   if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
   return CopyWhole(targetHost, backupHost);
 }
@@ -229,6 +256,12 @@ bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>& bat
     if (file->begun_ < first->begun_) first = file;
   }
   return platform::FlushFileSystemOf(static_cast<int>(first->handle_));
+}
+
+ReplacementFile::OldBackupRelease::OldBackupRelease() : started_(StartBackgroundClose()) {}
+
+ReplacementFile::OldBackupRelease::~OldBackupRelease() {
+  if (started_) FinishBackgroundClose();
 }
 
 bool ReplacementFile::TargetExists() const {

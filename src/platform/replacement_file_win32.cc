@@ -151,6 +151,10 @@ void ReplacementFile::StartWriteback() {}
 // The attributes are taken over at the move (MoveIntoPlace); Win32 keeps no owner.
 void ReplacementFile::TakeOverOwnerAndMode() {}
 
+// Each old backup is let go of as it is replaced.
+ReplacementFile::OldBackupRelease::OldBackupRelease() = default;
+ReplacementFile::OldBackupRelease::~OldBackupRelease() = default;
+
 // Windows has no flush of a whole volume that an ordinary user may ask for:
 // each file is synced by itself.
 std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(const std::vector<ReplacementFile*>&,

@@ -39,12 +39,15 @@ void ReplacementGroup::RefuseSecondMemberOfATarget(Member& member) {
 
 GroupCommitResult ReplacementGroup::Commit() {
   MakeOpenMembersDurable();
-  for (Member& member : members_) {
-    if (member.state == State::Durable) PutInPlace(member);
-  }
-  SyncDirectories();
-  for (Member& member : members_) {
-    if (member.state == State::Placed) member.file.CatchUpWithTheOldTarget();
+  {
+    ReplacementFile::OldBackupRelease release;
+    for (Member& member : members_) {
+      if (member.state == State::Durable) PutInPlace(member);
+    }
+    SyncDirectories();
+    for (Member& member : members_) {
+      if (member.state == State::Placed) member.file.CatchUpWithTheOldTarget();
+    }
   }
   std::vector<ReplacementFailure> failures = Failures();
   if (failures.empty()) return GroupCommitResult::AllReplaced;

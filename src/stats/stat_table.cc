@@ -3,6 +3,7 @@
 #include "stats/stat_table.h"
 
 #include <cerrno>
+#include <functional>
 #include <new>
 
 #include "lists/name_hash.h"
@@ -16,9 +17,16 @@
 namespace taly {
 namespace {
 
-StatEntry* Find(std::vector<StatEntry>& bucket, std::string_view name) {
-  for (StatEntry& entry : bucket)
-    if (entry.Name == name) return &entry;
+// A name's hash, kept beside each entry so that a bucket is searched without
+// looking at the names of the other entries.
+std::uint32_t HashOfName(std::string_view name) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+}
+
+StatEntry* Find(std::vector<StatEntry>& bucket, const std::vector<std::uint32_t>& hashes, std::string_view name,
+                std::uint32_t hash) {
+  for (std::size_t i = 0; i < bucket.size(); ++i)
+    if (hashes[i] == hash && bucket[i].Name == name) return &bucket[i];
   return nullptr;
 }
 
@@ -73,6 +81,7 @@ StatReadResult StatTable::LoadStatBytes(std::string_view bytes) {
   Release();
   damage_.clear();
   StatDecodeOutcome outcome = DecodeStatFile(bytes, [this](int bucket, StatEntry&& entry) {
+    hashes_[static_cast<std::size_t>(bucket)].push_back(HashOfName(entry.Name));
     buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry));
   });
   if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
@@ -102,17 +111,26 @@ void StatTable::SetTotal(std::string_view name, std::uint16_t total) {
 // name is too long for the file or there is no memory for it; the table is intact.
 StatEntry* StatTable::EntryDated(std::string_view name, std::uint32_t now) {
   if (name.size() >= kStatNameLimit) return nullptr;
-  std::vector<StatEntry>& bucket = buckets_[static_cast<std::size_t>(NameHash(name))];
-  if (StatEntry* entry = Find(bucket, name)) {
+  auto index = static_cast<std::size_t>(NameHash(name));
+  std::vector<StatEntry>& bucket = buckets_[index];
+  std::vector<std::uint32_t>& hashes = hashes_[index];
+  std::uint32_t hash = HashOfName(name);
+  if (StatEntry* entry = Find(bucket, hashes, name, hash)) {
     entry->LastTime = now;
     return entry;
   }
   try {
     StatEntry fresh{now, 0, std::string(name)};
-    if (bucket.size() < kBucketCapacity) return &bucket.emplace_back(std::move(fresh));
-    StatEntry& oldest = bucket[OldestIndex(bucket, now)];
-    oldest = std::move(fresh);
-    return &oldest;
+    if (bucket.size() < kBucketCapacity) {
+      hashes.reserve(kBucketCapacity);  // so that the hash goes in once the entry has
+      StatEntry& added = bucket.emplace_back(std::move(fresh));
+      hashes.push_back(hash);
+      return &added;
+    }
+    std::size_t replaced = OldestIndex(bucket, now);
+    bucket[replaced] = std::move(fresh);
+    hashes[replaced] = hash;
+    return &bucket[replaced];
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -148,6 +166,7 @@ bool StatTable::KeepCopyOfDamagedFile() {
 
 void StatTable::Release() {
   for (std::vector<StatEntry>& bucket : buckets_) std::vector<StatEntry>().swap(bucket);
+  for (std::vector<std::uint32_t>& hashes : hashes_) std::vector<std::uint32_t>().swap(hashes);
   damagedBytes_.reset();
 }
 

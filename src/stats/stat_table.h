@@ -85,6 +85,7 @@ class StatTable {
   void Release();
 
   std::array<std::vector<StatEntry>, kBuckets> buckets_;
+  std::array<std::vector<std::uint32_t>, kBuckets> hashes_;  // of each bucket's names, entry by entry
   std::string path_;
   std::string damagedCopy_;
   std::string damage_;
