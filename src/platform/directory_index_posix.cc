@@ -79,6 +79,8 @@ struct DirectoryIndex {
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
   std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
   std::unordered_map<std::string, unsigned> missesByDirectory;    // host directory -> exact spellings missed
+  // Host directories that no listing held, with the number of listings then.
+  std::unordered_map<std::string, std::size_t> unheldWhileListings;
   // By the folded name, then by host directory, NUL, name: a spelling depends
   // only on the directory's entries that are case variants of the name, so a
   // change to an entry forgets the spellings of its case variants only, in every
@@ -90,6 +92,7 @@ struct DirectoryIndex {
     byIdentity.clear();
     hostDirectories.clear();
     missesByDirectory.clear();
+    unheldWhileListings.clear();
     spellings.clear();
   }
 };
@@ -99,15 +102,21 @@ DirectoryIndex& Index() {
   return index;
 }
 
-// The listing that the index holds for the directory under any spelling.
+// The listing that the index holds for the directory under any spelling. A
+// directory looked up in vain by its identity is not looked up again until the
+// index holds more listings: the program never makes, renames or removes one.
 DirectoryListing* HeldListing(const std::string& key) {
   DirectoryIndex& index = Index();
   if (auto found = index.byPath.find(key); found != index.byPath.end()) return found->second.get();
   if (index.byIdentity.empty()) return nullptr;
+  auto unheld = index.unheldWhileListings.find(key);
+  if (unheld != index.unheldWhileListings.end() && unheld->second == index.byIdentity.size()) return nullptr;
   std::optional<Identity> identity = DirectoryIdentity(key);
-  if (!identity) return nullptr;
-  auto found = index.byIdentity.find(*identity);
-  if (found == index.byIdentity.end()) return nullptr;
+  auto found = identity ? index.byIdentity.find(*identity) : index.byIdentity.end();
+  if (found == index.byIdentity.end()) {
+    index.unheldWhileListings[key] = index.byIdentity.size();
+    return nullptr;
+  }
   index.byPath.emplace(key, found->second);
   return found->second.get();
 }

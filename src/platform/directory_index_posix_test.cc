@@ -213,5 +213,24 @@ TEST(DirectoryIndex, AnotherSpellingOfADirectorySharesItsListing) {
   EXPECT_EQ(host, dir.path() + "/LINK/Files.bbs");
 }
 
+// A directory changed while no listing of it was held, then read through another
+// spelling, still sees the changes made through the first one.
+TEST(DirectoryIndex, ADirectoryReadLaterThroughAnotherSpellingSeesLaterChanges) {
+  TempDriveC dir;
+  taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "list");
+  taly::testing::WriteHostFile(dir / "AREA/OLD.ZIP", "old");
+  taly::testing::WriteHostFile(dir / "OTHER/A.ZIP", "a");
+  std::filesystem::create_directory_symlink(dir / "AREA", dir / "LINK");
+  DirectoryIndexScope scope;
+  ASSERT_TRUE(FindFirstMatch("c:\\other\\*.zip"));  // the index holds a listing
+  ASSERT_TRUE(RemoveFile("c:\\area\\old.zip"));     // AREA is held by no listing
+  std::string host;
+  ASSERT_TRUE(ToHostPath("c:\\link\\none.zip", host));  // reads LINK, which is AREA
+  ASSERT_TRUE(RemoveFile("c:\\area\\files.bbs"));
+  ASSERT_TRUE(ToHostPath("c:\\link\\files.bbs", host));
+  EXPECT_EQ(host, dir.path() + "/LINK/files.bbs");
+  EXPECT_FALSE(FileExists("c:\\link\\files.bbs"));
+}
+
 }  // namespace
 }  // namespace taly::platform
