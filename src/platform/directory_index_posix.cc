@@ -5,6 +5,7 @@
 #include "platform/directory_index_posix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/ascii_case.h"
@@ -78,9 +80,12 @@ struct DirectoryIndex {
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
   std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
+  std::unordered_set<std::string> trustedDirectories;            // host paths
+  // Directory keys found to be none of the listings held: each change the
+  // program makes there would otherwise look at the directory again (five
+  // times a replaced list). Forgotten whenever a listing is added.
+  std::unordered_set<std::string> notHeld;
   std::unordered_map<std::string, unsigned> missesByDirectory;    // host directory -> exact spellings missed
-  // Host directories that no listing held, with the number of listings then.
-  std::unordered_map<std::string, std::size_t> unheldWhileListings;
   // By the folded name, then by host directory, NUL, name: a spelling depends
   // only on the directory's entries that are case variants of the name, so a
   // change to an entry forgets the spellings of its case variants only, in every
@@ -91,8 +96,9 @@ struct DirectoryIndex {
     byPath.clear();
     byIdentity.clear();
     hostDirectories.clear();
+    trustedDirectories.clear();
+    notHeld.clear();
     missesByDirectory.clear();
-    unheldWhileListings.clear();
     spellings.clear();
   }
 };
@@ -102,19 +108,15 @@ DirectoryIndex& Index() {
   return index;
 }
 
-// The listing that the index holds for the directory under any spelling. A
-// directory looked up in vain by its identity is not looked up again until the
-// index holds more listings: the program never makes, renames or removes one.
+// The listing that the index holds for the directory under any spelling.
 DirectoryListing* HeldListing(const std::string& key) {
   DirectoryIndex& index = Index();
   if (auto found = index.byPath.find(key); found != index.byPath.end()) return found->second.get();
-  if (index.byIdentity.empty()) return nullptr;
-  auto unheld = index.unheldWhileListings.find(key);
-  if (unheld != index.unheldWhileListings.end() && unheld->second == index.byIdentity.size()) return nullptr;
+  if (index.byIdentity.empty() || index.notHeld.count(key) != 0) return nullptr;
   std::optional<Identity> identity = DirectoryIdentity(key);
   auto found = identity ? index.byIdentity.find(*identity) : index.byIdentity.end();
   if (found == index.byIdentity.end()) {
-    index.unheldWhileListings[key] = index.byIdentity.size();
+    index.notHeld.insert(key);
     return nullptr;
   }
   index.byPath.emplace(key, found->second);
@@ -270,6 +272,14 @@ void NoteHostDirectory(const std::string& programDir, const std::string& hostDir
   if (DirectoryIndexInUse()) Index().hostDirectories[programDir] = hostDir;
 }
 
+bool KnownTrustedDirectory(const std::string& hostDir) {
+  return DirectoryIndexInUse() && Index().trustedDirectories.count(hostDir) != 0;
+}
+
+void NoteTrustedDirectory(const std::string& hostDir) {
+  if (DirectoryIndexInUse()) Index().trustedDirectories.insert(hostDir);
+}
+
 DirectoryListing* KnownListing(const std::string& hostDir) {
   if (!DirectoryIndexInUse()) return nullptr;
   auto found = Index().byPath.find(DirectoryKey(hostDir));
@@ -294,6 +304,7 @@ DirectoryListing* IndexedListing(const std::string& hostDir) {
   if (!identity || !listing->Read(key)) return nullptr;
   Index().byPath.emplace(key, listing);
   Index().byIdentity.emplace(*identity, listing);
+  Index().notHeld.clear();
   return listing.get();
 }
 
@@ -334,7 +345,7 @@ void NoteHostEntryRemoved(const std::string& hostPath) {
 }
 
 int IndexedMkstemp(char* pathTemplate) {
-  int fd = ::mkstemp(pathTemplate);
+  int fd = ::mkostemp(pathTemplate, O_CLOEXEC);
   if (fd >= 0) NoteHostEntryAdded(pathTemplate);
   return fd;
 }

@@ -80,6 +80,12 @@ const std::string* KnownHostDirectory(const std::string& programDir);
 // Keeps the host directory that a program directory path resolved to.
 void NoteHostDirectory(const std::string& programDir, const std::string& hostDir);
 
+// Whether a host directory on the way to a file to be replaced was found in this
+// run to be no symbolic link that FollowTrustedSymbolicLinks refuses; and the
+// note that it was.
+bool KnownTrustedDirectory(const std::string& hostDir);
+void NoteTrustedDirectory(const std::string& hostDir);
+
 // The spelling found earlier in this run for a name in a host directory, or null;
 // forgotten whenever the program makes, renames or removes a case variant of the
 // name in any directory.
@@ -95,7 +101,8 @@ void NoteHostEntryRemoved(const std::string& hostPath);
 void NoteHostEntryReplaced(const std::string& hostPath);
 
 // The system calls that make, rename or remove a directory entry, each followed by
-// its note when it succeeds; result and errno are the system call's.
+// its note when it succeeds; result and errno are the system call's. The file
+// that IndexedMkstemp makes is closed on exec.
 int IndexedMkstemp(char* pathTemplate);
 int IndexedRename(const char* from, const char* to);
 int IndexedUnlink(const char* path);

@@ -213,23 +213,25 @@ TEST(DirectoryIndex, AnotherSpellingOfADirectorySharesItsListing) {
   EXPECT_EQ(host, dir.path() + "/LINK/Files.bbs");
 }
 
-// A directory changed while no listing of it was held, then read through another
-// spelling, still sees the changes made through the first one.
-TEST(DirectoryIndex, ADirectoryReadLaterThroughAnotherSpellingSeesLaterChanges) {
+// A directory whose changes were made while the index held no listing of it is
+// read later under another spelling: the changes made after that reach it.
+TEST(DirectoryIndex, AChangeMadeAfterADirectoryIsReadReachesItsListingUnderAnySpelling) {
   TempDriveC dir;
-  taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "list");
-  taly::testing::WriteHostFile(dir / "AREA/OLD.ZIP", "old");
-  taly::testing::WriteHostFile(dir / "OTHER/A.ZIP", "a");
+  taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "old");
+  taly::testing::MakeHostDirs(dir / "OTHER");
   std::filesystem::create_directory_symlink(dir / "AREA", dir / "LINK");
   DirectoryIndexScope scope;
-  ASSERT_TRUE(FindFirstMatch("c:\\other\\*.zip"));  // the index holds a listing
-  ASSERT_TRUE(RemoveFile("c:\\area\\old.zip"));     // AREA is held by no listing
-  std::string host;
-  ASSERT_TRUE(ToHostPath("c:\\link\\none.zip", host));  // reads LINK, which is AREA
-  ASSERT_TRUE(RemoveFile("c:\\area\\files.bbs"));
-  ASSERT_TRUE(ToHostPath("c:\\link\\files.bbs", host));
-  EXPECT_EQ(host, dir.path() + "/LINK/files.bbs");
-  EXPECT_FALSE(FileExists("c:\\link\\files.bbs"));
+  ASSERT_NE(IndexedListing(dir / "OTHER"), nullptr);
+  for (const char* name : {"FILES.BAK", "FILES.OLD"}) {
+    ASSERT_EQ(IndexedLink((dir / "AREA/FILES.BBS").c_str(), (dir / (std::string("AREA/") + name)).c_str()), 0);
+  }
+  DirectoryListing* link = IndexedListing(dir / "LINK");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Resolve("files.old"), "FILES.OLD");
+  ASSERT_EQ(IndexedUnlink((dir / "AREA/FILES.OLD").c_str()), 0);
+  ASSERT_EQ(IndexedLink((dir / "AREA/FILES.BBS").c_str(), (dir / "AREA/FILES.NEW").c_str()), 0);
+  EXPECT_EQ(link->Resolve("files.old"), "");
+  EXPECT_EQ(link->Resolve("files.new"), "FILES.NEW");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/directory_index_posix.h"
 #include "platform/errors.h"
 
 namespace taly::platform {
@@ -47,15 +48,36 @@ std::string UntrustedLink(const std::vector<std::string>& links, uid_t fileOwner
   return std::string();
 }
 
+enum class DirectoryTrust { Trusted, Untrusted, Unknown };
+
+// Whether the directory is a symbolic link whose owner is neither root nor the
+// owner of the directory it leads to (Untrusted); Unknown when it cannot be
+// looked at, which passes as well (the use of the path then fails by itself).
+DirectoryTrust TrustOf(const std::string& directory) {
+  struct stat link;
+  if (::lstat(directory.c_str(), &link) != 0) return DirectoryTrust::Unknown;
+  if (!S_ISLNK(link.st_mode) || link.st_uid == 0) return DirectoryTrust::Trusted;
+  struct stat target;
+  if (::stat(directory.c_str(), &target) != 0 || target.st_uid != link.st_uid) return DirectoryTrust::Untrusted;
+  return DirectoryTrust::Trusted;
+}
+
 // The first directory on path that is a symbolic link whose owner is neither
-// root nor the owner of the directory it leads to, or empty.
+// root nor the owner of the directory it leads to, or empty. A directory found
+// trusted is looked at once a run (KnownTrustedDirectory): the lists of a run
+// share all but the last of their directories, which were looked at 5 to 10
+// times a list. Its check and the use of the path were never one step: the
+// group renames its first file over its target after it has written all the
+// others, and a directory that another program turns into a link in between
+// escapes the check as much with the note as without it. What the check
+// stops, a link laid before the run, it stops all the same.
 std::string UntrustedDirectoryLink(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string directory = path.substr(0, slash);
-    struct stat link;
-    if (::lstat(directory.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid == 0) continue;
-    struct stat target;
-    if (::stat(directory.c_str(), &target) != 0 || target.st_uid != link.st_uid) return directory;
+    if (KnownTrustedDirectory(directory)) continue;
+    DirectoryTrust trust = TrustOf(directory);
+    if (trust == DirectoryTrust::Untrusted) return directory;
+    if (trust == DirectoryTrust::Trusted) NoteTrustedDirectory(directory);
   }
   return std::string();
 }
@@ -64,6 +86,7 @@ std::string UntrustedDirectoryLink(const std::string& path) {
 std::string UntrustedDirectoryLinkOf(const std::string& named, const std::vector<std::string>& links,
                                      const std::string& final) {
   for (const std::string* path : {&named, &final}) {
+    if (path == &final && final == named) break;
     std::string untrusted = UntrustedDirectoryLink(*path);
     if (!untrusted.empty()) return untrusted;
   }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "platform/directory_index.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_file_test_support.h"
 #include "platform/replacement_leftovers.h"
@@ -241,6 +242,34 @@ TEST(ReplacementBehindLinks, ADirectoryLinkOfAnotherUserThanItsDirectorysOwnerIs
         << c.what;
     EXPECT_EQ(HostDirectoryNames(dir / "etc"), std::vector<std::string>{"files.bbs"}) << c.what << ": no backup";
   }
+}
+
+// A run looks at each directory on the way to its lists once; what it notes is
+// only a directory found trusted: a link of another user is refused each time,
+// also after its siblings were found trusted, and a directory that did not
+// exist when a list was first replaced is looked at when it is met again.
+TEST(ReplacementBehindLinks, ARunRefusesAnUntrustedDirectoryLinkEachTimeItMeetsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can lay links of other users";
+  constexpr uid_t kBbsUser = 4321;
+  TempDriveC dir;
+  DirectoryIndexScope run;
+  WriteHostFile(dir / "ok/files.bbs", kOld);
+  WriteHostFile(dir / "etc/files.bbs", kOld);
+  std::filesystem::create_symlink(dir / "etc", dir / "area");
+  ASSERT_EQ(::lchown((dir / "area").c_str(), kBbsUser, 0), 0);
+  auto replace = [](const std::string& list) {
+    ReplacementFile file;
+    return file.Begin(list) && WriteInPieces(file, kNew) && file.Commit();
+  };
+  EXPECT_TRUE(replace("c:\\ok\\files.bbs"));
+  EXPECT_FALSE(replace("c:\\area\\files.bbs"));
+  EXPECT_FALSE(replace("c:\\area\\files.bbs"));
+  EXPECT_FALSE(replace("c:\\later\\files.bbs"));
+  std::filesystem::create_symlink(dir / "etc", dir / "later");
+  ASSERT_EQ(::lchown((dir / "later").c_str(), kBbsUser, 0), 0);
+  EXPECT_FALSE(replace("c:\\later\\files.bbs"));
+  EXPECT_EQ(ReadHostFile(dir / "etc/files.bbs"), kOld);
+  EXPECT_EQ(ReadHostFile(dir / "ok/files.bbs"), kNew);
 }
 
 // A run as root gives its temporary file the list's owner before the rename; a

@@ -2,6 +2,7 @@
 // target of any symbolic link, the old owner and permission bits, fsync, a hard
 // link for the backup, rename, and an fsync of the directory.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,11 +35,20 @@ bool WriteCopied(int fd, const char* data, std::size_t size) {
   return WriteAllToFd(fd, data, size);
 }
 
+// The id of this process, which names its temporary files: asked of the system
+// once, and once more in a child that fork makes.
+unsigned long ProcessId() {
+  static pid_t pid = 0;
+  static bool forgottenOnFork = ::pthread_atfork(nullptr, nullptr, [] { pid = 0; }) == 0;
+  if (pid == 0 || !forgottenOnFork) pid = ::getpid();
+  return static_cast<unsigned long>(pid);
+}
+
 // Creates a new file with a temporary name beside hostPath, named for it; gives
-// its descriptor, or -1 with the last error set.
+// its descriptor (closed on exec), or -1 with the last error set.
 int CreateBeside(const std::string& hostPath, std::string& tempHost) {
   std::string pattern =
-      HostDirectoryOf(hostPath) + "/" + TemporaryFileName(HostNameOf(hostPath), ::getpid(), "XXXXXX");
+      HostDirectoryOf(hostPath) + "/" + TemporaryFileName(HostNameOf(hostPath), ProcessId(), "XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = IndexedMkstemp(name.data());
@@ -46,7 +56,6 @@ int CreateBeside(const std::string& hostPath, std::string& tempHost) {
     SetLastErrorFromSystem(errno);
     return -1;
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   tempHost = name.data();
   return fd;
 }
