@@ -82,8 +82,10 @@ class ReplacementFile {
   void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
   // Gives the look right before the rename a string to read the target into:
   // its room, not its bytes, so that a target of many megabytes is not read
-  // into memory that must first be made (the new content, once written, lends its own).
-  void LendRoomForTheLook(std::string room) { room_ = std::move(room); }
+  // into memory that must first be made (the new content, once written, lends
+  // its own). Room lent while written bytes wait in the buffer of the writes
+  // is let go at once: the look reads into that buffer.
+  void LendRoomForTheLook(std::string room);
   // After a commit: whether the look right before the rename found bytes that
   // another program had appended to what was read, kept behind the new content.
   bool KeptAppends() const { return keptAppends_; }

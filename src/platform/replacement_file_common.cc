@@ -143,10 +143,17 @@ bool ReplacementFile::PutInPlace() {
   return true;
 }
 
-// A target that cannot be read counts as changed: the caller's next read says why.
+void ReplacementFile::LendRoomForTheLook(std::string room) {
+  if (pending_.empty()) room_ = std::move(room);
+}
+
+// A target that cannot be read counts as changed: the caller's next read says
+// why. The look reads into the larger of the room lent and the buffer of the
+// writes, empty by now, and lets it go.
 bool ReplacementFile::TargetHoldsWhatWasRead() {
   if (!holdsWhatWasRead_) return true;
-  std::string bytes = std::exchange(room_, std::string());
+  std::string& room = room_.capacity() >= pending_.capacity() ? room_ : pending_;
+  std::string bytes = std::exchange(room, std::string());
   OpenResult read = ReadWholeFile(target_, Share::DenyNone, bytes);
   if (read == OpenResult::Failed) return false;
   if (read == OpenResult::Missing) bytes.clear();  // what the room held is no target's

@@ -135,19 +135,23 @@ TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
       EXPECT_EQ(HostDirectoryNames(dir.path()), (std::vector<std::string>{"list.bak", "list.bbs"})) << c.what;
     }
   }
-  // A target that is gone is no target, whatever the room held.
-  for (bool lent : {false, true}) {
-    const std::string name = lent ? "gone2.bbs" : "gone1.bbs";
-    ReplacementFile file;
-    ASSERT_TRUE(file.Begin("c:\\" + name));
-    ASSERT_TRUE(file.Write(kNew));
-    if (lent) file.LendRoomForTheLook(kOld);
-    file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
-      if (exists || !bytes.empty()) return std::nullopt;
-      return 0;
-    });
-    EXPECT_TRUE(file.Commit()) << lent;
-    EXPECT_EQ(ReadHostFile(dir / name), kNew) << lent;
+  // A target that is gone is no target, whatever the room or the buffer of
+  // the writes held (a big new content is written past that buffer).
+  const std::string big(1 << 17, 'n');
+  for (const std::string* content : {&kNew, &big}) {
+    for (bool lent : {false, true}) {
+      const std::string name = std::string(lent ? "lent" : "none") + (content == &big ? "b" : "s") + ".bbs";
+      ReplacementFile file;
+      ASSERT_TRUE(file.Begin("c:\\" + name));
+      ASSERT_TRUE(file.Write(*content));
+      if (lent) file.LendRoomForTheLook(std::string(1000, 'x'));
+      file.ReplaceOnlyIf([](bool exists, std::string_view bytes) -> std::optional<std::size_t> {
+        if (exists || !bytes.empty()) return std::nullopt;
+        return 0;
+      });
+      EXPECT_TRUE(file.Commit()) << name;
+      EXPECT_EQ(ReadHostFile(dir / name), *content) << name;
+    }
   }
 }
 
