@@ -149,19 +149,24 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
   tally.located = static_cast<std::int8_t>(located);
   if (located == kNoArea) return tally;
-  tally.entry = parts.base + location.Extension;
+  std::string entry = parts.base + location.Extension;
+  tally.entryAt = static_cast<std::uint32_t>(entryNames_.size());
+  tally.entrySize = static_cast<std::uint16_t>(entry.size());
+  entryNames_.append(entry);
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
-  CounterJob job{tally.entry, IsDatelistType(location.ListType), count};
+  CounterJob job{entry, IsDatelistType(location.ListType), count};
   bool history = run_.settings.History.has_value();
   std::string lowered = keepsStatistics_ || history ? ToLowerAscii(location.StatName) : std::string();
-  JournalTally raise{.entryName = tally.entry,
+  JournalTally raise{.entryName = std::move(entry),
                      .listType = location.ListType,
                      .count = count,
                      .statName = keepsStatistics_ ? lowered : std::string(),
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
-  tally.slot = AddRaise(location.FilesBbsPath, job, std::move(raise));
+  RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise);
+  tally.list = static_cast<std::uint32_t>(slot.list);
+  tally.job = static_cast<std::uint32_t>(slot.job);
   return tally;
 }
 
@@ -220,18 +225,18 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
                            std::vector<bool>& listReported) const {
   if (tally.located == kNoArea) return ReportNoArea(run_, std::string(tally.name), console);
   ReportFallback(run_, tally.located, tally.name);
-  const JobOutcome& outcome = lists_.Outcome(tally.slot);
-  const std::string& entry = tally.entry;
+  const JobOutcome& outcome = lists_.Outcome(RunListUpdates::Slot{tally.list, tally.job});
+  const std::string entry = EntryOf(tally);
   const std::string& listPath = spellings_[tally.listSpelling];
   const char* path = listPath.c_str();
   unsigned count = tally.count;
-  const ListUpdate& update = lists_.Lists()[tally.slot.list];
+  const ListUpdate& update = lists_.Lists()[tally.list];
   const PartReport* pending = Counts(outcome) ? commit.ListPending(update.listPath) : nullptr;
-  bool firstOfList = !listReported[tally.slot.list];
+  bool firstOfList = !listReported[tally.list];
   if (pending != nullptr) {
     run_.trouble.skippedList = true;
     run_.trouble.leftPending = true;
-    listReported[tally.slot.list] = true;
+    listReported[tally.list] = true;
     if (firstOfList) {
       console.append(Format("  Couldn't write %s (%s), skipped until the next run!\n", path,
                             HostAndReason(listPath, pending->reason).c_str()));
@@ -246,7 +251,7 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
     case kBackupNotOpened:
     case kListNotCreated:
       run_.trouble.skippedList = true;
-      listReported[tally.slot.list] = true;
+      listReported[tally.list] = true;
       if (firstOfList) {
         console.append(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(listPath).c_str()) +
                        FailedFileLine(listPath, update.failureReason));

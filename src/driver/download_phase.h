@@ -41,11 +41,13 @@ class DownloadPhase {
   // One run of equal names (or one step of a run longer than a tally holds):
   // what its lines need, and no more, since a run may tally a million names.
   struct Tally {
-    std::string_view name;       // into the download list
-    std::string entry;           // the entry's name in its list, with a list located
-    RunListUpdates::Slot slot;   // with a list located
-    std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
+    std::string_view name;           // into the download list
+    std::uint32_t entryAt = 0;       // the entry's name in its list, in entryNames_, with a list located
+    std::uint16_t entrySize = 0;
     std::uint16_t count = 0;
+    std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
+    std::uint32_t job = 0;
+    std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
     std::int8_t located = 0;
   };
 
@@ -61,6 +63,8 @@ class DownloadPhase {
   // Hands the list of that index to the commit with the raises that change it,
   // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);
+  // The entry name of a tally with a list located.
+  std::string EntryOf(const Tally& tally) const { return entryNames_.substr(tally.entryAt, tally.entrySize); }
   // Writes the lines of a tally, its console line onto console.
   // listReported marks the lists whose failure has its console line already:
   // one line a list, however many of its raises it stopped.
@@ -75,6 +79,7 @@ class DownloadPhase {
   std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
+  std::string entryNames_;  // the entry names of the tallies, one behind the other
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
   std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last

@@ -16,4 +16,9 @@ std::string ProgramPath(const char* argv0);
 // Waits one second.
 void SleepOneSecond();
 
+// Has the memory allocator hand large blocks (from 128 KiB) back to the system
+// as soon as they are freed, rather than raising that size as blocks are freed
+// and keeping them: a run's peak memory is then what it holds at once.
+void KeepPeakMemoryLow();
+
 }  // namespace taly::platform

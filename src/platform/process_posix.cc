@@ -1,5 +1,8 @@
 // Environment, program path and pause of the POSIX builds.
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <vector>
@@ -22,5 +25,14 @@ std::string ProgramPath(const char* argv0) {
 }
 
 void SleepOneSecond() { ::sleep(1); }
+
+// glibc raises its mapping threshold to the size of each large block freed (up
+// to 32 MiB), and later blocks below it come from the heap, whose freed parts
+// stay with the process: a run of a million names ended 15% above what it held.
+void KeepPeakMemoryLow() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 }  // namespace taly::platform

@@ -31,4 +31,7 @@ std::string ProgramPath(const char* argv0) {
 
 void SleepOneSecond() { ::Sleep(1000); }
 
+// The Windows heap gives large blocks back by itself.
+void KeepPeakMemoryLow() {}
+
 }  // namespace taly::platform
