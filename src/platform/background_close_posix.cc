@@ -16,25 +16,50 @@ namespace {
 
 constexpr std::size_t kMostPending = 64;
 
+// Each side is woken only when it waits: the worker for a descriptor, the
+// caller for room, once the worker has closed half of what was pending.
 struct BackgroundClose {
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable work;
+  std::condition_variable room;
   std::deque<int> pending;
+  bool workerWaits = false;
+  bool callerWaits = false;
   bool ending = false;
   std::thread worker;
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      changed.wait(lock, [this] { return ending || !pending.empty(); });
+      workerWaits = true;
+      work.wait(lock, [this] { return ending || !pending.empty(); });
+      workerWaits = false;
       if (pending.empty()) return;
       int fd = pending.front();
       pending.pop_front();
-      changed.notify_all();
+      if (callerWaits && pending.size() <= kMostPending / 2) room.notify_one();
       lock.unlock();
       ::close(fd);
       lock.lock();
     }
+  }
+
+  void Hand(int fd) {
+    std::unique_lock<std::mutex> lock(mutex);
+    callerWaits = true;
+    room.wait(lock, [this] { return pending.size() < kMostPending; });
+    callerWaits = false;
+    pending.push_back(fd);
+    if (workerWaits) work.notify_one();
+  }
+
+  void End() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ending = true;
+    }
+    work.notify_one();
+    worker.join();
   }
 };
 
@@ -60,26 +85,16 @@ bool StartBackgroundClose() {
 bool ClosingInBackground() { return Running() != nullptr; }
 
 void CloseInBackground(int fd) {
-  BackgroundClose* closer = Running().get();
-  if (closer == nullptr) {
+  if (BackgroundClose* closer = Running().get()) {
+    closer->Hand(fd);
+  } else {
     ::close(fd);
-    return;
   }
-  std::unique_lock<std::mutex> lock(closer->mutex);
-  closer->changed.wait(lock, [closer] { return closer->pending.size() < kMostPending; });
-  closer->pending.push_back(fd);
-  closer->changed.notify_all();
 }
 
 void FinishBackgroundClose() {
   std::unique_ptr<BackgroundClose> closer = std::move(Running());
-  if (!closer) return;
-  {
-    std::lock_guard<std::mutex> lock(closer->mutex);
-    closer->ending = true;
-  }
-  closer->changed.notify_all();
-  closer->worker.join();
+  if (closer) closer->End();
 }
 
 }  // namespace taly::platform

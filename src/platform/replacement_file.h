@@ -131,15 +131,16 @@ class ReplacementFile {
   // (replacement_file_common.cc).
   // Writes what is still buffered.
   bool FinishWrites();
-  // Gives the file what it keeps of the old target (owner and mode), then asks
-  // the system to start writing it out, without waiting.
-  void PrepareToSync();
   // Makes durable together, with one flush of their file system, the files
-  // (prepared to sync) that lie on a file system with least or more of them,
+  // (given what they keep of the old target by TakeOverOwnerAndMode) that lie
+  // on a file system with least or more of them,
   // where the platform's flush reports each file's write errors and is as
   // durable as a sync of each; the others are left to MakeDurable. A batch
   // whose flush fails is left to it as well.
   static void SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least);
+  // Asks the system to start writing the file out, without waiting, unless
+  // SyncTogether made it durable already.
+  void StartWritebackUnlessFlushed();
   // Waits until the file's data is on disk, unless SyncTogether did, and closes it.
   bool MakeDurable();
   // Keeps the old target (when there is one) under the backup path.

@@ -93,9 +93,8 @@ bool ReplacementFile::WriteAfterFaultPoint(std::string_view bytes) {
 
 bool ReplacementFile::FinishWrites() { return FlushPending(); }
 
-void ReplacementFile::PrepareToSync() {
-  TakeOverOwnerAndMode();
-  StartWriteback();
+void ReplacementFile::StartWritebackUnlessFlushed() {
+  if (!flushedWithItsFileSystem_) StartWriteback();
 }
 
 // A flush that fails leaves its batch to MakeDurable, which syncs each file by

@@ -98,10 +98,11 @@ void ReplacementGroup::MakeOpenMembersDurable() {
   std::vector<ReplacementFile*> open;
   for (std::size_t i = firstOpen_; i < end; ++i) {
     if (members_[i].state != State::Open) continue;
-    members_[i].file.PrepareToSync();
+    members_[i].file.TakeOverOwnerAndMode();
     open.push_back(&members_[i].file);
   }
   ReplacementFile::SyncTogether(open, kLeastFlushedTogether);
+  for (ReplacementFile* file : open) file->StartWritebackUnlessFlushed();
   for (std::size_t i = firstOpen_; i < end; ++i) {
     Member& member = members_[i];
     if (member.state != State::Open) continue;
