@@ -184,7 +184,7 @@ std::uint32_t DownloadPhase::SpellingNumber(const std::string& listPath) {
 void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   ListUpdate& update = lists_.Lists()[index];
   if (!update.readyToCommit) return;
-  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
+  JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
   list.tallies.ReserveBytes(raises_[index].Bytes().size());
   std::size_t job = 0;
