@@ -184,18 +184,24 @@ std::uint32_t DownloadPhase::SpellingNumber(const std::string& listPath) {
 void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   ListUpdate& update = lists_.Lists()[index];
   if (!update.readyToCommit) return;
-  JournalList list{update.listPath, update.backupPath, update.read, FingerprintOf(update.newBytes), {},
+  JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
   list.tallies.ReserveBytes(raises_[index].Bytes().size());
   std::size_t job = 0;
-  for (JournalTally raise : raises_[index]) {
+  const JournalTallies& raises = raises_[index];
+  for (auto at = raises.begin(); at != raises.end(); ++at) {
     const JobOutcome& outcome = update.outcomes[job++];
     if (!Counts(outcome)) continue;
+    if (outcome.entryPath.empty()) {
+      list.tallies.CopyRaise(at);
+      continue;
+    }
     // An entry that names its file by a path counts it there, as the
     // initialisation seeds it: one file, one statistics name, in the
     // statistics and in the history alike.
-    if (!outcome.entryPath.empty() && !raise.statName.empty()) raise.statName = outcome.entryPath;
-    if (!outcome.entryPath.empty() && !raise.historyName.empty()) raise.historyName = outcome.entryPath;
+    JournalTally raise = *at;
+    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
+    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
     list.tallies.push_back(raise);
   }
   // The jobs and their raises are spent: only the outcomes are reported.

@@ -410,6 +410,13 @@ JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
   return *this;
 }
 
+void JournalTallies::CopyRaise(const Iterator& at) {
+  Iterator next = at;
+  ++next;
+  bytes_.append(at.bytes_.substr(at.offset_, next.offset_ - at.offset_));
+  ++count_;
+}
+
 JournalTallies::JournalTallies(std::initializer_list<JournalTally> tallies) {
   for (const JournalTally& tally : tallies) push_back(tally);
 }

@@ -141,6 +141,7 @@ class JournalTallies {
     bool operator==(const Iterator& other) const { return offset_ == other.offset_; }
 
    private:
+    friend class JournalTallies;
     std::string_view bytes_;
     std::size_t offset_ = 0;
   };
@@ -152,6 +153,8 @@ class JournalTallies {
 
   // Adds a raise behind the others.
   void push_back(const JournalTally& tally);
+  // Adds the raise that at stands on (in other tallies) behind the others, its bytes as they are.
+  void CopyRaise(const Iterator& at);
   // Makes room for bytes of raises without growing again.
   void ReserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
   std::size_t size() const { return count_; }

@@ -104,6 +104,9 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   EXPECT_EQ(held.size(), raises.size());
   EXPECT_EQ(std::vector<JournalTally>(held.begin(), held.end()), raises);
   EXPECT_EQ(held, JournalTallies(raises));
+  JournalTallies copied;
+  for (auto at = held.begin(); at != held.end(); ++at) copied.CopyRaise(at);
+  EXPECT_EQ(copied, held);
   EXPECT_TRUE(JournalTallies().empty());
   EXPECT_EQ(JournalTallies().begin(), JournalTallies().end());
 }
