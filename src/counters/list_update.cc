@@ -135,9 +135,9 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
     std::string bytes;
     CounterUpdateResult read = ReadListForUpdate(update.listPath, bytes);
     if (read != kCounterUpdated) return FailAll(update, read);
-    update.read = FingerprintOf(bytes);
     update.backupPath = BackupPathOf(update.listPath);
     update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);
+    FingerprintsOf(bytes, update.newBytes, update.read, update.made);
     update.proof = LineProofOf(bytes, update.newBytes);
     update.readyToCommit = true;
   } catch (const std::bad_alloc&) {

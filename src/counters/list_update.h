@@ -26,6 +26,7 @@ struct ListUpdate {
   std::vector<CounterJob> jobs;        // in run order
   std::string newBytes;                // set by ComputeListUpdate when the list was read
   Fingerprint read;                    // the list as ComputeListUpdate read it
+  Fingerprint made;                    // newBytes, once set
   std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newBytes
   std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete

@@ -41,17 +41,31 @@ std::uint64_t MixWord(std::uint64_t state, std::uint64_t word) {
   return state ^ (state >> 29);
 }
 
-}  // namespace
-
-std::uint64_t WordHash64(std::string_view bytes) {
-  std::uint64_t state = kFnvOffsetBasis;
-  std::size_t i = 0;
+// WordHash64 of bytes whose words before offset i are already mixed into state.
+std::uint64_t FinishWordHash(std::string_view bytes, std::size_t i, std::uint64_t state) {
   for (; i + 8 <= bytes.size(); i += 8) state = MixWord(state, WholeLittleEndianWord(bytes.data() + i));
   state = MixWord(state, LittleEndianWord(bytes.data() + i, bytes.size() - i));
   return MixWord(state, bytes.size());
 }
 
+}  // namespace
+
+std::uint64_t WordHash64(std::string_view bytes) { return FinishWordHash(bytes, 0, kFnvOffsetBasis); }
+
 Fingerprint FingerprintOf(std::string_view bytes) { return Fingerprint{true, bytes.size(), WordHash64(bytes)}; }
+
+// Each hash is a chain of dependent multiplications: two chains in one loop
+// keep the processor busy where one leaves it waiting.
+void FingerprintsOf(std::string_view first, std::string_view second, Fingerprint& ofFirst, Fingerprint& ofSecond) {
+  std::uint64_t a = kFnvOffsetBasis, b = kFnvOffsetBasis;
+  std::size_t i = 0;
+  for (; i + 8 <= first.size() && i + 8 <= second.size(); i += 8) {
+    a = MixWord(a, WholeLittleEndianWord(first.data() + i));
+    b = MixWord(b, WholeLittleEndianWord(second.data() + i));
+  }
+  ofFirst = Fingerprint{true, first.size(), FinishWordHash(first, i, a)};
+  ofSecond = Fingerprint{true, second.size(), FinishWordHash(second, i, b)};
+}
 
 std::optional<std::size_t> LengthAsRead(const Fingerprint& asRead, bool appendsKept, bool exists,
                                         std::string_view bytes) {

@@ -34,6 +34,11 @@ std::uint64_t WordHash64(std::string_view bytes);
 // The fingerprint of a file that holds bytes (its hash is WordHash64).
 Fingerprint FingerprintOf(std::string_view bytes);
 
+// The fingerprints of two files at once, each as FingerprintOf gives it: the
+// two hashes go word by word side by side, so that two lists of megabytes
+// (a list as read and its new bytes) cost about what one does.
+void FingerprintsOf(std::string_view first, std::string_view second, Fingerprint& ofFirst, Fingerprint& ofSecond);
+
 // The fingerprint of no file.
 inline constexpr Fingerprint kNoFile{};
 

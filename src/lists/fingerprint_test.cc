@@ -43,6 +43,23 @@ TEST(Fingerprint, WordHashSeesEveryByte) {
   EXPECT_EQ(WordHash64("the same bytes"), WordHash64(std::string("the same bytes")));
 }
 
+// Two fingerprints made side by side are each the one made alone, whichever
+// of the two is longer and wherever its last word ends.
+TEST(Fingerprint, TwoAtOnceAreEachAsAlone) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += static_cast<char>('A' + i * 7 % 61);
+  for (std::size_t n = 0; n <= text.size(); n += 3) {
+    for (std::size_t m : {std::size_t{0}, std::size_t{5}, n, n + 1, text.size()}) {
+      std::string_view first = std::string_view(text).substr(0, n);
+      std::string_view second = std::string_view(text).substr(text.size() - std::min(m, text.size()));
+      Fingerprint a, b;
+      FingerprintsOf(first, second, a, b);
+      EXPECT_EQ(a, FingerprintOf(first)) << n << " " << m;
+      EXPECT_EQ(b, FingerprintOf(second)) << n << " " << m;
+    }
+  }
+}
+
 // The run journal keeps these values across runs and program versions: a list
 // line of four words and a tail, with high bytes, hashes as it always did.
 TEST(Fingerprint, WordHashKeepsItsValues) {

@@ -151,7 +151,9 @@ class ReplacementFile {
   // on. The names change as they would without it; its end waits for the rest.
   class OldBackupRelease {
    public:
-    OldBackupRelease();
+    // Does nothing unless backupsKept: a commit that replaces no backup has
+    // nothing to let go of.
+    explicit OldBackupRelease(bool backupsKept);
     ~OldBackupRelease();
     OldBackupRelease(const OldBackupRelease&) = delete;
     OldBackupRelease& operator=(const OldBackupRelease&) = delete;

@@ -258,7 +258,8 @@ bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>& bat
   return platform::FlushFileSystemOf(static_cast<int>(first->handle_));
 }
 
-ReplacementFile::OldBackupRelease::OldBackupRelease() : started_(StartBackgroundClose()) {}
+ReplacementFile::OldBackupRelease::OldBackupRelease(bool backupsKept)
+    : started_(backupsKept && StartBackgroundClose()) {}
 
 ReplacementFile::OldBackupRelease::~OldBackupRelease() {
   if (started_) FinishBackgroundClose();

@@ -152,7 +152,7 @@ void ReplacementFile::StartWriteback() {}
 void ReplacementFile::TakeOverOwnerAndMode() {}
 
 // Each old backup is let go of as it is replaced.
-ReplacementFile::OldBackupRelease::OldBackupRelease() = default;
+ReplacementFile::OldBackupRelease::OldBackupRelease(bool) {}
 ReplacementFile::OldBackupRelease::~OldBackupRelease() = default;
 
 // Windows has no flush of a whole volume that an ordinary user may ask for:

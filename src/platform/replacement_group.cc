@@ -3,6 +3,7 @@
 // member before the next one begins, with a fault-injection step between steps.
 #include "platform/replacement_group.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <utility>
@@ -40,7 +41,7 @@ void ReplacementGroup::RefuseSecondMemberOfATarget(Member& member) {
 GroupCommitResult ReplacementGroup::Commit() {
   MakeOpenMembersDurable();
   {
-    ReplacementFile::OldBackupRelease release;
+    ReplacementFile::OldBackupRelease release(KeepsABackup());
     for (Member& member : members_) {
       if (member.state == State::Durable) PutInPlace(member);
     }
@@ -53,6 +54,11 @@ GroupCommitResult ReplacementGroup::Commit() {
   if (failures.empty()) return GroupCommitResult::AllReplaced;
   SetLastError(failures.front().number, failures.front().reason);
   return GroupCommitResult::SomeFailed;
+}
+
+bool ReplacementGroup::KeepsABackup() const {
+  return std::any_of(members_.begin(), members_.end(),
+                     [](const Member& member) { return member.state == State::Durable && !member.backupPath.empty(); });
 }
 
 std::vector<ReplacementFailure> ReplacementGroup::Failures() const {

@@ -71,6 +71,8 @@ class ReplacementGroup {
   void RefuseSecondMemberOfATarget(Member& member);
   // Makes every member still open durable, in one pass of syncs.
   void MakeOpenMembersDurable();
+  // Whether a member that is to be put in place keeps a backup.
+  bool KeepsABackup() const;
   // Keeps the member's backup and renames it over its target.
   void PutInPlace(Member& member);
   // Syncs each directory that the renames changed, once.
