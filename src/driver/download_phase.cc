@@ -163,7 +163,7 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   JournalTally raise{.entryName = std::move(entry),
                      .listType = location.ListType,
                      .count = count,
-                     .statName = keepsStatistics_ ? lowered : std::string(),
+                     .statName = !keepsStatistics_ ? std::string() : history ? lowered : std::move(lowered),
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
