@@ -25,9 +25,12 @@ void ReportNoArea(RunContext& run, const std::string& name, std::string& console
 }
 
 // The lines of a raised counter, the most frequent ones, are put together
-// without a format: "Incremented DLC for <entry> by <count> to <new count>".
-std::string IncrementedText(const std::string& entry, unsigned count, unsigned newCount) {
-  std::string text = "Incremented DLC for ";
+// without a format, once for both: "TALY Incremented DLC for <entry> by <count>
+// to <new count>" in the activity log, the same behind "  " on the console.
+constexpr std::size_t kLogPrefix = 5;  // "TALY "
+
+std::string IncrementedLogLine(const std::string& entry, unsigned count, unsigned newCount) {
+  std::string text = "TALY Incremented DLC for ";
   text.append(entry).append(" by ").append(std::to_string(count)).append(" to ").append(std::to_string(newCount));
   return text;
 }
@@ -160,7 +163,7 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   JournalTally raise{.entryName = std::move(entry),
                      .listType = location.ListType,
                      .count = count,
-                     .statName = keepsStatistics_ ? lowered : std::string(),
+                     .statName = !keepsStatistics_ ? std::string() : history ? lowered : std::move(lowered),
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
@@ -274,9 +277,9 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
                    ActivityLog::kWarning);
       return;
     default: {
-      std::string text = IncrementedText(entry, count, unsigned{outcome.newCount});
-      console.append("  ").append(text).append("\n");
-      run_.LogLine("TALY " + text, ActivityLog::kRoutine);
+      std::string line = IncrementedLogLine(entry, count, unsigned{outcome.newCount});
+      console.append("  ").append(line, kLogPrefix).append("\n");
+      run_.LogLine(line, ActivityLog::kRoutine);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,20 +104,48 @@ TEST(SendFold, GivesTheRunsOfTheWholeList) {
   EXPECT_GT(foldedLeftSomethingOut, 100);
 }
 
+// The runs come in byte order whatever the names share: long common starts,
+// names that end within the first bytes compared, zero and high bytes.
+TEST(SendFold, RunsComeInByteOrder) {
+  std::mt19937 random(23);
+  const std::string letters("ab\0\xff\\", 5);
+  for (int round = 0; round < 50; ++round) {
+    SendTally tally(false);
+    std::set<std::string> names;
+    std::string start = round % 2 == 0 ? "c:\\files\\area" : "";
+    for (int i = 0; i < 200; ++i) {
+      std::string name = start;
+      for (std::size_t n = random() % 24; n > 0; --n) name += letters[random() % letters.size()];
+      names.insert(name);
+      tally.Add(name, 0);
+    }
+    std::vector<NameRun> runs = tally.TakeSortedRuns();
+    std::vector<std::string> got;
+    for (const NameRun& run : runs) got.emplace_back(run.name);
+    EXPECT_EQ(got, std::vector<std::string>(names.begin(), names.end()));
+  }
+}
+
 TEST(SendFold, RenamedEntriesThatMeetAddUp) {
   SendTally tally(true);
   tally.Add("c:\\a\\..\\b\\x.zip", 5);
   tally.Add("c:\\b\\x.zip", 3);
   tally.Add("c:\\b\\x.zip", 5);
   tally.Add("c:\\c\\y.zip", 4);
+  tally.Add("c:\\w.zip", 6);
+  tally.Add("c:\\c\\w.zip", 7);
   tally.Rename(0, "c:\\b\\x.zip");
+  tally.Rename(3, "c:\\c\\w.zip");  // longer than the name it replaces
   tally.Drop(2);
-  EXPECT_EQ(tally.Sends(), 3u);
+  EXPECT_EQ(tally.Sends(), 5u);
   std::vector<NameRun> runs = tally.TakeSortedRuns();
-  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].name, "c:\\b\\x.zip");
   EXPECT_EQ(runs[0].count, 3u);
   EXPECT_EQ(runs[0].days, (std::vector<DayCount>{{3, 1}, {5, 2}}));
+  EXPECT_EQ(runs[1].name, "c:\\c\\w.zip");
+  EXPECT_EQ(runs[1].count, 2u);
+  EXPECT_EQ(runs[1].days, (std::vector<DayCount>{{6, 1}, {7, 1}}));
 }
 
 }  // namespace

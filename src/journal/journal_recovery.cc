@@ -263,8 +263,8 @@ void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
     }
     // A list's raises go as soon as they are credited.
     JournalTallies raises = std::exchange(remaining_.lists[i].tallies, JournalTallies());
-    for (const JournalTally& tally : raises) {
-      if (later != nullptr && !tally.statName.empty()) later->push_back({tally.statName, tally.count});
+    for (JournalTally tally : raises) {
+      if (later != nullptr && !tally.statName.empty()) later->push_back({std::move(tally.statName), tally.count});
       if (laterDays == nullptr || tally.historyName.empty()) continue;
       for (const JournalDay& day : tally.days)
         laterDays->push_back(HistoryEntry{day.day, tally.area, tally.historyName, day.count});

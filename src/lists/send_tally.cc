@@ -10,6 +10,52 @@ namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
 
+// The eight bytes of a name from at, the first one highest; missing bytes are 0.
+std::uint64_t KeyAt(std::string_view name, std::size_t at) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key <<= 8;
+    if (at + i < name.size()) key |= static_cast<unsigned char>(name[at + i]);
+  }
+  return key;
+}
+
+// Sorts runs by name in byte order. The names of a BBS share a long start
+// ("C:\FILES\..."): they are ordered by the sixteen bytes behind the part
+// all of them share, and only names equal there by what follows.
+void SortByName(std::vector<NameRun>& runs) {
+  if (runs.size() < 2) return;
+  std::string_view first = runs.front().name;
+  std::size_t shared = first.size();
+  for (const NameRun& run : runs) {
+    std::size_t same = 0;
+    while (same < shared && same < run.name.size() && run.name[same] == first[same]) ++same;
+    shared = same;
+  }
+  struct Place {
+    std::uint64_t key;   // the eight bytes behind the shared start
+    std::uint64_t next;  // the eight after them
+    std::uint32_t run;
+  };
+  std::vector<Place> order;
+  order.reserve(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::string_view name = runs[i].name;
+    order.push_back(Place{KeyAt(name, shared), KeyAt(name, shared + 8), static_cast<std::uint32_t>(i)});
+  }
+  // Equal keys may still hide a difference: a name that ends within them
+  // against one whose bytes there are zeros.
+  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.next != b.next) return a.next < b.next;
+    return runs[a.run].name.substr(shared) < runs[b.run].name.substr(shared);
+  });
+  std::vector<NameRun> sorted;
+  sorted.reserve(runs.size());
+  for (const Place& place : order) sorted.push_back(std::move(runs[place.run]));
+  runs = std::move(sorted);
+}
+
 }  // namespace
 
 std::string_view SendTally::Store(std::string_view text) {
@@ -25,12 +71,6 @@ std::string_view SendTally::Store(std::string_view text) {
   return std::string_view(at, text.size());
 }
 
-std::string_view SendTally::KeyOf(std::size_t index) const {
-  if (!renamed_) return entries_[index].name;
-  auto first = firstNames_.find(static_cast<std::uint32_t>(index));
-  return first != firstNames_.end() ? first->second : entries_[index].name;
-}
-
 std::size_t SendTally::EntryOf(std::string_view name) {
   if ((entries_.size() + 1) * 2 > slots_.size()) GrowTable();
   auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
@@ -43,7 +83,7 @@ std::size_t SendTally::EntryOf(std::string_view name) {
       if (keepsDays_) days_.emplace_back();
       return entries_.size() - 1;
     }
-    if (entries_[slot - 1].hash == hash && KeyOf(slot - 1) == name) return slot - 1;
+    if (entries_[slot - 1].hash == hash && entries_[slot - 1].name == name) return slot - 1;
   }
 }
 
@@ -82,9 +122,17 @@ void SendTally::Merge(SendTally&& other) {
   standIns_->Add(moved);
 }
 
+// A name is mostly renamed to one as long (its case or drive letter changed):
+// the new text then takes the old one's place.
 void SendTally::Rename(std::size_t index, std::string_view name) {
-  firstNames_.emplace(static_cast<std::uint32_t>(index), KeyOf(index));
-  entries_[index].name = Store(name);
+  std::string_view& held = entries_[index].name;
+  if (name.size() <= held.size() && !name.empty()) {
+    char* place = const_cast<char*>(held.data());  // the tally's own chunk
+    std::memcpy(place, name.data(), name.size());
+    held = std::string_view(place, name.size());
+  } else {
+    held = Store(name);
+  }
   renamed_ = true;
 }
 
@@ -99,29 +147,34 @@ std::size_t SendTally::Sends() const {
 std::vector<NameRun> SendTally::TakeSortedRuns() {
   // Assigned fresh containers, not `= {}`, which would empty them and keep their memory.
   slots_ = std::vector<std::uint32_t>();
-  firstNames_ = std::unordered_map<std::uint32_t, std::string_view>();
   std::vector<NameRun> runs;
   runs.reserve(entries_.size());
-  // Names differ until a rename makes two entries meet.
-  std::unordered_map<std::string_view, std::size_t> runOf;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
     if (entry.dropped) continue;
     std::vector<DayCount> days = keepsDays_ ? std::move(days_[i]) : std::vector<DayCount>();
-    if (!renamed_) {
-      runs.push_back(NameRun{entry.name, entry.count, std::move(days)});
-      continue;
-    }
-    auto [slot, fresh] = runOf.try_emplace(entry.name, runs.size());
-    if (fresh) runs.push_back(NameRun{entry.name, 0, {}});
-    NameRun& run = runs[slot->second];
-    run.count += entry.count;
-    run.days.insert(run.days.end(), days.begin(), days.end());
+    runs.push_back(NameRun{entry.name, entry.count, std::move(days)});
   }
   entries_ = std::vector<Entry>();
   days_ = std::vector<std::vector<DayCount>>();
+  SortByName(runs);
+  // Names differ until a rename makes two entries meet: sorted, they stand
+  // side by side and add up (their days are settled after, in any order).
+  if (renamed_) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (kept > 0 && runs[kept - 1].name == runs[i].name) {
+        NameRun& run = runs[kept - 1];
+        run.count += runs[i].count;
+        run.days.insert(run.days.end(), runs[i].days.begin(), runs[i].days.end());
+        continue;
+      }
+      if (kept != i) runs[kept] = std::move(runs[i]);
+      ++kept;
+    }
+    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
+  }
   for (NameRun& run : runs) SettleDays(run.days);
-  std::sort(runs.begin(), runs.end(), [](const NameRun& a, const NameRun& b) { return a.name < b.name; });
   return runs;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lists/civil_day.h"
@@ -33,6 +32,7 @@ class SendTally {
   std::size_t size() const { return entries_.size(); }
   std::string_view Name(std::size_t index) const { return entries_[index].name; }
   // Gives the entry at index another name from now on (the text is copied).
+  // Renaming comes once every send is in: no name is added after it.
   void Rename(std::size_t index, std::string_view name);
   // Leaves the entry at index out of Sends and SortedRuns.
   void Drop(std::size_t index) { entries_[index].dropped = true; }
@@ -57,8 +57,6 @@ class SendTally {
   };
   std::string_view Store(std::string_view text);
   std::size_t EntryOf(std::string_view name);
-  // The name an entry was first sent under: its key in the table.
-  std::string_view KeyOf(std::size_t index) const;
   // Doubles the table's slots and places every entry again.
   void GrowTable();
 
@@ -70,7 +68,6 @@ class SendTally {
   // The entries by the name first sent, open addressing: each slot holds an
   // entry's index + 1 (0: free); at most half of them are taken.
   std::vector<std::uint32_t> slots_;
-  std::unordered_map<std::uint32_t, std::string_view> firstNames_;  // of the entries renamed
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
