@@ -91,6 +91,10 @@ struct DirectoryIndex {
   // change to an entry forgets the spellings of its case variants only, in every
   // directory (another spelling of the same directory included).
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> spellings;
+  // By the folded name, then by host path: whether the file opened for reading
+  // and writing as an ordinary file; forgotten as the spellings are, and when
+  // the program puts another file in its place.
+  std::unordered_map<std::string, std::unordered_map<std::string, bool>> readWrite;
 
   void Clear() {
     byPath.clear();
@@ -100,6 +104,7 @@ struct DirectoryIndex {
     notHeld.clear();
     missesByDirectory.clear();
     spellings.clear();
+    readWrite.clear();
   }
 };
 
@@ -320,12 +325,27 @@ void NoteSpelling(const std::string& hostDir, const std::string& name, const std
   if (DirectoryIndexInUse()) Index().spellings[FoldedName(name)][SpellingKey(hostDir, name)] = spelling;
 }
 
+const bool* KnownReadWrite(const std::string& hostPath) {
+  if (!DirectoryIndexInUse()) return nullptr;
+  auto variants = Index().readWrite.find(FoldedName(SplitHostPath(hostPath).second));
+  if (variants == Index().readWrite.end()) return nullptr;
+  auto found = variants->second.find(hostPath);
+  return found == variants->second.end() ? nullptr : &found->second;
+}
+
+void NoteReadWrite(const std::string& hostPath, bool openable) {
+  if (DirectoryIndexInUse()) Index().readWrite[FoldedName(SplitHostPath(hostPath).second)][hostPath] = openable;
+}
+
 namespace {
 
-// Forgets the spellings of the case variants of the entry's name.
+// Forgets the spellings and the answers of CanOpenReadWrite of the case variants
+// of the entry's name.
 void ForgetSpellingsOf(const std::string& hostPath) {
-  if (Index().spellings.empty()) return;
-  Index().spellings.erase(FoldedName(SplitHostPath(hostPath).second));
+  if (Index().spellings.empty() && Index().readWrite.empty()) return;
+  std::string folded = FoldedName(SplitHostPath(hostPath).second);
+  Index().spellings.erase(folded);
+  Index().readWrite.erase(folded);
 }
 
 }  // namespace
@@ -336,6 +356,7 @@ void NoteHostEntryAdded(const std::string& hostPath) {
 }
 
 void NoteHostEntryReplaced(const std::string& hostPath) {
+  if (!Index().readWrite.empty()) Index().readWrite.erase(FoldedName(SplitHostPath(hostPath).second));
   Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Added(name); });
 }
 

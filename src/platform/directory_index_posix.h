@@ -93,6 +93,13 @@ const std::string* KnownSpelling(const std::string& hostDir, const std::string& 
 // Keeps the spelling found for a name in a host directory.
 void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling);
 
+// Whether the file at hostPath opened for reading and writing as an ordinary
+// file when this run last tried, or null; forgotten whenever the program makes,
+// replaces, renames or removes a case variant of its name in any directory.
+const bool* KnownReadWrite(const std::string& hostPath);
+// Keeps what opening the file at hostPath for reading and writing gave.
+void NoteReadWrite(const std::string& hostPath, bool openable);
+
 // Tells the index that the entry at hostPath was made or replaced, or removed.
 void NoteHostEntryAdded(const std::string& hostPath);
 void NoteHostEntryRemoved(const std::string& hostPath);

@@ -119,6 +119,7 @@ void LookUpEverything(RandomTree& tree, const std::string& where) {
       },
       where + " ToHostPath " + path);
   ExpectAgrees([&] { return FileExists(path); }, where + " FileExists " + path);
+  ExpectAgrees([&] { return CanOpenReadWrite(path); }, where + " CanOpenReadWrite " + path);
   ExpectAgrees(
       [&] {
         FileInfo info;

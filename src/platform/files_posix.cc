@@ -159,12 +159,18 @@ OpenResult QueryFile(const std::string& path, FileInfo& info) {
   return OpenResult::Ok;
 }
 
+// Asked for the list beside every downloaded file that no area names: within a
+// run the answer for a path is kept until the program changes that file.
 bool CanOpenReadWrite(const std::string& path) {
-  int fd = OpenHost(path, O_RDWR);
-  if (fd < 0) return false;
+  std::string host;
+  if (!ToHostPath(path, host)) return false;
+  if (const bool* known = KnownReadWrite(host)) return *known;
+  int fd = ::open(host.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) SetLastErrorFromSystem(errno);
   struct stat st;
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
+  bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd >= 0) ::close(fd);
+  NoteReadWrite(host, regular);
   return regular;
 }
 
