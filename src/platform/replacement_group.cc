@@ -92,7 +92,11 @@ std::vector<ReplacementFailure> ReplacementGroup::Failures() const {
 // with one syncfs a batch (80 of them, 0.1 s in all). A few files are synced
 // one by one: a flush costs what 4 to 8 syncs of small files do even on an
 // idle system (512 files of 5 KB in batches of 4: 96 ms as fsyncs, 114-211 ms
-// as syncfs; in batches of 16: 77-86 ms, 40-54 ms).
+// as syncfs; in batches of 8: 103-108 ms, 35-57 ms; in batches of 16: 77-86 ms,
+// 40-54 ms), so kLeastFlushedTogether is twice that, for the other programs'
+// data that a flush may wait for. The files of a batch stay open until their
+// flush has succeeded or each has been synced by itself, and the writeback of
+// a flushed file is not started first: the flush starts it for all.
 void ReplacementGroup::MakeOpenMembersDurable() {
   std::size_t end = members_.size();
   for (std::size_t i = firstOpen_; i < end; ++i) {
