@@ -105,6 +105,15 @@ void DownloadPhase::PrepareAll(std::vector<NameRun> runs, RunCommit& commit) {
     ComputeListUpdate(lists_.Lists()[i], run_.settings);
     HandOver(i, commit);
   }
+  // The lines need of an outcome only its result and new count: the outcomes
+  // go before the journal is applied.
+  for (Tally& tally : tallies_) {
+    if (tally.located == kNoArea) continue;
+    const JobOutcome& outcome = lists_.Outcome(RunListUpdates::Slot{tally.list, tally.job});
+    tally.result = static_cast<std::int8_t>(outcome.result);
+    tally.newCount = outcome.newCount;
+  }
+  for (ListUpdate& update : lists_.Lists()) update.outcomes = std::vector<JobOutcome>();
 }
 
 void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
@@ -234,7 +243,8 @@ void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::str
                            std::vector<bool>& listReported) const {
   if (tally.located == kNoArea) return ReportNoArea(run_, std::string(tally.name), console);
   ReportFallback(run_, tally.located, tally.name);
-  const JobOutcome& outcome = lists_.Outcome(RunListUpdates::Slot{tally.list, tally.job});
+  const JobOutcome outcome{.result = static_cast<CounterUpdateResult>(tally.result), .newCount = tally.newCount,
+                           .entryPath = std::string()};
   const std::string entry = EntryOf(tally);
   const std::string& listPath = spellings_[tally.listSpelling];
   const char* path = listPath.c_str();

@@ -48,7 +48,9 @@ class DownloadPhase {
     std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
     std::uint32_t job = 0;
     std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
+    std::uint16_t newCount = 0;      // of its job's outcome, kept from it once its list is worked out
     std::int8_t located = 0;
+    std::int8_t result = 0;          // CounterUpdateResult of the outcome
   };
 
   // Adds the raises still pending for lists first, each list's before this run's.

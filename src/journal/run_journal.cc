@@ -58,7 +58,9 @@ class JournalWriter {
   void Little(std::uint64_t value, std::size_t width) {
     size_ += width;
     if (out_ == nullptr) return;
-    AppendLittleEndian(*out_, value, width);
+    char bytes[8];
+    for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    out_->append(bytes, width);
     FlushWhenFull();
   }
   void FlushWhenFull() {
@@ -400,13 +402,24 @@ JournalTally JournalTallies::Iterator::operator*() const {
   return tally;
 }
 
+namespace {
+
+// A u32 of a raise that push_back wrote.
+std::size_t U32InRaise(std::string_view bytes, std::size_t at) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+  return static_cast<std::size_t>(b[0]) | static_cast<std::size_t>(b[1]) << 8 | static_cast<std::size_t>(b[2]) << 16 |
+         static_cast<std::size_t>(b[3]) << 24;
+}
+
+}  // namespace
+
 JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
-  ByteCursor at(bytes_.substr(offset_));
-  for (int text = 0; text < 2; ++text) at.Take(at.Little(4));  // entry name, list type
-  at.Take(4);                                                   // count
-  for (int text = 0; text < 3; ++text) at.Take(at.Little(4));  // stat name, history name, area
-  at.Take(at.Little(4) * 8);                                    // days
-  offset_ += at.offset();
+  std::size_t at = offset_;
+  for (int text = 0; text < 2; ++text) at += 4 + U32InRaise(bytes_, at);  // entry name, list type
+  at += 4;                                                                // count
+  for (int text = 0; text < 3; ++text) at += 4 + U32InRaise(bytes_, at);  // stat name, history name, area
+  at += 4 + 8 * U32InRaise(bytes_, at);                                   // days
+  offset_ = at;
   return *this;
 }
 
@@ -428,9 +441,9 @@ JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
 // The bytes grow by a quarter at a time: a list's raises come one by one, a
 // run's lists all at once, and doubling would leave most of them a third empty.
 void JournalTallies::push_back(const JournalTally& tally) {
-  JournalWriter measure;
-  WriteTally(measure, tally);
-  std::size_t needed = bytes_.size() + measure.size();
+  std::size_t size = 4 * 7 + tally.entryName.size() + tally.listType.size() + tally.statName.size() +
+                     tally.historyName.size() + tally.area.size() + 8 * tally.days.size();
+  std::size_t needed = bytes_.size() + size;
   if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, bytes_.size() + bytes_.size() / 4));
   JournalWriter out(&bytes_);
   WriteTally(out, tally);

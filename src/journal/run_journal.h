@@ -148,8 +148,8 @@ class JournalTallies {
 
   JournalTallies() = default;
   JournalTallies(std::initializer_list<JournalTally> tallies);
-  // The raises of a vector, in its order.
-  JournalTallies(const std::vector<JournalTally>& tallies);  // NOLINT: a list's raises are given as either
+  // The raises of a vector, in its order (not explicit: a list's raises may be given as either).
+  JournalTallies(const std::vector<JournalTally>& tallies);
 
   // Adds a raise behind the others.
   void push_back(const JournalTally& tally);

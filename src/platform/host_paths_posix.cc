@@ -57,8 +57,9 @@ std::string FindCaseVariant(const std::string& dir, const std::string& component
 // else the case variant first in byte order; empty when there is neither. In a
 // directory index scope a directory is read at most once, and only when exact
 // spellings are missing: at once where the capitals are missing too, else once
-// it has missed exact spellings many times (as every area directory of a BBS
-// whose configuration spells in small letters what its disk holds in capitals).
+// it has missed exact spellings many times (as the directory that holds a BBS's
+// area directories, where the configuration spells in small letters what the
+// disk holds in capitals).
 std::string FindSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
   if (DirectoryListing* listing = KnownListing(dir)) return listing->Resolve(component);
   if (Exists(joined)) return component;
