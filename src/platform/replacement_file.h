@@ -133,10 +133,10 @@ class ReplacementFile {
   bool FinishWrites();
   // Makes durable together, with one flush of their file system, the files
   // (given what they keep of the old target by TakeOverOwnerAndMode) that lie
-  // on a file system with least or more of them,
-  // where the platform's flush reports each file's write errors and is as
-  // durable as a sync of each; the others are left to MakeDurable. A batch
-  // whose flush fails is left to it as well.
+  // on a file system with least or more of them, where the platform's flush
+  // reports each file's write errors and is as durable as a sync of each; the
+  // others are left to MakeDurable. A batch whose flush fails is left to it as
+  // well.
   static void SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least);
   // Asks the system to start writing the file out, without waiting, unless
   // SyncTogether made it durable already.
@@ -193,9 +193,9 @@ class ReplacementFile {
   void StartWriteback();
   // Waits until the temporary file's data is on disk.
   bool SyncTemp();
-  // The files, each of batch size least or more, that lie on one file system
-  // whose flush may stand in for their syncs; none where the platform has no
-  // such flush.
+  // The files grouped by their file system: the groups of least or more files
+  // on a file system whose flush may stand in for their syncs; none where the
+  // platform has no such flush.
   static std::vector<std::vector<ReplacementFile*>> BatchesByFileSystem(const std::vector<ReplacementFile*>& files,
                                                                         std::size_t least);
   // Flushes the file system of the batch's files and waits for it; false, with
