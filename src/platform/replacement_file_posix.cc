@@ -99,19 +99,32 @@ bool CopyWhole(const std::string& from, const std::string& to) {
 // closes it. The name is gone at once either way, and the file no longer
 // holds anything the sysop will be given back: the list itself still exists,
 // and a crash before the close leaves the file system to free it.
-void RemoveOldBackup(const std::string& backupHost) {
+// True when there was an old backup to remove. The directory index is told by
+// the caller, once it knows what took the name's place.
+bool RemoveOldBackup(const std::string& backupHost) {
   int held = -1;
 #ifdef O_PATH
   if (ClosingInBackground()) held = ::open(backupHost.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 #endif
-  IndexedUnlink(backupHost.c_str());
+  bool removed = ::unlink(backupHost.c_str()) == 0;
   if (held >= 0) CloseInBackground(held);
+  return removed;
 }
 
-// Keeps the current target under the backup name; the target itself stays.
+// Keeps the current target under the backup name; the target itself stays. An
+// old backup replaced by the link leaves the directory's names as they were
+// (the same name is back at once), so no spelling found in it is forgotten.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
-  RemoveOldBackup(backupHost);
-  if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
+  bool hadOldBackup = RemoveOldBackup(backupHost);
+  if (::link(targetHost.c_str(), backupHost.c_str()) == 0) {
+    if (hadOldBackup) {
+      NoteHostEntryReplaced(backupHost);
+    } else {
+      NoteHostEntryAdded(backupHost);
+    }
+    return true;
+  }
+  if (hadOldBackup) NoteHostEntryRemoved(backupHost);
   return CopyWhole(targetHost, backupHost);
 }
 
