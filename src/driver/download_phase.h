@@ -43,7 +43,7 @@ class DownloadPhase {
   struct Tally {
     std::string_view name;           // into the download list
     std::uint32_t entryAt = 0;       // the entry's name in its list, in entryNames_, with a list located
-    std::uint16_t entrySize = 0;
+    std::uint16_t entrySize = 0;     // a name's parts are cut to the name limits (255 a part)
     std::uint16_t count = 0;
     std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
     std::uint32_t job = 0;

@@ -394,13 +394,6 @@ JournalParse Damaged(std::string& damage, const char* why) {
 
 }  // namespace
 
-// The tallies' bytes were written by push_back: they are whole.
-JournalTally JournalTallies::Iterator::operator*() const {
-  JournalTally tally;
-  JournalReader in(bytes_.substr(offset_));
-  ReadTally(in, tally);
-  return tally;
-}
 
 namespace {
 
@@ -412,6 +405,33 @@ std::size_t U32InRaise(std::string_view bytes, std::size_t at) {
 }
 
 }  // namespace
+
+// The tallies' bytes were written by push_back: they are whole, and read
+// without the checks of a journal from outside.
+JournalTally JournalTallies::Iterator::operator*() const {
+  JournalTally tally;
+  std::size_t at = offset_;
+  auto text = [&](std::string& into) {
+    std::size_t size = U32InRaise(bytes_, at);
+    into.assign(bytes_.data() + at + 4, size);
+    at += 4 + size;
+  };
+  text(tally.entryName);
+  text(tally.listType);
+  tally.count = static_cast<std::uint32_t>(U32InRaise(bytes_, at));
+  at += 4;
+  text(tally.statName);
+  text(tally.historyName);
+  text(tally.area);
+  std::size_t days = U32InRaise(bytes_, at);
+  at += 4;
+  tally.days.reserve(days);
+  for (std::size_t i = 0; i < days; ++i, at += 8) {
+    tally.days.push_back(JournalDay{.day = static_cast<CivilDay>(static_cast<std::uint32_t>(U32InRaise(bytes_, at))),
+                                    .count = static_cast<std::uint32_t>(U32InRaise(bytes_, at + 4))});
+  }
+  return tally;
+}
 
 JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
   std::size_t at = offset_;

@@ -36,6 +36,7 @@ class DriveMap {
     char letter;
     std::vector<std::string> directories;  // the host directory, as set and as resolved; lower case
     bool overlaps = false;                 // another drive's directory holds this one's, or lies in it
+    bool holdsAnother = false;             // a directory other than its own first one lies in that one
   };
   // The separator of the host's paths, as the drives' directories are kept.
   static const char kHostSeparator;
@@ -48,8 +49,13 @@ class DriveMap {
   static bool Relative(std::string_view name) { return !Lettered(name) && (name.empty() || name[0] != '\\'); }
   // The mapped drive of a letter, or null.
   const Drive* DriveOf(char letter) const;
-  // Marks every drive whose directory holds another's or lies in it.
+  // Marks every drive whose directory holds another's or lies in it, and every
+  // drive whose first directory holds any other directory of the map.
   void MarkOverlaps();
+  // Place's answer for a name on a drive that overlaps others but holds none:
+  // the drive with the longest directory holding the name's host path is that
+  // drive itself, so its path is the name below the root in lower case.
+  static std::string OnInnermostDrive(char letter, std::string_view rest);
   // Places a host path (lower case, host separators) on the drive with the longest directory that holds it.
   bool PlaceHostPath(const std::string& host, std::string& programPath) const;
 

@@ -53,16 +53,27 @@ const DriveMap::Drive* DriveMap::DriveOf(char letter) const {
 void DriveMap::MarkOverlaps() {
   for (Drive& drive : drives_) {
     for (const Drive& other : drives_) {
-      if (&other == &drive) continue;
-      for (const std::string& mine : drive.directories) {
-        for (const std::string& theirs : other.directories) {
-          std::string_view rest;
+      for (const std::string& theirs : other.directories) {
+        std::string_view rest;
+        if (&theirs != &drive.directories.front() && Below(theirs, drive.directories.front(), kHostSeparator, rest))
+          drive.holdsAnother = true;
+        if (&other == &drive) continue;
+        for (const std::string& mine : drive.directories) {
           if (Below(mine, theirs, kHostSeparator, rest) || Below(theirs, mine, kHostSeparator, rest))
             drive.overlaps = true;
         }
       }
     }
   }
+}
+
+std::string DriveMap::OnInnermostDrive(char letter, std::string_view rest) {
+  if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
+  std::string path;
+  path.reserve(3 + rest.size());
+  path.append(1, letter).append(":\\");
+  for (char c : rest) path += c == '/' ? '\\' : static_cast<char>(FoldAscii(c));
+  return path;
 }
 
 bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {

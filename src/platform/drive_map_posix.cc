@@ -83,6 +83,10 @@ DrivePlace DriveMap::Place(const std::string& name, std::string& programPath, st
       programPath = name;
       return DrivePlace::OnDrive;
     }
+    if (!drive->holdsAnother) {
+      programPath = OnInnermostDrive(drive->letter, rest);
+      return DrivePlace::OnDrive;
+    }
     // The drive's directory, then the name's path below it.
     const std::string& root = drive->directories.front();
     host.reserve(root.size() + rest.size() + 1);

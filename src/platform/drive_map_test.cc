@@ -89,6 +89,11 @@ TEST(DriveMap, OnPosixHostsADriveOfTheRootHoldsWhatNoOtherDriveHolds) {
       {"x:", "x:\\"},
       {bbs + "\\x.zip", "x:\\x.zip"},
       {"\\etc\\x.zip", "z:\\etc\\x.zip"},
+      // Y: overlaps X: and Z: but holds neither: its names stay on it, in lower case.
+      {"y:\\Old\\X.ZIP", "y:\\old\\x.zip"},
+      {"Y:old\\x.zip", "y:\\old\\x.zip"},
+      {"y:", "y:\\"},
+      {"y:\\", "y:\\"},
   };
   for (const Case& c : cases) {
     Placed placed = PlaceIn(map, c.name);

@@ -36,13 +36,16 @@ class InputFile {
   long long Read(char* buffer, std::size_t size);
   // Moves to an absolute byte offset.
   bool Seek(std::uint64_t offset);
-  // The file's current size in bytes.
+  // The file's current size in bytes (until the first read or seek, the size
+  // the open found, where the open had to look at the file anyway).
   bool Size(std::uint64_t& size);
   void Close();
 
  private:
   static constexpr std::intptr_t kClosed = -1;
+  static constexpr std::int64_t kSizeUnknown = -1;
   std::intptr_t handle_ = kClosed;
+  std::int64_t sizeAtOpen_ = kSizeUnknown;
 };
 
 // Reads a whole file into bytes.

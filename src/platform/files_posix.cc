@@ -71,16 +71,20 @@ OpenResult InputFile::Open(const std::string& path, Share /*share: no locks on P
   int fd = OpenHost(path, O_RDONLY);
   if (fd < 0) return ClassifyOpenFailure();
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  bool looked = ::fstat(fd, &st) == 0;
+  if (looked && S_ISDIR(st.st_mode)) {
     ::close(fd);
     SetLastErrorFromSystem(EISDIR);
     return OpenResult::Failed;
   }
   handle_ = fd;
+  // Nothing has read or moved since this look: the size it saw serves Size().
+  if (looked && S_ISREG(st.st_mode)) sizeAtOpen_ = static_cast<std::int64_t>(st.st_size);
   return OpenResult::Ok;
 }
 
 long long InputFile::Read(char* buffer, std::size_t size) {
+  sizeAtOpen_ = kSizeUnknown;
   if (ShouldFailRead(size)) {
     SetLastErrorFromSystem(EIO);
     return -1;
@@ -96,6 +100,7 @@ long long InputFile::Read(char* buffer, std::size_t size) {
 }
 
 bool InputFile::Seek(std::uint64_t offset) {
+  sizeAtOpen_ = kSizeUnknown;
   if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
     SetLastErrorFromSystem(errno);
     return false;
@@ -104,6 +109,10 @@ bool InputFile::Seek(std::uint64_t offset) {
 }
 
 bool InputFile::Size(std::uint64_t& size) {
+  if (sizeAtOpen_ != kSizeUnknown) {
+    size = static_cast<std::uint64_t>(sizeAtOpen_);
+    return true;
+  }
   struct stat st;
   if (::fstat(static_cast<int>(handle_), &st) != 0) {
     SetLastErrorFromSystem(errno);
@@ -116,6 +125,7 @@ bool InputFile::Size(std::uint64_t& size) {
 void InputFile::Close() {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
   handle_ = kClosed;
+  sizeAtOpen_ = kSizeUnknown;
 }
 
 bool AppendFile::OpenForAppending(const std::string& path) {

@@ -33,9 +33,10 @@ bool ReadLinkTarget(const std::string& path, std::string& target) {
   }
 }
 
-bool IsSymbolicLink(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+// Whether path is a symbolic link; what lstat saw of it goes to final.
+bool IsSymbolicLink(const std::string& path, FinalLook& final) {
+  final.seen = ::lstat(path.c_str(), &final.st) == 0;
+  return final.seen && S_ISLNK(final.st.st_mode);
 }
 
 // The link of a chain whose owner is neither root nor the final file's, or empty.
@@ -103,18 +104,22 @@ bool Refuse(int number, const std::string& text) {
 }
 
 // FollowSymbolicLinks, noting each link passed when links is not null.
-bool FollowLinks(std::string& hostPath, std::vector<std::string>* links) {
+bool FollowLinks(std::string& hostPath, std::vector<std::string>* links, FinalLook& final) {
   for (int count = 0; count <= kMostLinks; ++count) {
-    if (!IsSymbolicLink(hostPath)) return true;
+    if (!IsSymbolicLink(hostPath, final)) return true;
     if (links != nullptr) links->push_back(hostPath);
     std::string target;
-    if (!ReadLinkTarget(hostPath, target)) return false;
+    if (!ReadLinkTarget(hostPath, target)) {
+      final.seen = false;
+      return false;
+    }
     if (target.empty() || target[0] != '/') {
       std::string directory = HostDirectoryOf(hostPath);
       target = (directory == "/" ? std::string() : directory) + "/" + target;
     }
     hostPath = std::move(target);
   }
+  final.seen = false;
   SetLastErrorFromSystem(ELOOP);
   return false;
 }
@@ -132,12 +137,22 @@ std::string HostNameOf(const std::string& hostPath) {
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-bool FollowSymbolicLinks(std::string& hostPath) { return FollowLinks(hostPath, nullptr); }
+bool FollowSymbolicLinks(std::string& hostPath) {
+  FinalLook final;
+  return FollowLinks(hostPath, nullptr, final);
+}
+
+bool FollowSymbolicLinks(std::string& hostPath, FinalLook& final) { return FollowLinks(hostPath, nullptr, final); }
 
 bool FollowTrustedSymbolicLinks(std::string& hostPath) {
+  FinalLook final;
+  return FollowTrustedSymbolicLinks(hostPath, final);
+}
+
+bool FollowTrustedSymbolicLinks(std::string& hostPath, FinalLook& final) {
   std::string named = hostPath;
   std::vector<std::string> links;
-  if (!FollowLinks(hostPath, &links)) return false;
+  if (!FollowLinks(hostPath, &links, final)) return false;
   std::string untrustedDirectory = UntrustedDirectoryLinkOf(named, links, hostPath);
   if (!untrustedDirectory.empty())
     return Refuse(EPERM, untrustedDirectory +

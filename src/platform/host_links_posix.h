@@ -2,6 +2,8 @@
 // symbolic links finally names, for the replacement of a file behind its link.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace taly::platform {
@@ -19,11 +21,24 @@ std::string HostNameOf(const std::string& hostPath);
 // long; a path that is no link stays as it was.
 bool FollowSymbolicLinks(std::string& hostPath);
 
+// What the walk of a link chain learnt of the path where it stopped: its lstat,
+// when that path named something (then it is no link, and lstat is its stat).
+struct FinalLook {
+  bool seen = false;
+  struct stat st {};
+};
+
+// FollowSymbolicLinks that also gives what the walk saw of the final path.
+bool FollowSymbolicLinks(std::string& hostPath, FinalLook& final);
+
 // FollowSymbolicLinks for a file about to be replaced behind its links: false
 // (with the last error set, naming the link) when the chain ends in nothing (no
 // file is made through a dangling link) or when a link of the chain belongs
 // neither to root nor to the owner of the file it finally names, so that a link
 // laid by one user never makes another user's run write where the first could not.
 bool FollowTrustedSymbolicLinks(std::string& hostPath);
+
+// FollowTrustedSymbolicLinks that also gives what the walk saw of the final path.
+bool FollowTrustedSymbolicLinks(std::string& hostPath, FinalLook& final);
 
 }  // namespace taly::platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -96,6 +97,43 @@ TEST(Files, MissingIsToldApartFromUnreadable) {
   EXPECT_EQ(file.Open("c:\\nodir\\none.dat", Share::DenyNone), OpenResult::Missing);
   taly::testing::MakeHostDirs(dir / "adir");
   EXPECT_EQ(file.Open("c:\\adir", Share::DenyNone), OpenResult::Failed);
+}
+
+// The size read at the open answers Size() only until the file is read, moved
+// in or closed: after that each answer is the file's size then.
+TEST(Files, SizeFollowsTheFileOnceReadOrMovedIn) {
+  TempDriveC dir;
+  taly::testing::WriteHostFile(dir / "grows.log", "12345");
+  auto append = [&](const char* bytes) {
+    std::ofstream out(dir / "grows.log", std::ios::binary | std::ios::app);
+    out << bytes;
+  };
+  InputFile file;
+  ASSERT_EQ(file.Open("c:\\grows.log", Share::DenyNone), OpenResult::Ok);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(file.Size(size));
+  EXPECT_EQ(size, 5u);
+  append("678");
+  char buffer[2];
+  ASSERT_EQ(file.Read(buffer, sizeof buffer), 2);
+  ASSERT_TRUE(file.Size(size));
+  EXPECT_EQ(size, 8u);
+  append("90");
+  ASSERT_TRUE(file.Seek(0));
+  ASSERT_TRUE(file.Size(size));
+  EXPECT_EQ(size, 10u);
+
+  taly::testing::WriteHostFile(dir / "short.log", "1");
+  InputFile other;
+  ASSERT_EQ(other.Open("c:\\short.log", Share::DenyNone), OpenResult::Ok);
+  file = std::move(other);
+  ASSERT_TRUE(file.Size(size));
+  EXPECT_EQ(size, 1u);
+  file.Close();
+  taly::testing::WriteHostFile(dir / "grows.log", "abc");
+  ASSERT_EQ(file.Open("c:\\grows.log", Share::DenyNone), OpenResult::Ok);
+  ASSERT_TRUE(file.Size(size));
+  EXPECT_EQ(size, 3u);
 }
 
 }  // namespace

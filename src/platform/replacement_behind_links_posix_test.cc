@@ -12,6 +12,7 @@
 
 #include "platform/directory_index.h"
 #include "platform/replacement_file.h"
+#include "platform/replacement_group.h"
 #include "platform/replacement_file_test_support.h"
 #include "platform/replacement_leftovers.h"
 #include "support/test_files.h"
@@ -155,6 +156,22 @@ TEST(ReplacementBehindLinks, LinksToOneFileShareItsKey) {
   EXPECT_EQ(ReplacementTargetKey("c:\\store\\hard.lst"), ReplacementTargetKey("c:\\store\\area2.lst"));
   EXPECT_EQ(ReplacementTargetKey("c:\\a\\new.bbs"), ReplacementTargetKey("c:\\b\\new.bbs"));
   EXPECT_NE(ReplacementTargetKey("c:\\a\\new.bbs"), ReplacementTargetKey("c:\\store\\other.lst"));
+
+  // A group knows the same files by the keys its members' Begins found.
+  ReplacementGroup group;
+  for (const char* path : {"c:\\a\\files.bbs", "c:\\store\\area2.lst", "c:\\b\\files.bbs", "c:\\store\\hard.lst",
+                           "c:\\store\\area1.lst"}) {
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(path));
+    ASSERT_TRUE(WriteInPieces(file, kNew));
+    group.Add(std::move(file));
+  }
+  EXPECT_EQ(group.Commit(), GroupCommitResult::SomeFailed);
+  EXPECT_EQ(ReadHostFile(dir / "store/area1.lst"), kNew);
+  EXPECT_EQ(ReadHostFile(dir / "store/area2.lst"), kNew);
+  EXPECT_EQ(group.Failure(2).reason, "the same file as c:\\a\\files.bbs");
+  EXPECT_EQ(group.Failure(3).reason, "the same file as c:\\store\\area2.lst");
+  EXPECT_EQ(group.Failure(4).reason, "the same file as c:\\a\\files.bbs");
 }
 
 TEST(ReplacementBehindLinks, ALoopOfLinksFailsAtCreateAndTouchesNothing) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -176,22 +177,48 @@ std::string KeyOfFinalTarget(const std::string& hostPath) {
   return "path " + hostPath;
 }
 
+// The key of the final target from what the walk of its links saw: the file the
+// walk stopped at is no link, so its lstat is its stat.
+std::string KeyOfFinalLook(const std::string& hostPath, const FinalLook& final) {
+  return final.seen ? "file " + KeyOf(final.st) : KeyOfFinalTarget(hostPath);
+}
+
+// The key that the latest Begin's walk found, for the member begun then: the
+// group asks for it right after the Begin, with nothing done to the target in
+// between.
+struct KeyAtBegin {
+  std::uint64_t begun = 0;
+  std::string key;
+};
+
+KeyAtBegin& LatestKeyAtBegin() {
+  static KeyAtBegin latest;
+  return latest;
+}
+
 }  // namespace
 
 std::string ReplacementTargetKey(const std::string& targetPath) {
   std::string host;
-  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host)) return std::string();
-  return KeyOfFinalTarget(host);
+  FinalLook final;
+  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host, final)) return std::string();
+  return KeyOfFinalLook(host, final);
 }
 
-std::string ReplacementFile::TargetKey() const { return KeyOfFinalTarget(targetHost_); }
+std::string ReplacementFile::TargetKey() const {
+  const KeyAtBegin& latest = LatestKeyAtBegin();
+  if (latest.begun == begun_ && !latest.key.empty()) return latest.key;
+  return KeyOfFinalTarget(targetHost_);
+}
 
 bool ReplacementFile::FindTargetHost(const std::string& target) {
   std::string named;
   if (!ToHostPath(target, named)) return false;
   targetHost_ = named;
-  if (!FollowTrustedSymbolicLinks(targetHost_)) return false;
+  FinalLook final;
+  if (!FollowTrustedSymbolicLinks(targetHost_, final)) return false;
   behindLink_ = targetHost_ != named;
+  LatestKeyAtBegin() = KeyAtBegin{.begun = begun_, .key = final.seen ? "file " + KeyOf(final.st) : std::string()};
   return true;
 }
 
