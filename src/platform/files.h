@@ -104,6 +104,11 @@ bool CanOpenReadWrite(const std::string& path);
 // Whether a file of that name exists (case ignored as the platform does).
 bool FileExists(const std::string& path);
 
+// The size of the file at path as a reader that opens it now would find it;
+// false, with the last error set, when it cannot be found or sized. Where the
+// host keeps sizes exact for files others hold open, it does not open the file.
+bool FileSizeOf(const std::string& path, std::uint64_t& size);
+
 // The path that the system is given for a program path, for messages that name
 // a file both ways; the program path itself when its drive is not mapped. The
 // last error stays as it was.

@@ -190,6 +190,23 @@ bool FileExists(const std::string& path) {
   return ToHostPath(path, host) && ::stat(host.c_str(), &st) == 0;
 }
 
+// A stat gives the size that an append through any handle has made.
+bool FileSizeOf(const std::string& path, std::uint64_t& size) {
+  std::string host;
+  struct stat st;
+  if (!ToHostPath(path, host)) return false;
+  if (::stat(host.c_str(), &st) != 0) {
+    SetLastErrorFromSystem(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    SetLastErrorFromSystem(EISDIR);
+    return false;
+  }
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
 bool RemoveFile(const std::string& path) {
   std::string host;
   if (!ToHostPath(path, host)) return false;

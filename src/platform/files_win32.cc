@@ -170,6 +170,13 @@ bool FileExists(const std::string& path) {
   return ::GetFileAttributesA(native.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The size a directory entry shows may lag behind appends through a handle
+// another program holds: the file itself is asked.
+bool FileSizeOf(const std::string& path, std::uint64_t& size) {
+  InputFile file;
+  return file.Open(path, Share::DenyNone) == OpenResult::Ok && file.Size(size);
+}
+
 bool RemoveFile(const std::string& path) {
   if (ShouldFail(FaultPoint::Remove)) {
     SetLastErrorFromSystem(EACCES);

@@ -15,11 +15,10 @@ namespace taly::platform {
 
 namespace {
 
-// Whether the file at path is longer than length; false when it cannot be opened or sized.
+// Whether the file at path is longer than length; false when it cannot be sized.
 bool LongerThan(const std::string& path, std::size_t length) {
-  InputFile file;
   std::uint64_t size = 0;
-  return file.Open(path, Share::DenyNone) == OpenResult::Ok && file.Size(size) && size > length;
+  return FileSizeOf(path, size) && size > length;
 }
 
 }  // namespace

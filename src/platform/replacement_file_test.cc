@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fault_injection.h"
+#include "platform/files.h"
 #include "platform/replacement_file_test_support.h"
 #include "support/test_files.h"
 
@@ -94,6 +97,27 @@ TEST(ReplacementFile, AbandonLeavesTargetAlone) {
   }
   EXPECT_EQ(*ReadHostFile(dir / "list.bbs"), kOld);
   EXPECT_EQ(HostDirectoryNames(dir.path()), std::vector<std::string>{"list.bbs"});
+}
+
+// The catch-up after the rename sizes the old file while another program may
+// still hold it open for appending: the size must be the one a reader finds.
+TEST(FileSizeOf, IsWhatAReaderFindsAlsoWhileAnotherProgramAppends) {
+  TempDriveC dir;
+  WriteHostFile(dir / "list.bbs", kOld);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(FileSizeOf("c:\\list.bbs", size));
+  EXPECT_EQ(size, kOld.size());
+  std::FILE* other = std::fopen((dir / "list.bbs").c_str(), "ab");
+  ASSERT_NE(other, nullptr);
+  const std::string upload = "UPLOAD.ZIP  New\r\n";
+  std::fwrite(upload.data(), 1, upload.size(), other);
+  std::fflush(other);
+  EXPECT_TRUE(FileSizeOf("c:\\list.bbs", size));
+  EXPECT_EQ(size, kOld.size() + upload.size());
+  std::fclose(other);
+  EXPECT_FALSE(FileSizeOf("c:\\missing.bbs", size));
+  std::filesystem::create_directory(std::filesystem::path(dir / "area"));
+  EXPECT_FALSE(FileSizeOf("c:\\area", size));
 }
 
 // A target that another program changed after the new content was made from
