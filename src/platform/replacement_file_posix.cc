@@ -190,6 +190,15 @@ std::string KeyOfFinalTarget(const std::string& hostPath) {
   return "path " + hostPath;
 }
 
+// The device of each directory of the group's files, from the look at each
+// temporary file that the batches of their durability take: a file made in a
+// directory is on that directory's file system, and the group's directory
+// syncs come after those looks, in the same commit, which forgets them.
+std::map<std::string, dev_t>& DevicesOfDirectoriesToSync() {
+  static std::map<std::string, dev_t> devices;
+  return devices;
+}
+
 // The key of the final target from what the walk of its links saw: the file the
 // walk stopped at is no link, so its lstat is its stat.
 std::string KeyOfFinalLook(const std::string& hostPath, const FinalLook& final) {
@@ -278,7 +287,9 @@ std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(
   std::map<dev_t, std::vector<ReplacementFile*>> byDevice;
   for (ReplacementFile* file : files) {
     struct stat st;
-    if (::fstat(static_cast<int>(file->handle_), &st) == 0) byDevice[st.st_dev].push_back(file);
+    if (::fstat(static_cast<int>(file->handle_), &st) != 0) continue;
+    byDevice[st.st_dev].push_back(file);
+    DevicesOfDirectoriesToSync()[file->DirectoryToSync()] = st.st_dev;
   }
   for (auto& [device, batch] : byDevice) {
     if (batch.size() >= least && FileSystemFlushIsAsDurableAsSync(static_cast<int>(batch.front()->handle_)))
@@ -338,7 +349,13 @@ void ReplacementFile::SyncDirectory(const std::string& directory) {
 // but a directory sync reports no failure either way.
 void ReplacementFile::SyncDirectories(const std::vector<std::string>& directories) {
   std::map<dev_t, std::vector<std::string>> byDevice;
+  std::map<std::string, dev_t> known = std::move(DevicesOfDirectoriesToSync());
+  DevicesOfDirectoriesToSync().clear();
   for (const std::string& directory : directories) {
+    if (auto found = known.find(directory); found != known.end()) {
+      byDevice[found->second].push_back(directory);
+      continue;
+    }
     struct stat st;
     if (::stat(directory.c_str(), &st) == 0) byDevice[st.st_dev].push_back(directory);
   }
