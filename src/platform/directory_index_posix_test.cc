@@ -174,6 +174,45 @@ TEST(DirectoryIndex, AgreesWithFreshReadsAcrossTheProgramsOwnChanges) {
   }
 }
 
+// A backup made where none was is a new name (a spelling of a case variant
+// looked up while it was missing must go); an old backup replaced by the new
+// one leaves the names, and the spellings found, as they were.
+TEST(DirectoryIndex, SpellingsFollowABackupMadeOrReplaced) {
+  TempDriveC dir;
+  taly::testing::WriteHostFile(dir / "a/FILES.BBS", "first");
+  taly::testing::MakeHostDirs(dir / "b");
+  DirectoryIndexScope scope;
+  std::string host;
+  ASSERT_TRUE(ToHostPath("c:\\a\\FILES.BAK", host));
+  EXPECT_EQ(host, dir / "a/FILES.BAK");
+  for (const char* content : {"second", "third"}) {
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin("c:\\a\\files.bbs"));
+    ASSERT_TRUE(file.Write(content));
+    ASSERT_TRUE(file.Commit("c:\\a\\files.bak"));
+    ASSERT_TRUE(ToHostPath("c:\\a\\FILES.BAK", host));
+    EXPECT_EQ(host, dir / "a/files.bak") << content;
+    ASSERT_TRUE(ToHostPath("c:\\a\\Files.Bbs", host));
+    EXPECT_EQ(host, dir / "a/FILES.BBS") << content;
+  }
+  EXPECT_EQ(taly::testing::ReadHostFile(dir / "a/files.bak"), "second");
+
+  // Behind a link the backup's name is made from the final target's: a new
+  // name beside a case variant that a lookup found before.
+  taly::testing::WriteHostFile(dir / "store/area1.lst", "listed");
+  taly::testing::WriteHostFile(dir / "store/AREA1.BAK", "variant");
+  std::filesystem::create_symlink("../store/area1.lst", dir / "b/files.bbs");
+  ASSERT_TRUE(ToHostPath("c:\\store\\area1.bak", host));
+  EXPECT_EQ(host, dir / "store/AREA1.BAK");
+  ReplacementFile file;
+  ASSERT_TRUE(file.Begin("c:\\b\\files.bbs"));
+  ASSERT_TRUE(file.Write("behind"));
+  ASSERT_TRUE(file.Commit("c:\\b\\files.bak"));
+  EXPECT_EQ(taly::testing::ReadHostFile(dir / "store/area1.bak"), "listed");
+  ASSERT_TRUE(ToHostPath("c:\\store\\area1.bak", host));
+  EXPECT_EQ(host, dir / "store/area1.bak");
+}
+
 TEST(DirectoryIndex, ReadsADirectoryOnceForTheLengthOfAScope) {
   TempDriveC dir;
   taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "list");

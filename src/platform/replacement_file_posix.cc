@@ -99,19 +99,32 @@ bool CopyWhole(const std::string& from, const std::string& to) {
 // closes it. The name is gone at once either way, and the file no longer
 // holds anything the sysop will be given back: the list itself still exists,
 // and a crash before the close leaves the file system to free it.
-void RemoveOldBackup(const std::string& backupHost) {
+// True when there was an old backup to remove. The directory index is told by
+// the caller, once it knows what took the name's place.
+bool RemoveOldBackup(const std::string& backupHost) {
   int held = -1;
 #ifdef O_PATH
   if (ClosingInBackground()) held = ::open(backupHost.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 #endif
-  IndexedUnlink(backupHost.c_str());
+  bool removed = ::unlink(backupHost.c_str()) == 0;
   if (held >= 0) CloseInBackground(held);
+  return removed;
 }
 
-// Keeps the current target under the backup name; the target itself stays.
+// Keeps the current target under the backup name; the target itself stays. An
+// old backup replaced by the link leaves the directory's names as they were
+// (the same name is back at once), so no spelling found in it is forgotten.
 bool MakeBackup(const std::string& targetHost, const std::string& backupHost) {
-  RemoveOldBackup(backupHost);
-  if (IndexedLink(targetHost.c_str(), backupHost.c_str()) == 0) return true;
+  bool hadOldBackup = RemoveOldBackup(backupHost);
+  if (::link(targetHost.c_str(), backupHost.c_str()) == 0) {
+    if (hadOldBackup) {
+      NoteHostEntryReplaced(backupHost);
+    } else {
+      NoteHostEntryAdded(backupHost);
+    }
+    return true;
+  }
+  if (hadOldBackup) NoteHostEntryRemoved(backupHost);
   return CopyWhole(targetHost, backupHost);
 }
 
@@ -175,6 +188,15 @@ std::string KeyOfFinalTarget(const std::string& hostPath) {
   if (::stat(hostPath.c_str(), &st) == 0) return "file " + KeyOf(st);
   if (::stat(HostDirectoryOf(hostPath).c_str(), &st) == 0) return "in " + KeyOf(st) + "/" + HostNameOf(hostPath);
   return "path " + hostPath;
+}
+
+// The device of each directory of the group's files, from the look at each
+// temporary file that the batches of their durability take: a file made in a
+// directory is on that directory's file system, and the group's directory
+// syncs come after those looks, in the same commit, which forgets them.
+std::map<std::string, dev_t>& DevicesOfDirectoriesToSync() {
+  static std::map<std::string, dev_t> devices;
+  return devices;
 }
 
 // The key of the final target from what the walk of its links saw: the file the
@@ -265,7 +287,9 @@ std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(
   std::map<dev_t, std::vector<ReplacementFile*>> byDevice;
   for (ReplacementFile* file : files) {
     struct stat st;
-    if (::fstat(static_cast<int>(file->handle_), &st) == 0) byDevice[st.st_dev].push_back(file);
+    if (::fstat(static_cast<int>(file->handle_), &st) != 0) continue;
+    byDevice[st.st_dev].push_back(file);
+    DevicesOfDirectoriesToSync()[file->DirectoryToSync()] = st.st_dev;
   }
   for (auto& [device, batch] : byDevice) {
     if (batch.size() >= least && FileSystemFlushIsAsDurableAsSync(static_cast<int>(batch.front()->handle_)))
@@ -325,7 +349,13 @@ void ReplacementFile::SyncDirectory(const std::string& directory) {
 // but a directory sync reports no failure either way.
 void ReplacementFile::SyncDirectories(const std::vector<std::string>& directories) {
   std::map<dev_t, std::vector<std::string>> byDevice;
+  std::map<std::string, dev_t> known = std::move(DevicesOfDirectoriesToSync());
+  DevicesOfDirectoriesToSync().clear();
   for (const std::string& directory : directories) {
+    if (auto found = known.find(directory); found != known.end()) {
+      byDevice[found->second].push_back(directory);
+      continue;
+    }
     struct stat st;
     if (::stat(directory.c_str(), &st) == 0) byDevice[st.st_dev].push_back(directory);
   }
