@@ -2,12 +2,16 @@
 #include "journal/journal_disk.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/step_point.h"
 #include "platform/replacement_file.h"
 #include "platform/replacement_group.h"
 
 namespace taly {
 namespace {
+
+// The size from which a list's old backup is asked to let its cached pages go.
+constexpr std::size_t kBigList = std::size_t{1} << 20;
 
 // Reads everything from the file's current place to its end.
 bool ReadRest(platform::InputFile& file, std::string& bytes) {
@@ -63,6 +67,10 @@ bool PlatformJournalDisk::ReplaceInPieces(const std::string& path,
 std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<GroupMember>& members) {
   platform::ReplacementGroup group;
   for (GroupMember& member : members) {
+    // The old backup goes once the new list is in place; the memory that
+    // holds its pages takes the new list's bytes now, instead of memory that
+    // the system must first make ready (the bulk of writing a big list).
+    if (!member.backupPath.empty() && member.bytes.size() >= kBigList) platform::LetCachedPagesGo(member.backupPath);
     platform::ReplacementFile file;
     if (file.Begin(member.path)) file.Write(member.bytes);
     // Once written, the new bytes' room serves the look before the rename.

@@ -109,6 +109,13 @@ bool FileExists(const std::string& path);
 // host keeps sizes exact for files others hold open, it does not open the file.
 bool FileSizeOf(const std::string& path, std::uint64_t& size);
 
+// Tells the system that the pages it keeps of the file at path in memory will
+// not be read soon, so that their memory can take the next writes at once (an
+// old backup, about to be replaced by a list of many megabytes); the file's
+// bytes stay as they are. A hint only: nothing is reported, the last error is
+// kept, and a platform without such a hint does nothing.
+void LetCachedPagesGo(const std::string& path);
+
 // The path that the system is given for a program path, for messages that name
 // a file both ways; the program path itself when its drive is not mapped. The
 // last error stays as it was.

@@ -207,6 +207,19 @@ bool FileSizeOf(const std::string& path, std::uint64_t& size) {
   return true;
 }
 
+// Clean pages go at once; pages not yet written out are only started on their
+// way. Opened without waiting, so that a pipe under that name cannot hold the run.
+void LetCachedPagesGo(const std::string& path) {
+  int saved = errno;
+  std::string host;
+  int fd = ToHostPath(path, host) ? ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd >= 0) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+  errno = saved;
+}
+
 bool RemoveFile(const std::string& path) {
   std::string host;
   if (!ToHostPath(path, host)) return false;

@@ -177,6 +177,9 @@ bool FileSizeOf(const std::string& path, std::uint64_t& size) {
   return file.Open(path, Share::DenyNone) == OpenResult::Ok && file.Size(size);
 }
 
+// Win32 gives no such hint for a file's cached pages.
+void LetCachedPagesGo(const std::string& /*path*/) {}
+
 bool RemoveFile(const std::string& path) {
   if (ShouldFail(FaultPoint::Remove)) {
     SetLastErrorFromSystem(EACCES);

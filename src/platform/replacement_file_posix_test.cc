@@ -5,13 +5,19 @@
 #include "platform/replacement_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/replacement_file_test_support.h"
 #include "platform/replacement_group.h"
 #include "support/test_files.h"
@@ -89,6 +95,44 @@ TEST(PosixReplacementFile, AGroupHoldsNoOldBackupOpenOnceItsCommitReturns) {
     EXPECT_EQ(taly::testing::ReadHostFile(dir / ("l" + std::to_string(i) + ".bak")), "list " + std::to_string(i));
   }
   EXPECT_EQ(taly::testing::ReadHostFile(dir / "kept"), "older 7");
+}
+
+// How many of the file's pages the system holds in memory.
+std::size_t ResidentPages(const std::string& host, std::size_t size) {
+  int fd = ::open(host.c_str(), O_RDONLY);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return 0;
+  std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  ::mincore(map, size, resident.data());
+  ::munmap(map, size);
+  std::size_t count = 0;
+  for (unsigned char r : resident) count += r & 1;
+  return count;
+}
+
+// An old backup about to be replaced gives up the memory of its cached pages
+// before the new list is written (where the file system keeps a page cache),
+// and keeps its bytes; a missing one is no error.
+TEST(PosixFiles, AnOldBackupLetsItsCachedPagesGoAndKeepsItsBytes) {
+  TempDriveC dir;
+  const std::string bytes(4 << 20, 'b');
+  WriteHostFile(dir / "list.bak", bytes);
+  struct statfs fs;
+  ASSERT_EQ(::statfs(dir.path().c_str(), &fs), 0);
+  int fd = ::open((dir / "list.bak").c_str(), O_RDONLY);
+  ASSERT_EQ(::fsync(fd), 0);  // clean pages, which can go at once
+  ::close(fd);
+  ASSERT_EQ(taly::testing::ReadHostFile(dir / "list.bak"), bytes);
+  std::size_t before = ResidentPages(dir / "list.bak", bytes.size());
+  LetCachedPagesGo("c:\\list.bak");
+  LetCachedPagesGo("c:\\missing.bak");
+  if (fs.f_type != 0x01021994 /* tmpfs: its pages are the file */) {
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(ResidentPages(dir / "list.bak", bytes.size()), 0u);
+  }
+  EXPECT_EQ(taly::testing::ReadHostFile(dir / "list.bak"), bytes);
 }
 
 }  // namespace
