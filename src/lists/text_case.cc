@@ -15,11 +15,7 @@ void UpperAsciiInPlace(std::string& text) {
   for (char& c : text) c = static_cast<char>(platform::RaiseAscii(c));
 }
 
-std::string ToLowerAscii(std::string_view text) {
-  std::string copy(text);
-  LowerAsciiInPlace(copy);
-  return copy;
-}
+std::string ToLowerAscii(std::string_view text) { return platform::FoldedAscii(text); }
 
 std::string ToUpperAscii(std::string_view text) {
   std::string copy(text);

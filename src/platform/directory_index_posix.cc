@@ -65,13 +65,6 @@ std::optional<Identity> DirectoryIdentity(const std::string& key) {
   return Identity{st.st_dev, st.st_ino};
 }
 
-// The name with A to Z lowered: what all its case variants share.
-std::string FoldedName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(FoldAscii(c));
-  return folded;
-}
-
 // The key of a name's spelling among its case variants.
 std::string SpellingKey(const std::string& hostDir, const std::string& name) { return hostDir + '\0' + name; }
 
@@ -315,26 +308,26 @@ DirectoryListing* IndexedListing(const std::string& hostDir) {
 
 const std::string* KnownSpelling(const std::string& hostDir, const std::string& name) {
   if (!DirectoryIndexInUse()) return nullptr;
-  auto variants = Index().spellings.find(FoldedName(name));
+  auto variants = Index().spellings.find(FoldedAscii(name));
   if (variants == Index().spellings.end()) return nullptr;
   auto found = variants->second.find(SpellingKey(hostDir, name));
   return found == variants->second.end() ? nullptr : &found->second;
 }
 
 void NoteSpelling(const std::string& hostDir, const std::string& name, const std::string& spelling) {
-  if (DirectoryIndexInUse()) Index().spellings[FoldedName(name)][SpellingKey(hostDir, name)] = spelling;
+  if (DirectoryIndexInUse()) Index().spellings[FoldedAscii(name)][SpellingKey(hostDir, name)] = spelling;
 }
 
 const bool* KnownReadWrite(const std::string& hostPath) {
   if (!DirectoryIndexInUse()) return nullptr;
-  auto variants = Index().readWrite.find(FoldedName(SplitHostPath(hostPath).second));
+  auto variants = Index().readWrite.find(FoldedAscii(SplitHostPath(hostPath).second));
   if (variants == Index().readWrite.end()) return nullptr;
   auto found = variants->second.find(hostPath);
   return found == variants->second.end() ? nullptr : &found->second;
 }
 
 void NoteReadWrite(const std::string& hostPath, bool openable) {
-  if (DirectoryIndexInUse()) Index().readWrite[FoldedName(SplitHostPath(hostPath).second)][hostPath] = openable;
+  if (DirectoryIndexInUse()) Index().readWrite[FoldedAscii(SplitHostPath(hostPath).second)][hostPath] = openable;
 }
 
 namespace {
@@ -343,7 +336,7 @@ namespace {
 // of the entry's name.
 void ForgetSpellingsOf(const std::string& hostPath) {
   if (Index().spellings.empty() && Index().readWrite.empty()) return;
-  std::string folded = FoldedName(SplitHostPath(hostPath).second);
+  std::string folded = FoldedAscii(SplitHostPath(hostPath).second);
   Index().spellings.erase(folded);
   Index().readWrite.erase(folded);
 }
@@ -356,7 +349,7 @@ void NoteHostEntryAdded(const std::string& hostPath) {
 }
 
 void NoteHostEntryReplaced(const std::string& hostPath) {
-  if (!Index().readWrite.empty()) Index().readWrite.erase(FoldedName(SplitHostPath(hostPath).second));
+  if (!Index().readWrite.empty()) Index().readWrite.erase(FoldedAscii(SplitHostPath(hostPath).second));
   Note(hostPath, [](DirectoryListing& listing, std::string_view name) { listing.Added(name); });
 }
 

@@ -30,11 +30,6 @@ DirectoryListings& Listings() {
   return listings;
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(FoldAscii(c));
-  return text;
-}
-
 }  // namespace
 
 bool SearchFiles(const std::string& nativePattern, const std::string& pattern, FoundFiles& found) {
@@ -53,7 +48,7 @@ const FoundFiles* ListingOf(const std::string& native) {
   if (Listings().scopes == 0) return nullptr;
   std::size_t sep = native.find_last_of("\\/:");
   std::string directory = native.substr(0, sep == std::string::npos ? 0 : sep + 1);
-  std::string key = LowerAscii(directory);
+  std::string key = FoldedAscii(directory);
   auto& byDirectory = Listings().byDirectory;
   if (auto kept = byDirectory.find(key); kept != byDirectory.end()) return &kept->second;
   FoundFiles files;

@@ -17,11 +17,6 @@ const bool DriveMap::kSystemHasEveryDrive = false;
 
 namespace {
 
-std::string Lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(FoldAscii(c));
-  return text;
-}
-
 // Appends a program path's part in lower case with host separators.
 void AppendHostForm(std::string& host, std::string_view part) {
   std::size_t from = host.size();
@@ -55,9 +50,9 @@ DriveMap::DriveMap() {
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     std::string root;
     if (!HostDriveRoot(letter, root)) continue;
-    Drive drive{letter, {Lowered(WithoutEndSlashes(Absolute(root)))}};
+    Drive drive{letter, {FoldedAscii(WithoutEndSlashes(Absolute(root)))}};
     std::string resolved = Resolved(root);
-    if (!resolved.empty() && Lowered(resolved) != drive.directories.front()) drive.directories.push_back(Lowered(resolved));
+    if (!resolved.empty() && FoldedAscii(resolved) != drive.directories.front()) drive.directories.push_back(FoldedAscii(resolved));
     drives_.push_back(std::move(drive));
   }
   MarkOverlaps();
