@@ -41,9 +41,8 @@ bool WriteReport(RunContext& run) {
       return EndRun(run, failed("  Couldn't write HTML output file", s.HtmlOut),
                     Format("TALY Error creating %s (rc=%d)", s.HtmlOut.value_or("").c_str(), error), end);
     case kReportHistoryDamaged:
-      return EndRun(
-          run, Format("  Error reading the history %s (%s)\n", s.History->c_str(), platform::LastErrorText().c_str()),
-          Format("TALY Damaged history %s (%s)", s.History->c_str(), platform::LastErrorText().c_str()), end);
+      return EndRun(run, Format("  Error reading the history %s (%s)\n", s.History->c_str(), reason.c_str()),
+                    Format("TALY Damaged history %s (%s)", s.History->c_str(), reason.c_str()), end);
     case kReportPeriodOutFailed:
       return EndRun(run, failed("  Couldn't write a Recent or Month output file", periodOutput),
                     Format("TALY Error creating %s (rc=%d)", periodOutput.c_str(), error), end);

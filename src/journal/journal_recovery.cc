@@ -212,9 +212,12 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
   Fingerprint current = read == platform::OpenResult::Ok ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(list.before, list.after, current);
   // A list edited since the run put it in place still holds the lines its
-  // raises made: it is done.
+  // raises made, and one that another program appended to as it was put in
+  // place (the look before the rename keeps such lines) begins with the run's
+  // bytes: either is done.
   if (decision == FileDecision::Done ||
-      (decision == FileDecision::ApplyToCurrent && ProofStands(list.proof, bytes))) {
+      (decision == FileDecision::ApplyToCurrent &&
+       (LengthAsRead(list.after, true, current.exists, bytes).has_value() || ProofStands(list.proof, bytes)))) {
     part = PartReport{PartKind::List, list.path, PartOutcome::AlreadyDone, 0, std::string()};
     return ListState::Done;
   }

@@ -581,6 +581,25 @@ TEST(JournalRecovery, ListChangedSinceIsRaisedOnceOnItsNewContent) {
   EXPECT_EQ(crashed.files[kUtil], "new.zip 0\nfoo.zip 12\n");
 }
 
+// A list put in place with lines another program appended kept behind the
+// run's bytes, the run then killed before its journal went: done, even when
+// the journal knows no proof of the raised lines.
+TEST(JournalRecovery, ListPutInPlaceWithAppendsKeptIsNotRaisedAgain) {
+  Scene scene;
+  JournalList& util = scene.journal.lists[0];
+  util.proof.clear();
+  const std::string appended = "new.zip 0\n";
+  Files files = scene.start;
+  files[util.backupPath] = files[kUtil];
+  files[kUtil] = FakeLists::Apply(files[kUtil], util.tallies) + appended;
+  files[kJournal] = EncodeJournal(scene.journal);
+  MemoryJournalDisk disk(files);
+  RecoveryReport report = FinishFound(disk);
+  EXPECT_EQ(disk.files[kUtil], scene.finished.at(kUtil) + appended);
+  ASSERT_FALSE(report.parts.empty());
+  EXPECT_EQ(report.parts[0].outcome, PartOutcome::AlreadyDone);
+}
+
 // A list edited since so that none of its raised entries is left: nothing is
 // rewritten, so the backup still holds the list the sysop had before.
 TEST(JournalRecovery, ListWhoseEntriesAreGoneIsLeftAsItIsWithItsBackup) {

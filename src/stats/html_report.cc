@@ -7,6 +7,7 @@
 #include "platform/replacement_file.h"
 #include "stats/html_bar_chart.h"
 #include "stats/html_text.h"
+#include "stats/top_files_report.h"
 
 namespace taly {
 namespace {
@@ -118,8 +119,7 @@ std::string DayCell(const std::optional<CivilDay>& day) {
 }
 
 std::string ShareCell(std::uint32_t downloads, std::uint64_t total) {
-  double share = total == 0 ? 0.0 : 100.0 * static_cast<double>(downloads) / static_cast<double>(total);
-  return Format("<td class=\"num\">%.1f%%</td>", share);
+  return "<td class=\"num\">" + ShareText(downloads, total) + "</td>";
 }
 
 std::string HistoryRow(const ReportEntry& entry, std::size_t rank, const ReportSummary& summary) {

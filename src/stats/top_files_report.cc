@@ -63,12 +63,6 @@ bool PageBreakBefore(int rank, int pageLength) { return pageLength != 0 && rank 
 // The day as "2026-12-21", or "n/a".
 std::string DayText(const std::optional<CivilDay>& day) { return day ? FormatDay(*day) : std::string("n/a"); }
 
-// The part of total that count is, as "12.5%".
-std::string ShareText(std::uint64_t count, std::uint64_t total) {
-  if (total == 0) return "0.0%";
-  return Format("%.1f%%", 100.0 * static_cast<double>(count) / static_cast<double>(total));
-}
-
 void WriteLines(ReportOutput& out, const StringList& lines, const ReportSummary& summary) {
   for (const ListItem& item : lines) out.Line(ExpandSummary(item.text, summary));
 }
@@ -306,6 +300,11 @@ std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& ent
   line = ReplaceEvery(line, "@DLS@", PadLeft(std::to_string(entry.downloads), 4));
   line = ReplaceEvery(line, "@DATE@", ShortDate(entry.date));
   return ReplaceEvery(line, "@SIZE@", PadLeft(SizeInKilobytes(entry.size), 6));
+}
+
+std::string ShareText(std::uint64_t count, std::uint64_t total) {
+  if (total == 0) return "0.0%";
+  return Format("%.1f%%", 100.0 * static_cast<double>(count) / static_cast<double>(total));
 }
 
 std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& entry, int rank,

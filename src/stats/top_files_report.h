@@ -2,6 +2,7 @@
 // output with page headers and footers, made from line templates.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ ReportResult RunTopFilesReport(const Settings& settings, const RunFlags& flags,
 // downloads right-aligned in 4, the date as "Feb/02/96", the size in whole
 // kilobytes as "1K" right-aligned in 6; a missing date or size is "n/a".
 std::string ExpandTemplate(std::string_view lineTemplate, const ReportEntry& entry, int rank);
+
+// The part of total that count is, as "12.5%" ("0.0%" of a total of 0): the
+// @SHARE@ of the outputs and the share on the HTML page.
+std::string ShareText(std::uint64_t count, std::uint64_t total);
 
 // ExpandTemplate, then @AREA@ (the area), @DESC@ (the description), @SHARE@ (the
 // entry's share of the summary's downloads, "12.5%") and @LAST@ (the day of its
