@@ -114,12 +114,14 @@ ScanLogOutcome ScanLogFolded(RunContext& run, const std::string& path, ScanConte
   StringList names;
   SentDays logDays;
   LogSendFold fold(run.settings, days != nullptr);
-  context.days = days != nullptr ? &logDays : nullptr;
+  SentDays* ofLog = days != nullptr ? &logDays : nullptr;
+  context.days = ofLog;
   context.takeBatch = [&fold](StringList& list, SentDays* batchDays) { fold.TakeBatch(list, batchDays); };
   ScanLogOutcome scan = ScanLog(path, names, context, pending);
   context.takeBatch = nullptr;
+  context.days = days;  // not left on logDays, which goes with this call
   if (scan.result != ScanLogResult::Scanned) return scan;  // what was taken goes with the fold
-  fold.Finish(names, context.days);
+  fold.Finish(names, ofLog);
   tally.Merge(std::move(fold.tally()));
   return scan;
 }
