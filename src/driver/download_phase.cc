@@ -224,7 +224,7 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
-  list.tallies.ReserveBytes(raises_[index].Bytes().size());
+  list.tallies.ReserveBytes(raises_[index].HeldBytes());
   std::size_t job = 0;
   const JournalTallies& raises = raises_[index];
   for (auto at = raises.begin(); at != raises.end(); ++at) {
@@ -242,6 +242,7 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
     if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
     list.tallies.push_back(raise);
   }
+  list.tallies.ShrinkToFit();
   // The jobs and their raises are spent: only the outcomes are reported.
   std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value
   update.jobs = std::vector<CounterJob>();
