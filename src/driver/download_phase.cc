@@ -100,18 +100,28 @@ std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
 
 // Each list is handed over as soon as its new bytes are known, so that its
 // jobs and raises go before the next list's bytes are made.
+// The runs become tallies and go before any name is located, so that they are
+// never held beside the lists' raises.
 void DownloadPhase::PrepareAll(std::vector<NameRun> runs, RunCommit& commit) {
   AddPendingRaises(commit.PendingLists());
+  bool dated = run_.settings.History.has_value();
+  std::vector<std::vector<JournalDay>> days;  // of each tally, for the history
   tallies_.reserve(runs.size());
   for (NameRun& run : runs) {
-    DaySteps days(std::move(run.days));
+    DaySteps steps(std::move(run.days));
     for (std::size_t left = run.count; left > 0;) {
-      std::uint16_t tally = NextCounterStep(left);
-      tallies_.push_back(Locate(run.name, tally, days.Take(tally)));
-      left -= tally;
+      std::uint16_t count = NextCounterStep(left);
+      tallies_.push_back(Tally{.name = run.name.data(), .nameSize = static_cast<std::uint32_t>(run.name.size()),
+                               .count = count});
+      if (dated) days.push_back(steps.Take(count));
+      left -= count;
     }
   }
   runs = std::vector<NameRun>();
+  for (std::size_t i = 0; i < tallies_.size(); ++i) {
+    Locate(i, dated ? std::move(days[i]) : std::vector<JournalDay>());
+  }
+  days = std::vector<std::vector<JournalDay>>();
   for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
     lists_.Lists()[i].jobs = JobsOf(raises_[i]);
     ComputeListUpdate(lists_.Lists()[i], run_.settings);
@@ -172,11 +182,10 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
   return slot;
 }
 
-DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days) {
-  Tally tally;
-  tally.name = name.data();
-  tally.nameSize = static_cast<std::uint32_t>(name.size());
-  tally.count = count;
+void DownloadPhase::Locate(std::size_t number, std::vector<JournalDay> days) {
+  Tally& tally = tallies_[number];
+  std::string_view name = NameOf(tally);
+  std::uint16_t count = tally.count;
   platform::PathParts parts = platform::SplitPath(std::string(name));
   FileLocation location;
   location.DownloadName = name;
@@ -186,7 +195,7 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   // An empty name would match the continuation lines of every description.
   int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
   tally.located = static_cast<std::int8_t>(located);
-  if (located == kNoArea) return tally;
+  if (located == kNoArea) return;
   std::string entry = parts.base + location.Extension;
   tally.entrySize = static_cast<std::uint16_t>(entry.size());
   if (name.size() >= entry.size() && name.substr(name.size() - entry.size()) == entry) {
@@ -206,10 +215,8 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
-  RunListUpdates::Slot slot =
-      AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(tallies_.size()));
+  RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(number));
   tally.list = static_cast<std::uint32_t>(slot.list);
-  return tally;
 }
 
 std::string DownloadPhase::EntryOf(const Tally& tally) const {

@@ -61,9 +61,9 @@ class DownloadPhase {
   // tallyNumber is the raise's tally in tallies_, or kNoTally for a raise left pending.
   RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally,
                                 std::uint32_t tallyNumber);
-  // Locates a name downloaded count times (on those days, when known) and adds
-  // it to its list's jobs.
-  Tally Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days);
+  // Locates the name of the tally of that number in tallies_, downloaded its
+  // count times (on those days, when known), and adds it to its list's jobs.
+  void Locate(std::size_t number, std::vector<JournalDay> days);
   // Copies the outcomes of the list of that index into its tallies and releases them.
   void KeepOutcomes(std::size_t index);
   // The number of a list spelling in spellings_, a new one taken in.
