@@ -79,6 +79,17 @@ class DaySteps {
   std::size_t next_ = 0;
 };
 
+// The jobs of a list's raises, in their order: each raise's entry, list type and count.
+std::vector<CounterJob> JobsOf(const JournalTallies& raises) {
+  std::vector<CounterJob> jobs;
+  jobs.reserve(raises.size());
+  for (const JournalTally& raise : raises) {
+    jobs.push_back(CounterJob{.fileName = raise.entryName, .isDatelist = IsDatelistType(raise.listType),
+                              .count = static_cast<std::uint16_t>(raise.count)});
+  }
+  return jobs;
+}
+
 std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
   std::vector<DayCount> counts;
   for (const JournalDay& day : days) counts.push_back(DayCount{day.day, day.count});
@@ -102,18 +113,27 @@ void DownloadPhase::PrepareAll(std::vector<NameRun> runs, RunCommit& commit) {
   }
   runs = std::vector<NameRun>();
   for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
+    lists_.Lists()[i].jobs = JobsOf(raises_[i]);
     ComputeListUpdate(lists_.Lists()[i], run_.settings);
     HandOver(i, commit);
+    KeepOutcomes(i);
   }
-  // The lines need of an outcome only its result and new count: the outcomes
-  // go before the journal is applied.
-  for (Tally& tally : tallies_) {
-    if (tally.located == kNoArea) continue;
-    const JobOutcome& outcome = lists_.Outcome(RunListUpdates::Slot{tally.list, tally.job});
+}
+
+// The lines need of an outcome only its result and new count: a list's
+// outcomes go as soon as its tallies have them.
+void DownloadPhase::KeepOutcomes(std::size_t index) {
+  ListUpdate& update = lists_.Lists()[index];
+  const std::vector<std::uint32_t>& tallyOfJob = tallyOfJob_[index];
+  for (std::size_t job = 0; job < tallyOfJob.size(); ++job) {
+    if (tallyOfJob[job] == kNoTally) continue;
+    Tally& tally = tallies_[tallyOfJob[job]];
+    const JobOutcome& outcome = update.outcomes[job];
     tally.result = static_cast<std::int8_t>(outcome.result);
     tally.newCount = outcome.newCount;
   }
-  for (ListUpdate& update : lists_.Lists()) update.outcomes = std::vector<JobOutcome>();
+  tallyOfJob_[index] = std::vector<std::uint32_t>();
+  update.outcomes = std::vector<JobOutcome>();
 }
 
 void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
@@ -127,7 +147,7 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
         step.count = count;
         step.days = days.Take(count);
         CounterJob job{.fileName = tally.entryName, .isDatelist = datelist, .count = count};
-        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
+        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step, kNoTally);
         std::vector<std::size_t>& merged = pendingParts_[slot.list];
         if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
         left -= count;
@@ -137,13 +157,18 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
 }
 
 RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const CounterJob& job,
-                                             const JournalTally& tally) {
+                                             const JournalTally& tally, std::uint32_t tallyNumber) {
   RunListUpdates::Slot slot = lists_.Add(listPath, job);
+  // The raise holds all of its job: the job is made again from it when its
+  // list is worked out, so that only one list's jobs are held at a time.
+  lists_.Lists()[slot.list].jobs.pop_back();
   if (slot.list == raises_.size()) {
     raises_.emplace_back();
     pendingParts_.emplace_back();
+    tallyOfJob_.emplace_back();
   }
   raises_[slot.list].push_back(tally);
+  tallyOfJob_[slot.list].push_back(tallyNumber);
   return slot;
 }
 
@@ -176,7 +201,8 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
-  RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise);
+  RunListUpdates::Slot slot =
+      AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(tallies_.size()));
   tally.list = static_cast<std::uint32_t>(slot.list);
   tally.job = static_cast<std::uint32_t>(slot.job);
   return tally;
@@ -198,7 +224,7 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
-  list.tallies.ReserveBytes(raises_[index].Bytes().size());
+  list.tallies.ReserveBytes(raises_[index].HeldBytes());
   std::size_t job = 0;
   const JournalTallies& raises = raises_[index];
   for (auto at = raises.begin(); at != raises.end(); ++at) {
@@ -216,6 +242,7 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
     if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
     list.tallies.push_back(raise);
   }
+  list.tallies.ShrinkToFit();
   // The jobs and their raises are spent: only the outcomes are reported.
   std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value
   update.jobs = std::vector<CounterJob>();

@@ -56,10 +56,14 @@ class DownloadPhase {
   // Adds the raises still pending for lists first, each list's before this run's.
   void AddPendingRaises(const std::vector<JournalList>& pending);
   // Adds a raise to its list's jobs, with what the journal keeps of it.
-  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally);
+  // tallyNumber is the raise's tally in tallies_, or kNoTally for a raise left pending.
+  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally,
+                                std::uint32_t tallyNumber);
   // Locates a name downloaded count times (on those days, when known) and adds
   // it to its list's jobs.
   Tally Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days);
+  // Copies the outcomes of the list of that index into its tallies and releases them.
+  void KeepOutcomes(std::size_t index);
   // The number of a list spelling in spellings_, a new one taken in.
   std::uint32_t SpellingNumber(const std::string& listPath);
   // Hands the list of that index to the commit with the raises that change it,
@@ -81,6 +85,8 @@ class DownloadPhase {
   std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
+  static constexpr std::uint32_t kNoTally = 0xFFFFFFFF;
+  std::vector<std::vector<std::uint32_t>> tallyOfJob_;  // of each list, the tally of each job (or kNoTally)
   std::string entryNames_;  // the entry names of the tallies, one behind the other
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;

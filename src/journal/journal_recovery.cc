@@ -74,7 +74,7 @@ class Finisher {
                                      std::vector<PartReport>& parts, std::vector<ListState>& states);
   void SettleChangedLists(ListBatch& batch, std::vector<PartReport>& parts, std::vector<ListState>& states);
   ListState PrepareList(JournalList& list, PartReport& part, SplicedText& newText, bool& settled, bool& baseAsRead);
-  void CreditDoneLists(std::vector<JournalStatUpdate>* later);
+  void CreditDoneLists(JournalStatUpdates* later);
   bool ListsCarryTotals() const;
   void FinishStatsPart();
   bool FinishStats(JournalStats& stats);
@@ -265,7 +265,7 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, SplicedText
 // Moves the totals of the lists now done to the stat part's later ones and
 // their days to the history part's, in list order, and drops those lists;
 // all of it reaches the disk in one journal write.
-void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
+void Finisher::CreditDoneLists(JournalStatUpdates* later) {
   std::vector<HistoryEntry>* laterDays = remaining_.history ? &remaining_.history->later : nullptr;
   std::vector<JournalList> left;
   for (std::size_t i = 0; i < remaining_.lists.size(); ++i) {
@@ -275,8 +275,8 @@ void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
     }
     // A list's raises go as soon as they are credited.
     JournalTallies raises = std::exchange(remaining_.lists[i].tallies, JournalTallies());
-    for (JournalTally tally : raises) {
-      if (later != nullptr && !tally.statName.empty()) later->push_back({std::move(tally.statName), tally.count});
+    for (const JournalTally& tally : raises) {
+      if (later != nullptr && !tally.statName.empty()) later->push_back(tally.statName, tally.count);
       if (laterDays == nullptr || tally.historyName.empty()) continue;
       for (const JournalDay& day : tally.days)
         laterDays->push_back(HistoryEntry{day.day, tally.area, tally.historyName, day.count});
@@ -324,27 +324,31 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
   bool exists = read == platform::OpenResult::Ok;
   Fingerprint current = exists ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(stats.before, stats.after, current);
-  std::vector<JournalStatUpdate> updates;
+  JournalStatUpdates updates;
   if (decision != FileDecision::Done) updates = stats.updates;
-  std::size_t earlier = updates.size();
   bool laterTotals = !stats.later.empty();
-  updates.insert(updates.end(), std::make_move_iterator(stats.later.begin()),
-                 std::make_move_iterator(stats.later.end()));
+  // A run of a million raises brings a million later totals: alone, they are moved, not copied.
+  bool laterMoved = updates.empty();
+  JournalStatUpdates keptLater;  // the later totals as they were, when copied behind the updates
+  if (laterMoved) {
+    updates = std::move(stats.later);
+  } else {
+    updates.Append(stats.later);
+    keptLater = std::move(stats.later);
+  }
   stats.later.clear();
   if (updates.empty()) {
     stats = JournalStats{stats.path, current, current, {}, {}};
     Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
     return StatsRound::Done;
   }
-  // A run of a million raises brings a million updates: they are moved, not copied.
   JournalStats next{stats.path, current, Fingerprint{}, std::move(updates), {}};
   std::string newBytes, reason;
   bool made = stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason);
   updates = std::move(next.updates);
   if (!made) {
     // The part stays as it was: its later totals go back.
-    stats.later.assign(std::make_move_iterator(updates.begin() + static_cast<std::ptrdiff_t>(earlier)),
-                       std::make_move_iterator(updates.end()));
+    stats.later = laterMoved ? std::move(updates) : std::move(keptLater);
     PendFor(PartKind::Stats, stats.path, 0, reason);
     return StatsRound::Pending;
   }

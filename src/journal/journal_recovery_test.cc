@@ -97,7 +97,7 @@ class FakeStats : public StatEditor {
     newBytes = Apply(bytes, stats.updates, runTime);
     return true;
   }
-  static std::string Apply(const std::string* bytes, const std::vector<JournalStatUpdate>& updates,
+  static std::string Apply(const std::string* bytes, const JournalStatUpdates& updates,
                            std::int64_t runTime) {
     std::map<std::string, unsigned long> totals;
     std::istringstream in(bytes ? *bytes : std::string());
@@ -177,8 +177,8 @@ struct Scene {
   }
 
   // The totals of every tally, in list order.
-  std::vector<JournalStatUpdate> Totals() const {
-    std::vector<JournalStatUpdate> totals;
+  JournalStatUpdates Totals() const {
+    JournalStatUpdates totals;
     for (const JournalList& list : journal.lists) {
       for (const JournalTally& tally : list.tallies) totals.push_back({tally.statName, tally.count});
     }
