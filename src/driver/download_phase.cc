@@ -174,7 +174,8 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
 
 DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days) {
   Tally tally;
-  tally.name = name;
+  tally.name = name.data();
+  tally.nameSize = static_cast<std::uint32_t>(name.size());
   tally.count = count;
   platform::PathParts parts = platform::SplitPath(std::string(name));
   FileLocation location;
@@ -187,9 +188,13 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   tally.located = static_cast<std::int8_t>(located);
   if (located == kNoArea) return tally;
   std::string entry = parts.base + location.Extension;
-  tally.entryAt = static_cast<std::uint32_t>(entryNames_.size());
   tally.entrySize = static_cast<std::uint16_t>(entry.size());
-  entryNames_.append(entry);
+  if (name.size() >= entry.size() && name.substr(name.size() - entry.size()) == entry) {
+    tally.entryAt = kEntryEndsName;
+  } else {
+    tally.entryAt = static_cast<std::uint32_t>(entryNames_.size());
+    entryNames_.append(entry);
+  }
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   CounterJob job{entry, IsDatelistType(location.ListType), count};
   bool history = run_.settings.History.has_value();
@@ -204,8 +209,12 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   RunListUpdates::Slot slot =
       AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(tallies_.size()));
   tally.list = static_cast<std::uint32_t>(slot.list);
-  tally.job = static_cast<std::uint32_t>(slot.job);
   return tally;
+}
+
+std::string DownloadPhase::EntryOf(const Tally& tally) const {
+  if (tally.entryAt != kEntryEndsName) return entryNames_.substr(tally.entryAt, tally.entrySize);
+  return std::string(NameOf(tally).substr(tally.nameSize - tally.entrySize));
 }
 
 // The names come sorted, in runs of one list: the last spelling is looked at first.
@@ -268,8 +277,8 @@ void DownloadPhase::ReportAll(const RunCommit& commit) const {
 
 void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::string& console,
                            std::vector<bool>& listReported) const {
-  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(tally.name), console);
-  ReportFallback(run_, tally.located, tally.name);
+  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(NameOf(tally)), console);
+  ReportFallback(run_, tally.located, NameOf(tally));
   const JobOutcome outcome{.result = static_cast<CounterUpdateResult>(tally.result), .newCount = tally.newCount,
                            .entryPath = std::string()};
   const std::string entry = EntryOf(tally);
