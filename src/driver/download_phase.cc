@@ -263,8 +263,8 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value
   update.jobs = std::vector<CounterJob>();
   update.readyToCommit = false;
-  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
-  update.newBytes = std::string();
+  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newText), pendingParts_[index]);
+  update.newText = SplicedText();
 }
 
 // The console lines go out in blocks; nothing else is written to the console
