@@ -68,12 +68,12 @@ inline bool CommitListUpdate(ListUpdate& update) {
   if (!update.readyToCommit) return false;
   bool replaced = false;
   try {
-    replaced = ReplaceList(update.listPath, update.backupPath, update.newBytes);
+    replaced = ReplaceList(update.listPath, update.backupPath, update.newText.Joined());
   } catch (const std::bad_alloc&) {
     replaced = false;  // the new copy is abandoned; the list is untouched
   }
   update.readyToCommit = false;
-  update.newBytes = std::string();
+  update.newText = SplicedText();
   if (!replaced) update.outcomes.assign(update.jobs.size(), JobOutcome{.result = kListNotCreated, .newCount = 0, .entryPath = {}});
   return replaced;
 }

@@ -5,10 +5,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/settings.h"
 #include "counters/list_entry.h"
 #include "counters/list_text.h"
+#include "lists/spliced_text.h"
 
 namespace taly {
 
@@ -36,31 +38,34 @@ std::string RewriteEntries(std::string_view bytes, const Settings& settings, Edi
   return out;
 }
 
-// The same new bytes as RewriteEntries, for an edit that changes only the entry
-// lines that fits(content, name) takes (it sets name to the line's match name
-// when it does): the other lines are never copied one by one, the stretches
-// between changed lines go over whole. With KillHardSpace every entry line may
-// change, so each one is handed over as above.
+// The edits that give the same new bytes as RewriteEntries, for an edit that
+// changes only the entry lines that fits(content, name) takes (it sets name to
+// the line's match name when it does): one edit a line whose bytes change, in
+// front of its line end; the other lines are never copied. With KillHardSpace
+// every entry line may change, so each one is handed over as above.
 template <typename Fits, typename Edit>
-std::string RewriteFittingEntries(std::string_view bytes, const Settings& settings, Fits&& fits, Edit&& edit) {
-  if (settings.KillHardSpace) return RewriteEntries(bytes, settings, edit);
+std::vector<TextEdit> FittingEntryEdits(std::string_view bytes, const Settings& settings, Fits&& fits, Edit&& edit) {
   ListLineReader reader(bytes);
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  std::size_t copied = 0;  // bytes before this offset are in out
+  std::vector<TextEdit> edits;
   std::string content, name;
   ListLine line;
   for (long lineNumber = 1; reader.Next(line); ++lineNumber) {
-    if (!IsEntryLine(line, lineNumber, settings) || !fits(line.content, name)) continue;
-    std::size_t start = static_cast<std::size_t>(line.content.data() - bytes.data());
-    out.append(bytes.substr(copied, start - copied));
-    content.assign(line.content);
-    edit(content, name);
-    out.append(content).append(line.end);
-    copied = start + line.content.size() + line.end.size();
+    if (!IsEntryLine(line, lineNumber, settings)) continue;
+    if (settings.KillHardSpace) {
+      content.assign(line.content);
+      HardSpaceToBlank(content);
+      edit(content, EntryMatchName(content));
+    } else {
+      if (!fits(line.content, name)) continue;
+      content.assign(line.content);
+      edit(content, name);
+    }
+    if (content == line.content) continue;
+    edits.push_back(TextEdit{.at = static_cast<std::size_t>(line.content.data() - bytes.data()),
+                             .length = line.content.size(),
+                             .bytes = content});
   }
-  out.append(bytes.substr(copied));
-  return out;
+  return edits;
 }
 
 }  // namespace taly

@@ -109,18 +109,18 @@ void FailAll(ListUpdate& update, CounterUpdateResult result) {
   JobOutcome failed;
   failed.result = result;
   update.outcomes.assign(update.jobs.size(), failed);
-  update.newBytes = std::string();
+  update.newText = SplicedText();
   update.readyToCommit = false;
 }
 
 }  // namespace
 
-std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
-                      std::vector<JobOutcome>& outcomes) {
+std::vector<TextEdit> JobEdits(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
+                               std::vector<JobOutcome>& outcomes) {
   outcomes.assign(jobs.size(), JobOutcome{});
   JobIndex index(jobs);
   auto fits = [&](std::string_view content, std::string& name) { return index.AnyFits(content, name); };
-  return RewriteFittingEntries(bytes, settings, fits, [&](std::string& content, const std::string& name) {
+  return FittingEntryEdits(bytes, settings, fits, [&](std::string& content, const std::string& name) {
     index.ForEachMatch(name, [&](std::size_t i) {
       std::uint16_t newCount = 0;
       LineEdit edit = ApplyCount(content, jobs[i], settings, newCount);
@@ -130,15 +130,23 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
   });
 }
 
+std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
+                      std::vector<JobOutcome>& outcomes) {
+  return Spliced(bytes, JobEdits(bytes, jobs, settings, outcomes));
+}
+
+// The list's bytes as read stay the base of its new text: the lines changed
+// are all that is added, however long the list.
 void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   try {
     std::string bytes;
     CounterUpdateResult read = ReadListForUpdate(update.listPath, bytes);
     if (read != kCounterUpdated) return FailAll(update, read);
     update.backupPath = BackupPathOf(update.listPath);
-    update.newBytes = ApplyJobs(bytes, update.jobs, settings, update.outcomes);
-    FingerprintsOf(bytes, update.newBytes, update.read, update.made);
-    update.proof = LineProofOf(bytes, update.newBytes);
+    std::vector<TextEdit> edits = JobEdits(bytes, update.jobs, settings, update.outcomes);
+    update.newText = SplicedText(std::move(bytes), std::move(edits));
+    FingerprintsOf(update.newText, update.read, update.made);
+    update.proof = LineProofOf(update.newText);
     update.readyToCommit = true;
   } catch (const std::bad_alloc&) {
     FailAll(update, kListNotCreated);  // nothing was written; the list is untouched

@@ -16,6 +16,7 @@
 #include "counters/counter_edit.h"
 #include "counters/counter_update.h"
 #include "lists/fingerprint.h"
+#include "lists/spliced_text.h"
 
 namespace taly {
 
@@ -24,23 +25,27 @@ struct ListUpdate {
   std::string listPath;                // as the first of its downloads located it
   std::string backupPath;              // set by ComputeListUpdate
   std::vector<CounterJob> jobs;        // in run order
-  std::string newBytes;                // set by ComputeListUpdate when the list was read
+  SplicedText newText;                 // set by ComputeListUpdate when the list was read: its bytes and edits
   Fingerprint read;                    // the list as ComputeListUpdate read it
-  Fingerprint made;                    // newBytes, once set
-  std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newBytes
+  Fingerprint made;                    // newText, once set
+  std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newText
   std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete
   std::string failureReason;           // the system's reason when it could not be read
 };
 
-// The new bytes of a list after all jobs, in one pass; each job's outcome is what
-// applying the jobs one after the other would give. Entries
-// without a wildcard are looked up by name; only patterns are tried against
-// every job.
+// The edits that give the new bytes of a list after all jobs, in one pass (one
+// a line changed); each job's outcome is what applying the jobs one after the
+// other would give. Entries without a wildcard are looked up by name; only
+// patterns are tried against every job.
+std::vector<TextEdit> JobEdits(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
+                               std::vector<JobOutcome>& outcomes);
+
+// The new bytes of a list after all jobs: bytes with JobEdits made.
 std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
                       std::vector<JobOutcome>& outcomes);
 
-// Reads the list and works out its backup path, new bytes and outcomes. When the
+// Reads the list and works out its backup path, new text and outcomes. When the
 // list cannot be read (or memory runs out) every job gets the failure and the
 // update is not ready to commit.
 void ComputeListUpdate(ListUpdate& update, const Settings& settings);

@@ -79,6 +79,17 @@ class DaySteps {
   std::size_t next_ = 0;
 };
 
+// The jobs of a list's raises, in their order: each raise's entry, list type and count.
+std::vector<CounterJob> JobsOf(const JournalTallies& raises) {
+  std::vector<CounterJob> jobs;
+  jobs.reserve(raises.size());
+  for (const JournalTally& raise : raises) {
+    jobs.push_back(CounterJob{.fileName = raise.entryName, .isDatelist = IsDatelistType(raise.listType),
+                              .count = static_cast<std::uint16_t>(raise.count)});
+  }
+  return jobs;
+}
+
 std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
   std::vector<DayCount> counts;
   for (const JournalDay& day : days) counts.push_back(DayCount{day.day, day.count});
@@ -89,31 +100,50 @@ std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
 
 // Each list is handed over as soon as its new bytes are known, so that its
 // jobs and raises go before the next list's bytes are made.
+// The runs become tallies and go before any name is located, so that they are
+// never held beside the lists' raises.
 void DownloadPhase::PrepareAll(std::vector<NameRun> runs, RunCommit& commit) {
   AddPendingRaises(commit.PendingLists());
+  bool dated = run_.settings.History.has_value();
+  std::vector<std::vector<JournalDay>> days;  // of each tally, for the history
   tallies_.reserve(runs.size());
   for (NameRun& run : runs) {
-    DaySteps days(std::move(run.days));
+    DaySteps steps(std::move(run.days));
     for (std::size_t left = run.count; left > 0;) {
-      std::uint16_t tally = NextCounterStep(left);
-      tallies_.push_back(Locate(run.name, tally, days.Take(tally)));
-      left -= tally;
+      std::uint16_t count = NextCounterStep(left);
+      tallies_.push_back(Tally{.name = run.name.data(), .nameSize = static_cast<std::uint32_t>(run.name.size()),
+                               .count = count});
+      if (dated) days.push_back(steps.Take(count));
+      left -= count;
     }
   }
   runs = std::vector<NameRun>();
+  for (std::size_t i = 0; i < tallies_.size(); ++i) {
+    Locate(i, dated ? std::move(days[i]) : std::vector<JournalDay>());
+  }
+  days = std::vector<std::vector<JournalDay>>();
   for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
+    lists_.Lists()[i].jobs = JobsOf(raises_[i]);
     ComputeListUpdate(lists_.Lists()[i], run_.settings);
     HandOver(i, commit);
+    KeepOutcomes(i);
   }
-  // The lines need of an outcome only its result and new count: the outcomes
-  // go before the journal is applied.
-  for (Tally& tally : tallies_) {
-    if (tally.located == kNoArea) continue;
-    const JobOutcome& outcome = lists_.Outcome(RunListUpdates::Slot{tally.list, tally.job});
+}
+
+// The lines need of an outcome only its result and new count: a list's
+// outcomes go as soon as its tallies have them.
+void DownloadPhase::KeepOutcomes(std::size_t index) {
+  ListUpdate& update = lists_.Lists()[index];
+  const std::vector<std::uint32_t>& tallyOfJob = tallyOfJob_[index];
+  for (std::size_t job = 0; job < tallyOfJob.size(); ++job) {
+    if (tallyOfJob[job] == kNoTally) continue;
+    Tally& tally = tallies_[tallyOfJob[job]];
+    const JobOutcome& outcome = update.outcomes[job];
     tally.result = static_cast<std::int8_t>(outcome.result);
     tally.newCount = outcome.newCount;
   }
-  for (ListUpdate& update : lists_.Lists()) update.outcomes = std::vector<JobOutcome>();
+  tallyOfJob_[index] = std::vector<std::uint32_t>();
+  update.outcomes = std::vector<JobOutcome>();
 }
 
 void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
@@ -127,7 +157,7 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
         step.count = count;
         step.days = days.Take(count);
         CounterJob job{.fileName = tally.entryName, .isDatelist = datelist, .count = count};
-        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step);
+        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step, kNoTally);
         std::vector<std::size_t>& merged = pendingParts_[slot.list];
         if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
         left -= count;
@@ -137,20 +167,25 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
 }
 
 RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const CounterJob& job,
-                                             const JournalTally& tally) {
+                                             const JournalTally& tally, std::uint32_t tallyNumber) {
   RunListUpdates::Slot slot = lists_.Add(listPath, job);
+  // The raise holds all of its job: the job is made again from it when its
+  // list is worked out, so that only one list's jobs are held at a time.
+  lists_.Lists()[slot.list].jobs.pop_back();
   if (slot.list == raises_.size()) {
     raises_.emplace_back();
     pendingParts_.emplace_back();
+    tallyOfJob_.emplace_back();
   }
   raises_[slot.list].push_back(tally);
+  tallyOfJob_[slot.list].push_back(tallyNumber);
   return slot;
 }
 
-DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days) {
-  Tally tally;
-  tally.name = name;
-  tally.count = count;
+void DownloadPhase::Locate(std::size_t number, std::vector<JournalDay> days) {
+  Tally& tally = tallies_[number];
+  std::string_view name = NameOf(tally);
+  std::uint16_t count = tally.count;
   platform::PathParts parts = platform::SplitPath(std::string(name));
   FileLocation location;
   location.DownloadName = name;
@@ -160,11 +195,15 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
   // An empty name would match the continuation lines of every description.
   int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
   tally.located = static_cast<std::int8_t>(located);
-  if (located == kNoArea) return tally;
+  if (located == kNoArea) return;
   std::string entry = parts.base + location.Extension;
-  tally.entryAt = static_cast<std::uint32_t>(entryNames_.size());
   tally.entrySize = static_cast<std::uint16_t>(entry.size());
-  entryNames_.append(entry);
+  if (name.size() >= entry.size() && name.substr(name.size() - entry.size()) == entry) {
+    tally.entryAt = kEntryEndsName;
+  } else {
+    tally.entryAt = static_cast<std::uint32_t>(entryNames_.size());
+    entryNames_.append(entry);
+  }
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   CounterJob job{entry, IsDatelistType(location.ListType), count};
   bool history = run_.settings.History.has_value();
@@ -176,10 +215,13 @@ DownloadPhase::Tally DownloadPhase::Locate(std::string_view name, std::uint16_t 
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
-  RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise);
+  RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(number));
   tally.list = static_cast<std::uint32_t>(slot.list);
-  tally.job = static_cast<std::uint32_t>(slot.job);
-  return tally;
+}
+
+std::string DownloadPhase::EntryOf(const Tally& tally) const {
+  if (tally.entryAt != kEntryEndsName) return entryNames_.substr(tally.entryAt, tally.entrySize);
+  return std::string(NameOf(tally).substr(tally.nameSize - tally.entrySize));
 }
 
 // The names come sorted, in runs of one list: the last spelling is looked at first.
@@ -198,7 +240,7 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
-  list.tallies.ReserveBytes(raises_[index].Bytes().size());
+  list.tallies.ReserveBytes(raises_[index].HeldBytes());
   std::size_t job = 0;
   const JournalTallies& raises = raises_[index];
   for (auto at = raises.begin(); at != raises.end(); ++at) {
@@ -216,12 +258,13 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
     if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
     list.tallies.push_back(raise);
   }
+  list.tallies.ShrinkToFit();
   // The jobs and their raises are spent: only the outcomes are reported.
   std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value
   update.jobs = std::vector<CounterJob>();
   update.readyToCommit = false;
-  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newBytes), pendingParts_[index]);
-  update.newBytes = std::string();
+  if (!list.tallies.empty()) commit.AddList(std::move(list), std::move(update.newText), pendingParts_[index]);
+  update.newText = SplicedText();
 }
 
 // The console lines go out in blocks; nothing else is written to the console
@@ -241,8 +284,8 @@ void DownloadPhase::ReportAll(const RunCommit& commit) const {
 
 void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::string& console,
                            std::vector<bool>& listReported) const {
-  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(tally.name), console);
-  ReportFallback(run_, tally.located, tally.name);
+  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(NameOf(tally)), console);
+  ReportFallback(run_, tally.located, NameOf(tally));
   const JobOutcome outcome{.result = static_cast<CounterUpdateResult>(tally.result), .newCount = tally.newCount,
                            .entryPath = std::string()};
   const std::string entry = EntryOf(tally);

@@ -41,32 +41,40 @@ class DownloadPhase {
   // One run of equal names (or one step of a run longer than a tally holds):
   // what its lines need, and no more, since a run may tally a million names.
   struct Tally {
-    std::string_view name;           // into the download list
-    std::uint32_t entryAt = 0;       // the entry's name in its list, in entryNames_, with a list located
+    const char* name = nullptr;      // into the download list
+    std::uint32_t nameSize = 0;
+    std::uint32_t entryAt = 0;       // the entry's name in entryNames_, or kEntryEndsName, with a list located
+    std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
+    std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
     std::uint16_t entrySize = 0;     // a name's parts are cut to the name limits (255 a part)
     std::uint16_t count = 0;
-    std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
-    std::uint32_t job = 0;
-    std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
     std::uint16_t newCount = 0;      // of its job's outcome, kept from it once its list is worked out
     std::int8_t located = 0;
     std::int8_t result = 0;          // CounterUpdateResult of the outcome
   };
+  // The entry name of most tallies is the end of their name, and is not held again.
+  static constexpr std::uint32_t kEntryEndsName = 0xFFFFFFFF;
 
   // Adds the raises still pending for lists first, each list's before this run's.
   void AddPendingRaises(const std::vector<JournalList>& pending);
   // Adds a raise to its list's jobs, with what the journal keeps of it.
-  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally);
-  // Locates a name downloaded count times (on those days, when known) and adds
-  // it to its list's jobs.
-  Tally Locate(std::string_view name, std::uint16_t count, std::vector<JournalDay> days);
+  // tallyNumber is the raise's tally in tallies_, or kNoTally for a raise left pending.
+  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally,
+                                std::uint32_t tallyNumber);
+  // Locates the name of the tally of that number in tallies_, downloaded its
+  // count times (on those days, when known), and adds it to its list's jobs.
+  void Locate(std::size_t number, std::vector<JournalDay> days);
+  // Copies the outcomes of the list of that index into its tallies and releases them.
+  void KeepOutcomes(std::size_t index);
   // The number of a list spelling in spellings_, a new one taken in.
   std::uint32_t SpellingNumber(const std::string& listPath);
   // Hands the list of that index to the commit with the raises that change it,
   // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);
+  // The name of a tally.
+  static std::string_view NameOf(const Tally& tally) { return std::string_view(tally.name, tally.nameSize); }
   // The entry name of a tally with a list located.
-  std::string EntryOf(const Tally& tally) const { return entryNames_.substr(tally.entryAt, tally.entrySize); }
+  std::string EntryOf(const Tally& tally) const;
   // Writes the lines of a tally, its console line onto console.
   // listReported marks the lists whose failure has its console line already:
   // one line a list, however many of its raises it stopped.
@@ -81,7 +89,9 @@ class DownloadPhase {
   std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
-  std::string entryNames_;  // the entry names of the tallies, one behind the other
+  static constexpr std::uint32_t kNoTally = 0xFFFFFFFF;
+  std::vector<std::vector<std::uint32_t>> tallyOfJob_;  // of each list, the tally of each job (or kNoTally)
+  std::string entryNames_;  // the entry names of the tallies that do not end their names, one behind the other
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
   std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last

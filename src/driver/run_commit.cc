@@ -119,10 +119,10 @@ bool RunCommit::PositionPending(const std::string& positionPath) const {
                      [&](const JournalPosition& position) { return SameFile(position.path, positionPath); });
 }
 
-void RunCommit::AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged) {
+void RunCommit::AddList(JournalList list, SplicedText newText, const std::vector<std::size_t>& merged) {
   merged_.resize(carried_.lists.size(), false);
   for (std::size_t part : merged) merged_[part] = true;
-  listEditor_.Remember(list.path, list.before, list.after, std::move(newBytes));
+  listEditor_.Remember(list.path, list.before, list.after, std::move(newText));
   lists_.push_back(std::move(list));
 }
 

@@ -45,11 +45,11 @@ class RunCommit {
   // The lists still waiting for an earlier run's raises.
   const std::vector<JournalList>& PendingLists() const { return carried_.lists; }
 
-  // Adds a list that this run rewrites: its bytes as read, their new form, and
+  // Adds a list that this run rewrites: its new text (its base the bytes as read), and
   // the raises that change it, the raises of the pending list parts merged
   // (indexes into PendingLists) first. Every pending list part that no list
   // added takes in stays in the journal as it stands.
-  void AddList(JournalList list, std::string newBytes, const std::vector<std::size_t>& merged);
+  void AddList(JournalList list, SplicedText newText, const std::vector<std::size_t>& merged);
   // Writes the run's journal (the work carried, the scan's positions and upload
   // lines, the lists added) and applies it: the lists, the statistics with the
   // totals of the lists done, the history with their days, the positions and

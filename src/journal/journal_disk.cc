@@ -70,12 +70,20 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
     // The old backup goes once the new list is in place; the memory that
     // holds its pages takes the new list's bytes now, instead of memory that
     // the system must first make ready (the bulk of writing a big list).
-    if (!member.backupPath.empty() && member.bytes.size() >= kBigList) platform::LetCachedPagesGo(member.backupPath);
+    if (!member.backupPath.empty() && member.bytes.Size() >= kBigList) platform::LetCachedPagesGo(member.backupPath);
     platform::ReplacementFile file;
-    if (file.Begin(member.path)) file.Write(member.bytes);
+    if (file.Begin(member.path)) member.bytes.ForEachPiece([&file](std::string_view piece) { file.Write(piece); });
+    if (member.baseAsRead) {
+      // The bytes read stay until the commit for the look, and are all the
+      // member holds: nothing waits in the buffer of the writes.
+      file.Flush();
+      file.ReplaceOnlyIfItBeginsWith(member.bytes.Base());
+      group.Add(std::move(file), member.backupPath);
+      continue;
+    }
     // Once written, the new bytes' room serves the look before the rename.
-    if (member.asRead) file.LendRoomForTheLook(std::move(member.bytes));
-    std::string().swap(member.bytes);
+    if (member.asRead) file.LendRoomForTheLook(member.bytes.TakeBase());
+    member.bytes = SplicedText();
     if (member.asRead) {
       file.ReplaceOnlyIf([asRead = *member.asRead, appends = member.appendsKept](bool exists, std::string_view bytes) {
         return LengthAsRead(asRead, appends, exists, bytes);
@@ -84,6 +92,7 @@ std::vector<MemberResult> PlatformJournalDisk::ReplaceTogether(std::vector<Group
     group.Add(std::move(file), member.backupPath);
   }
   group.Commit();
+  for (GroupMember& member : members) member.bytes = SplicedText();
   std::vector<MemberResult> results;
   for (std::size_t i = 0; i < group.Size(); ++i) {
     const platform::ReplacementFailure& failure = group.Failure(i);

@@ -12,6 +12,7 @@
 
 #include "journal/run_journal.h"
 #include "lists/fingerprint.h"
+#include "lists/spliced_text.h"
 #include "platform/files.h"
 
 namespace taly {
@@ -20,13 +21,16 @@ namespace taly {
 // content is kept (empty: nowhere) and, when set, what the file held when the
 // new bytes were made from it: the file is then replaced only while it still
 // holds that, or (appendsKept) that with more bytes behind, which go behind
-// the new bytes too (platform::ReplacementFile::ReplaceOnlyIf).
+// the new bytes too (platform::ReplacementFile::ReplaceOnlyIf). With baseAsRead,
+// the bytes' base is what the file held (asRead its fingerprint): the look
+// compares the file with it and keeps appends.
 struct GroupMember {
   std::string path;
-  std::string bytes;
+  SplicedText bytes;
   std::string backupPath;
   std::optional<Fingerprint> asRead;
   bool appendsKept = false;
+  bool baseAsRead = false;
 };
 
 // How one member of a ReplaceTogether fared: replaced, or why not.

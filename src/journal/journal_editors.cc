@@ -32,15 +32,15 @@ std::vector<CounterJob> JobsOf(const JournalTallies& tallies) {
 }  // namespace
 
 void CounterListEditor::Remember(const std::string& path, const Fingerprint& from, const Fingerprint& to,
-                                 std::string newBytes) {
-  known_[path] = WorkedOut{.from = from, .to = to, .bytes = std::move(newBytes)};
+                                 SplicedText newText) {
+  known_[path] = WorkedOut{.from = from, .to = to, .text = std::move(newText)};
 }
 
-bool CounterListEditor::TakeWorkedOut(const JournalList& list, std::string& newBytes) {
+bool CounterListEditor::TakeWorkedOut(const JournalList& list, SplicedText& newText) {
   auto known = known_.find(list.path);
   if (known == known_.end()) return false;
   bool fits = known->second.from == list.before && known->second.to == list.after;
-  if (fits) newBytes = std::move(known->second.bytes);
+  if (fits) newText = std::move(known->second.text);
   known_.erase(known);
   return fits;
 }

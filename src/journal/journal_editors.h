@@ -21,20 +21,20 @@ class CounterListEditor : public ListEditor {
  public:
   explicit CounterListEditor(const Settings& settings) : settings_(settings) {}
 
-  // Keeps the new bytes already worked out for the list at path from the
-  // content with fingerprint from, their own fingerprint to: TakeWorkedOut
-  // gives them back (once) for that list at those fingerprints.
-  void Remember(const std::string& path, const Fingerprint& from, const Fingerprint& to, std::string newBytes);
+  // Keeps the new text already worked out for the list at path from its base,
+  // the content with fingerprint from, its own fingerprint to: TakeWorkedOut
+  // gives it back (once) for that list at those fingerprints.
+  void Remember(const std::string& path, const Fingerprint& from, const Fingerprint& to, SplicedText newText);
   bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                     std::string& reason) override;
-  bool TakeWorkedOut(const JournalList& list, std::string& newBytes) override;
+  bool TakeWorkedOut(const JournalList& list, SplicedText& newText) override;
 
  private:
-  // New bytes worked out before, with the fingerprints they go from and to.
+  // A new text worked out before, with the fingerprints it goes from and to.
   struct WorkedOut {
     Fingerprint from;
     Fingerprint to;
-    std::string bytes;
+    SplicedText text;
   };
 
   const Settings& settings_;

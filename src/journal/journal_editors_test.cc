@@ -59,15 +59,15 @@ TEST(CounterListEditor, BytesWorkedOutBeforeAreGivenBackOnlyForTheirFingerprints
   JournalList otherAfter = list;
   otherAfter.after = FingerprintOf("other");
   for (const JournalList* asked : {&edited, &otherAfter}) {
-    editor.Remember(list.path, list.before, list.after, "remembered");
-    std::string bytes;
+    editor.Remember(list.path, list.before, list.after, SplicedText("remembered"));
+    SplicedText bytes;
     EXPECT_FALSE(editor.TakeWorkedOut(*asked, bytes)) << "a list changed since is worked out anew";
     EXPECT_FALSE(editor.TakeWorkedOut(list, bytes)) << "dropped once asked for";
   }
-  editor.Remember(list.path, list.before, list.after, "remembered");
-  std::string bytes;
+  editor.Remember(list.path, list.before, list.after, SplicedText("remembered"));
+  SplicedText bytes;
   EXPECT_TRUE(editor.TakeWorkedOut(list, bytes));
-  EXPECT_EQ(bytes, "remembered");
+  EXPECT_EQ(bytes.Joined(), "remembered");
   EXPECT_FALSE(editor.TakeWorkedOut(list, bytes)) << "given back once";
   EXPECT_EQ(Apply(editor, list, kList), "FOO.ZIP        [    5] Foo\r\nBAR.ZIP        Bar\r\n")
       << "worked out from the bytes given";

@@ -73,8 +73,8 @@ class Finisher {
   std::vector<std::size_t> ListRound(const std::vector<std::size_t>& lists, bool lastRound,
                                      std::vector<PartReport>& parts, std::vector<ListState>& states);
   void SettleChangedLists(ListBatch& batch, std::vector<PartReport>& parts, std::vector<ListState>& states);
-  ListState PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled);
-  void CreditDoneLists(std::vector<JournalStatUpdate>* later);
+  ListState PrepareList(JournalList& list, PartReport& part, SplicedText& newText, bool& settled, bool& baseAsRead);
+  void CreditDoneLists(JournalStatUpdates* later);
   bool ListsCarryTotals() const;
   void FinishStatsPart();
   bool FinishStats(JournalStats& stats);
@@ -143,11 +143,16 @@ std::vector<std::size_t> Finisher::ListRound(const std::vector<std::size_t>& lis
   ListBatch batch;
   for (std::size_t i : lists) {
     JournalList& list = remaining_.lists[i];
-    std::string newBytes;
-    bool settled = false;
-    states[i] = PrepareList(list, parts[i], newBytes, settled);
+    SplicedText newText;
+    bool settled = false, baseAsRead = false;
+    states[i] = PrepareList(list, parts[i], newText, settled, baseAsRead);
     if (states[i] != ListState::Write) continue;
-    batch.members.push_back({list.path, std::move(newBytes), list.backupPath, list.before, true});
+    batch.members.push_back({.path = list.path,
+                             .bytes = std::move(newText),
+                             .backupPath = list.backupPath,
+                             .asRead = list.before,
+                             .appendsKept = true,
+                             .baseAsRead = baseAsRead});
     batch.listOfMember.push_back(i);
     batch.settled.push_back(settled);
   }
@@ -193,13 +198,16 @@ void Finisher::SettleChangedLists(ListBatch& batch, std::vector<PartReport>& par
 }
 
 // Looks at one list: done, pending (part says why), or to be written with
-// newBytes; settled tells that its fingerprints were changed to the file's.
-ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string& newBytes, bool& settled) {
+// newText; settled tells that its fingerprints were changed to the file's,
+// baseAsRead that newText's base is the list as read.
+ListState Finisher::PrepareList(JournalList& list, PartReport& part, SplicedText& newText, bool& settled,
+                                bool& baseAsRead) {
   // The counting run's own list, worked out from what it read a moment ago, is
   // not read again here: the look right before its rename (GroupMember::asRead)
   // makes sure it still holds that, and one that another program changed
   // meanwhile comes back changed since and is read in the next round.
-  if (list.before.exists && list.before != list.after && lists_.TakeWorkedOut(list, newBytes)) {
+  if (list.before.exists && list.before != list.after && lists_.TakeWorkedOut(list, newText)) {
+    baseAsRead = true;
     part = PartReport{PartKind::List, list.path, PartOutcome::Applied, 0, std::string()};
     return ListState::Write;
   }
@@ -228,7 +236,7 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
     return ListState::Pending;
   }
   Fingerprint journalBefore = std::exchange(list.before, current);
-  std::string reason;
+  std::string newBytes, reason;
   if (!lists_.ApplyTallies(list, bytes, newBytes, reason)) {
     list.before = journalBefore;
     part = PendingPart(PartKind::List, list.path, 0, reason);
@@ -248,6 +256,7 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
   settled = !(journalBefore == current && list.after == result && list.proof == proof);
   list.after = result;
   list.proof = std::move(proof);
+  newText = SplicedText(std::move(newBytes));
   PartOutcome outcome = decision == FileDecision::ApplyToBefore ? PartOutcome::Applied : PartOutcome::AppliedToChanged;
   part = PartReport{PartKind::List, list.path, outcome, 0, std::string()};
   return ListState::Write;
@@ -256,7 +265,7 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, std::string
 // Moves the totals of the lists now done to the stat part's later ones and
 // their days to the history part's, in list order, and drops those lists;
 // all of it reaches the disk in one journal write.
-void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
+void Finisher::CreditDoneLists(JournalStatUpdates* later) {
   std::vector<HistoryEntry>* laterDays = remaining_.history ? &remaining_.history->later : nullptr;
   std::vector<JournalList> left;
   for (std::size_t i = 0; i < remaining_.lists.size(); ++i) {
@@ -266,8 +275,8 @@ void Finisher::CreditDoneLists(std::vector<JournalStatUpdate>* later) {
     }
     // A list's raises go as soon as they are credited.
     JournalTallies raises = std::exchange(remaining_.lists[i].tallies, JournalTallies());
-    for (JournalTally tally : raises) {
-      if (later != nullptr && !tally.statName.empty()) later->push_back({std::move(tally.statName), tally.count});
+    for (const JournalTally& tally : raises) {
+      if (later != nullptr && !tally.statName.empty()) later->push_back(tally.statName, tally.count);
       if (laterDays == nullptr || tally.historyName.empty()) continue;
       for (const JournalDay& day : tally.days)
         laterDays->push_back(HistoryEntry{day.day, tally.area, tally.historyName, day.count});
@@ -315,27 +324,31 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
   bool exists = read == platform::OpenResult::Ok;
   Fingerprint current = exists ? FingerprintOf(bytes) : kNoFile;
   FileDecision decision = DecideFile(stats.before, stats.after, current);
-  std::vector<JournalStatUpdate> updates;
+  JournalStatUpdates updates;
   if (decision != FileDecision::Done) updates = stats.updates;
-  std::size_t earlier = updates.size();
   bool laterTotals = !stats.later.empty();
-  updates.insert(updates.end(), std::make_move_iterator(stats.later.begin()),
-                 std::make_move_iterator(stats.later.end()));
+  // A run of a million raises brings a million later totals: alone, they are moved, not copied.
+  bool laterMoved = updates.empty();
+  JournalStatUpdates keptLater;  // the later totals as they were, when copied behind the updates
+  if (laterMoved) {
+    updates = std::move(stats.later);
+  } else {
+    updates.Append(stats.later);
+    keptLater = std::move(stats.later);
+  }
   stats.later.clear();
   if (updates.empty()) {
     stats = JournalStats{stats.path, current, current, {}, {}};
     Done(PartKind::Stats, stats.path, PartOutcome::AlreadyDone);
     return StatsRound::Done;
   }
-  // A run of a million raises brings a million updates: they are moved, not copied.
   JournalStats next{stats.path, current, Fingerprint{}, std::move(updates), {}};
   std::string newBytes, reason;
   bool made = stats_.ApplyUpdates(next, exists ? &bytes : nullptr, remaining_.runTime, newBytes, reason);
   updates = std::move(next.updates);
   if (!made) {
     // The part stays as it was: its later totals go back.
-    stats.later.assign(std::make_move_iterator(updates.begin() + static_cast<std::ptrdiff_t>(earlier)),
-                       std::make_move_iterator(updates.end()));
+    stats.later = laterMoved ? std::move(updates) : std::move(keptLater);
     PendFor(PartKind::Stats, stats.path, 0, reason);
     return StatsRound::Pending;
   }
@@ -347,7 +360,12 @@ Finisher::StatsRound Finisher::StatsOnce(JournalStats& stats) {
     Pend(PartKind::Stats, stats.path);
     return StatsRound::Pending;
   }
-  std::vector<GroupMember> member{{stats.path, std::move(newBytes), std::string(), current, false}};
+  std::vector<GroupMember> member{{.path = stats.path,
+                                   .bytes = SplicedText(std::move(newBytes)),
+                                   .backupPath = std::string(),
+                                   .asRead = current,
+                                   .appendsKept = false,
+                                   .baseAsRead = false}};
   MemberResult replaced = disk_.ReplaceTogether(member).front();
   if (replaced.changedSince) return StatsRound::Changed;
   if (!replaced.replaced) {
@@ -434,7 +452,12 @@ void Finisher::FinishPositions() {
       done[i] = true;
       continue;
     }
-    members.push_back({positions[i].path, positions[i].bytes, std::string(), std::nullopt, false});
+    members.push_back({.path = positions[i].path,
+                       .bytes = SplicedText(positions[i].bytes),
+                       .backupPath = std::string(),
+                       .asRead = std::nullopt,
+                       .appendsKept = false,
+                       .baseAsRead = false});
     positionOfMember.push_back(i);
   }
   std::vector<MemberResult> results = members.empty() ? std::vector<MemberResult>() : disk_.ReplaceTogether(members);

@@ -13,6 +13,7 @@
 #include "journal/journal_disk.h"
 #include "journal/run_journal.h"
 #include "lists/fingerprint.h"
+#include "lists/spliced_text.h"
 
 namespace taly {
 
@@ -25,12 +26,12 @@ class ListEditor {
   // set, when they cannot be applied now; the list then stays pending.
   virtual bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                             std::string& reason) = 0;
-  // Gives, once, the new bytes the editor already holds for the list: worked
-  // out from the content whose fingerprint is list.before, their own
-  // fingerprint list.after. The list is then not read before its replacement,
-  // whose look right before the rename makes sure it still holds that content.
+  // Gives, once, the new text the editor already holds for the list: its base
+  // the content whose fingerprint is list.before, its own fingerprint
+  // list.after. The list is then not read before its replacement, whose look
+  // right before the rename makes sure it still holds that base.
   // False when the editor holds none.
-  virtual bool TakeWorkedOut(const JournalList& /*list*/, std::string& /*newBytes*/) { return false; }
+  virtual bool TakeWorkedOut(const JournalList& /*list*/, SplicedText& /*newText*/) { return false; }
 };
 
 // Adds a run's totals to the stat file (the counting run plugs in the statistics store).

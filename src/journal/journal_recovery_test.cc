@@ -50,11 +50,13 @@ class FakeLists : public ListEditor {
     newBytes = Apply(bytes, list.tallies);
     return true;
   }
-  bool TakeWorkedOut(const JournalList& list, std::string& newBytes) override {
+  bool TakeWorkedOut(const JournalList& list, SplicedText& newText) override {
     auto known = workedOut.find(list.path);
     if (known == workedOut.end()) return false;
     bool fits = known->second.before == list.before && known->second.after == list.after;
-    if (fits) newBytes = known->second.bytes;
+    // The new bytes as one edit of the whole list as read, its base.
+    const WorkedOut& worked = known->second;
+    if (fits) newText = SplicedText(worked.read, {{.at = 0, .length = worked.read.size(), .bytes = worked.bytes}});
     workedOut.erase(known);
     return fits;
   }
@@ -78,6 +80,7 @@ class FakeLists : public ListEditor {
     Fingerprint before;
     Fingerprint after;
     std::string bytes;
+    std::string read;  // the list they were made from
   };
   std::map<std::string, WorkedOut> workedOut;
 };
@@ -94,7 +97,7 @@ class FakeStats : public StatEditor {
     newBytes = Apply(bytes, stats.updates, runTime);
     return true;
   }
-  static std::string Apply(const std::string* bytes, const std::vector<JournalStatUpdate>& updates,
+  static std::string Apply(const std::string* bytes, const JournalStatUpdates& updates,
                            std::int64_t runTime) {
     std::map<std::string, unsigned long> totals;
     std::istringstream in(bytes ? *bytes : std::string());
@@ -170,12 +173,12 @@ struct Scene {
     journal.lists.push_back({path, backup, FingerprintOf(bytes), FingerprintOf(after), std::move(tallies),
                              LineProofOf(bytes, after)});
     workedOut[path] =
-        FakeLists::WorkedOut{.before = FingerprintOf(bytes), .after = FingerprintOf(after), .bytes = after};
+        FakeLists::WorkedOut{.before = FingerprintOf(bytes), .after = FingerprintOf(after), .bytes = after, .read = bytes};
   }
 
   // The totals of every tally, in list order.
-  std::vector<JournalStatUpdate> Totals() const {
-    std::vector<JournalStatUpdate> totals;
+  JournalStatUpdates Totals() const {
+    JournalStatUpdates totals;
     for (const JournalList& list : journal.lists) {
       for (const JournalTally& tally : list.tallies) totals.push_back({tally.statName, tally.count});
     }

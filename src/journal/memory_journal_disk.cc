@@ -53,7 +53,7 @@ std::vector<MemberResult> MemoryJournalDisk::ReplaceTogether(std::vector<GroupMe
     }
     // Nothing else runs between the look at the file and its replacement.
     checked_ = member.asRead.has_value();
-    bool replaced = Replace(member.path, member.bytes + appended, member.backupPath);
+    bool replaced = Replace(member.path, member.bytes.Joined() + appended, member.backupPath);
     checked_ = false;
     results.push_back({.replaced = replaced,
                        .error = replaced ? 0 : error_,
@@ -71,6 +71,11 @@ bool MemoryJournalDisk::StillHolds(const GroupMember& member, std::string& appen
   bool exists = file != files.end();
   std::string_view bytes = exists ? std::string_view(file->second) : std::string_view();
   std::optional<std::size_t> length = LengthAsRead(*member.asRead, member.appendsKept, exists, bytes);
+  // A base kept as read is compared byte for byte, as the platform's look does.
+  if (member.baseAsRead) {
+    const std::string& base = member.bytes.Base();
+    length = exists && bytes.substr(0, base.size()) == base ? std::optional<std::size_t>(base.size()) : std::nullopt;
+  }
   if (!length) return false;
   appended = std::string(bytes.substr(*length));
   return true;

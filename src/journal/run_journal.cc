@@ -47,6 +47,10 @@ class JournalWriter {
     U64(fingerprint.hash);
   }
   std::size_t size() const { return size_; }
+  // Whether it only counts bytes.
+  bool Measuring() const { return out_ == nullptr; }
+  // Counts bytes written elsewhere, when measuring.
+  void Count(std::size_t bytes) { size_ += bytes; }
   // Hands what the string holds to the sink.
   void Flush() {
     if (sink_ == nullptr || out_->empty()) return;
@@ -183,14 +187,19 @@ void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
     out.FileState(list.before);
     out.FileState(list.after);
     out.U32(static_cast<std::uint32_t>(list.tallies.size()));
-    out.Raw(list.tallies.Bytes());
+    if (out.Measuring()) {
+      out.Count(list.tallies.JournalBytes());
+    } else {
+      for (const JournalTally& tally : list.tallies) WriteTally(out, tally);
+    }
     out.U32(static_cast<std::uint32_t>(list.proof.size()));
     for (std::uint64_t line : list.proof) out.U64(line);
   }
 }
 
-void WriteStatUpdates(JournalWriter& out, const std::vector<JournalStatUpdate>& updates) {
+void WriteStatUpdates(JournalWriter& out, const JournalStatUpdates& updates) {
   out.U32(static_cast<std::uint32_t>(updates.size()));
+  if (out.Measuring()) return out.Count(updates.JournalBytes());
   for (const JournalStatUpdate& update : updates) {
     out.Text(update.name);
     out.U32(update.count);
@@ -293,12 +302,13 @@ bool ReadLists(JournalReader& in, std::vector<JournalList>& lists) {
   return true;
 }
 
-bool ReadStatUpdates(JournalReader& in, std::vector<JournalStatUpdate>& updates) {
+bool ReadStatUpdates(JournalReader& in, JournalStatUpdates& updates) {
   std::uint32_t count = 0;
   if (!in.U32(count)) return false;
+  JournalStatUpdate update;
   for (std::uint32_t i = 0; i < count; ++i) {
-    JournalStatUpdate& update = updates.emplace_back();
     if (!in.Text(update.name) || !in.U32(update.count)) return false;
+    updates.push_back(update);
   }
   return true;
 }
@@ -397,57 +407,88 @@ JournalParse Damaged(std::string& damage, const char* why) {
 
 namespace {
 
-// A u32 of a raise that push_back wrote.
-std::size_t U32InRaise(std::string_view bytes, std::size_t at) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-  return static_cast<std::size_t>(b[0]) | static_cast<std::size_t>(b[1]) << 8 | static_cast<std::size_t>(b[2]) << 16 |
-         static_cast<std::size_t>(b[3]) << 24;
+// The smallest raise takes 28 bytes in the journal: seven lengths and counts.
+constexpr std::size_t kRaiseFixedBytes = 4 * 7;
+
+// Makes room for needed bytes in bytes, growing it by a quarter at least: a
+// list's raises come one by one, a run's lists all at once, and doubling (as a
+// string's reserve does) would leave most of them a third empty.
+void MakeRoom(std::string& bytes, std::size_t needed) {
+  if (needed <= bytes.capacity()) return;
+  std::string grown;
+  grown.reserve(std::max(needed, bytes.size() + bytes.size() / 4));
+  grown.append(bytes);
+  bytes.swap(grown);
+}
+
+// Appends value in 7-bit groups, the lowest first, each but the last with its top bit set.
+void AppendVarint(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+// A number AppendVarint wrote at at, which moves past it.
+std::uint64_t VarintAt(std::string_view bytes, std::size_t& at) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    auto byte = static_cast<unsigned char>(bytes[at++]);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return value;
+  }
+}
+
+// Appends text as the length it shares with before and the bytes behind that.
+void AppendText(std::string& out, std::string_view before, std::string_view text) {
+  std::size_t shared = 0;
+  std::size_t most = std::min(before.size(), text.size());
+  while (shared < most && before[shared] == text[shared]) ++shared;
+  AppendVarint(out, shared);
+  AppendVarint(out, text.size() - shared);
+  out.append(text.substr(shared));
+}
+
+// Reads a text AppendText wrote at at over the one before it in text.
+void TextAt(std::string_view bytes, std::size_t& at, std::string& text) {
+  std::size_t shared = static_cast<std::size_t>(VarintAt(bytes, at));
+  std::size_t size = static_cast<std::size_t>(VarintAt(bytes, at));
+  text.resize(shared);
+  text.append(bytes.data() + at, size);
+  at += size;
 }
 
 }  // namespace
 
-// The tallies' bytes were written by push_back: they are whole, and read
-// without the checks of a journal from outside.
-JournalTally JournalTallies::Iterator::operator*() const {
-  JournalTally tally;
+JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {
+  if (offset_ < bytes_.size()) Decode();
+}
+
+// The bytes were written by push_back: they are whole, and read without the
+// checks of a journal from outside.
+void JournalTallies::Iterator::Decode() {
   std::size_t at = offset_;
-  auto text = [&](std::string& into) {
-    std::size_t size = U32InRaise(bytes_, at);
-    into.assign(bytes_.data() + at + 4, size);
-    at += 4 + size;
-  };
-  text(tally.entryName);
-  text(tally.listType);
-  tally.count = static_cast<std::uint32_t>(U32InRaise(bytes_, at));
-  at += 4;
-  text(tally.statName);
-  text(tally.historyName);
-  text(tally.area);
-  std::size_t days = U32InRaise(bytes_, at);
-  at += 4;
-  tally.days.reserve(days);
-  for (std::size_t i = 0; i < days; ++i, at += 8) {
-    tally.days.push_back(JournalDay{.day = static_cast<CivilDay>(static_cast<std::uint32_t>(U32InRaise(bytes_, at))),
-                                    .count = static_cast<std::uint32_t>(U32InRaise(bytes_, at + 4))});
+  TextAt(bytes_, at, tally_.entryName);
+  TextAt(bytes_, at, tally_.listType);
+  tally_.count = static_cast<std::uint32_t>(VarintAt(bytes_, at));
+  TextAt(bytes_, at, tally_.statName);
+  TextAt(bytes_, at, tally_.historyName);
+  TextAt(bytes_, at, tally_.area);
+  std::size_t days = static_cast<std::size_t>(VarintAt(bytes_, at));
+  tally_.days.clear();
+  for (std::size_t i = 0; i < days; ++i) {
+    auto day = static_cast<std::uint32_t>(VarintAt(bytes_, at));
+    auto count = static_cast<std::uint32_t>(VarintAt(bytes_, at));
+    tally_.days.push_back(JournalDay{.day = static_cast<CivilDay>(day), .count = count});
   }
-  return tally;
+  next_ = at;
 }
 
 JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
-  std::size_t at = offset_;
-  for (int text = 0; text < 2; ++text) at += 4 + U32InRaise(bytes_, at);  // entry name, list type
-  at += 4;                                                                // count
-  for (int text = 0; text < 3; ++text) at += 4 + U32InRaise(bytes_, at);  // stat name, history name, area
-  at += 4 + 8 * U32InRaise(bytes_, at);                                   // days
-  offset_ = at;
+  offset_ = next_;
+  if (offset_ < bytes_.size()) Decode();
   return *this;
-}
-
-void JournalTallies::CopyRaise(const Iterator& at) {
-  Iterator next = at;
-  ++next;
-  bytes_.append(at.bytes_.substr(at.offset_, next.offset_ - at.offset_));
-  ++count_;
 }
 
 JournalTallies::JournalTallies(std::initializer_list<JournalTally> tallies) {
@@ -458,16 +499,69 @@ JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
   for (const JournalTally& tally : tallies) push_back(tally);
 }
 
-// The bytes grow by a quarter at a time: a list's raises come one by one, a
-// run's lists all at once, and doubling would leave most of them a third empty.
 void JournalTallies::push_back(const JournalTally& tally) {
-  std::size_t size = 4 * 7 + tally.entryName.size() + tally.listType.size() + tally.statName.size() +
-                     tally.historyName.size() + tally.area.size() + 8 * tally.days.size();
-  std::size_t needed = bytes_.size() + size;
-  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, bytes_.size() + bytes_.size() / 4));
-  JournalWriter out(&bytes_);
-  WriteTally(out, tally);
+  std::size_t texts = tally.entryName.size() + tally.listType.size() + tally.statName.size() +
+                      tally.historyName.size() + tally.area.size();
+  std::size_t most = texts + 10 * (12 + 2 * tally.days.size());  // every length and number at its longest
+  MakeRoom(bytes_, bytes_.size() + most);
+  AppendText(bytes_, last_.entryName, tally.entryName);
+  AppendText(bytes_, last_.listType, tally.listType);
+  AppendVarint(bytes_, tally.count);
+  AppendText(bytes_, last_.statName, tally.statName);
+  AppendText(bytes_, last_.historyName, tally.historyName);
+  AppendText(bytes_, last_.area, tally.area);
+  AppendVarint(bytes_, tally.days.size());
+  for (const JournalDay& day : tally.days) {
+    AppendVarint(bytes_, static_cast<std::uint32_t>(day.day));
+    AppendVarint(bytes_, day.count);
+  }
+  last_.entryName = tally.entryName;
+  last_.listType = tally.listType;
+  last_.statName = tally.statName;
+  last_.historyName = tally.historyName;
+  last_.area = tally.area;
+  journalBytes_ += kRaiseFixedBytes + texts + 8 * tally.days.size();
   ++count_;
+}
+
+JournalStatUpdates::Iterator::Iterator(std::string_view bytes, std::size_t offset)
+    : bytes_(bytes), offset_(offset) {
+  if (offset_ < bytes_.size()) Decode();
+}
+
+void JournalStatUpdates::Iterator::Decode() {
+  std::size_t at = offset_;
+  TextAt(bytes_, at, update_.name);
+  update_.count = static_cast<std::uint32_t>(VarintAt(bytes_, at));
+  next_ = at;
+}
+
+JournalStatUpdates::Iterator& JournalStatUpdates::Iterator::operator++() {
+  offset_ = next_;
+  if (offset_ < bytes_.size()) Decode();
+  return *this;
+}
+
+JournalStatUpdates::JournalStatUpdates(std::initializer_list<JournalStatUpdate> updates) {
+  for (const JournalStatUpdate& update : updates) push_back(update);
+}
+
+void JournalStatUpdates::push_back(std::string_view name, std::uint32_t count) {
+  MakeRoom(bytes_, bytes_.size() + name.size() + 3 * 10);
+  AppendText(bytes_, lastName_, name);
+  AppendVarint(bytes_, count);
+  lastName_.assign(name);
+  journalBytes_ += 4 + name.size() + 4;
+  ++count_;
+}
+
+void JournalStatUpdates::Append(const JournalStatUpdates& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  for (const JournalStatUpdate& update : other) push_back(update);
 }
 
 void EncodeJournalInPieces(const RunJournal& journal, const JournalPieceSink& sink) {

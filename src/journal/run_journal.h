@@ -115,9 +115,11 @@ struct JournalTally {
   bool operator==(const JournalTally&) const = default;
 };
 
-// The raises of one list, in order, each held as the journal's layout writes it
-// (a tally of the lists part), one behind the other: a run of a million raises
-// keeps their bytes and no more, and the journal takes them as they stand.
+// The raises of one list, in order, held compactly one behind the other: each
+// text as the length it shares with the raise before and the bytes that
+// follow, each number in as few bytes as it needs. The raises of a list are
+// mostly of one directory and in name order, so a run of a million raises
+// keeps a few bytes of each; the journal's layout is written from them.
 class JournalTallies {
  public:
   // Walks the raises front to back, giving each one whole.
@@ -127,11 +129,12 @@ class JournalTallies {
     using value_type = JournalTally;
     using difference_type = std::ptrdiff_t;
     using pointer = const JournalTally*;
-    using reference = JournalTally;
+    using reference = const JournalTally&;
 
     Iterator() = default;
-    Iterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {}
-    JournalTally operator*() const;
+    // The raise it stands on, valid until the iterator moves on.
+    const JournalTally& operator*() const { return tally_; }
+    const JournalTally* operator->() const { return &tally_; }
     Iterator& operator++();
     Iterator operator++(int) {
       Iterator was = *this;
@@ -142,8 +145,15 @@ class JournalTallies {
 
    private:
     friend class JournalTallies;
+    // At the first raise of bytes (offset 0) or at their end (their size).
+    Iterator(std::string_view bytes, std::size_t offset);
+    // Reads the raise at offset_ over the one before it in tally_.
+    void Decode();
+
     std::string_view bytes_;
     std::size_t offset_ = 0;
+    std::size_t next_ = 0;  // where the raise behind it starts
+    JournalTally tally_;
   };
 
   JournalTallies() = default;
@@ -153,22 +163,29 @@ class JournalTallies {
 
   // Adds a raise behind the others.
   void push_back(const JournalTally& tally);
-  // Adds the raise that at stands on (in other tallies) behind the others, its bytes as they are.
-  void CopyRaise(const Iterator& at);
+  // Adds the raise that at stands on (in other tallies) behind the others.
+  void CopyRaise(const Iterator& at) { push_back(*at); }
   // Makes room for bytes of raises without growing again.
   void ReserveBytes(std::size_t bytes) { bytes_.reserve(bytes); }
+  // Gives back the room no raise takes.
+  void ShrinkToFit() { bytes_.shrink_to_fit(); }
+  // The bytes the raises are held in.
+  std::size_t HeldBytes() const { return bytes_.size(); }
+  // The bytes the raises take in the journal's layout (the tallies of a list).
+  std::size_t JournalBytes() const { return journalBytes_; }
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   Iterator begin() const { return Iterator(bytes_, 0); }
   Iterator end() const { return Iterator(bytes_, bytes_.size()); }
-  // The raises in the journal's layout, one behind the other.
-  std::string_view Bytes() const { return bytes_; }
 
-  bool operator==(const JournalTallies&) const = default;
+  // Equal raises in equal order (their bytes are then equal too).
+  bool operator==(const JournalTallies& other) const { return count_ == other.count_ && bytes_ == other.bytes_; }
 
  private:
   std::string bytes_;
   std::size_t count_ = 0;
+  std::size_t journalBytes_ = 0;
+  JournalTally last_;  // the raise behind the others, which the next one is held against
 };
 
 // The raises of one FILES.BBS list, in the order they are applied.
@@ -191,13 +208,80 @@ struct JournalStatUpdate {
   bool operator==(const JournalStatUpdate&) const = default;
 };
 
+// Additions to statistics totals, in order, held as a list's raises are: each
+// name as the length it shares with the one before and the bytes behind that.
+class JournalStatUpdates {
+ public:
+  // Walks the additions front to back, giving each one whole.
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = JournalStatUpdate;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const JournalStatUpdate*;
+    using reference = const JournalStatUpdate&;
+
+    Iterator() = default;
+    // The addition it stands on, valid until the iterator moves on.
+    const JournalStatUpdate& operator*() const { return update_; }
+    const JournalStatUpdate* operator->() const { return &update_; }
+    Iterator& operator++();
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++*this;
+      return was;
+    }
+    bool operator==(const Iterator& other) const { return offset_ == other.offset_; }
+
+   private:
+    friend class JournalStatUpdates;
+    // At the first addition of bytes (offset 0) or at their end (their size).
+    Iterator(std::string_view bytes, std::size_t offset);
+    // Reads the addition at offset_ over the one before it in update_.
+    void Decode();
+
+    std::string_view bytes_;
+    std::size_t offset_ = 0;
+    std::size_t next_ = 0;
+    JournalStatUpdate update_;
+  };
+
+  JournalStatUpdates() = default;
+  JournalStatUpdates(std::initializer_list<JournalStatUpdate> updates);
+
+  // Adds an addition behind the others.
+  void push_back(const JournalStatUpdate& update) { push_back(update.name, update.count); }
+  void push_back(std::string_view name, std::uint32_t count);
+  // Adds other's additions behind these, in their order.
+  void Append(const JournalStatUpdates& other);
+  // Leaves none, and releases their bytes.
+  void clear() { *this = JournalStatUpdates(); }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The bytes the additions take in the journal's layout.
+  std::size_t JournalBytes() const { return journalBytes_; }
+  Iterator begin() const { return Iterator(bytes_, 0); }
+  Iterator end() const { return Iterator(bytes_, bytes_.size()); }
+
+  // Equal additions in equal order (their bytes are then equal too).
+  bool operator==(const JournalStatUpdates& other) const {
+    return count_ == other.count_ && bytes_ == other.bytes_;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t count_ = 0;
+  std::size_t journalBytes_ = 0;
+  std::string lastName_;  // of the addition behind the others
+};
+
 // The additions to the stat file, in the order they are applied.
 struct JournalStats {
   std::string path;
   Fingerprint before;
   Fingerprint after;                       // the file once updates are added to before
-  std::vector<JournalStatUpdate> updates;
-  std::vector<JournalStatUpdate> later;    // totals of lists done since, in neither before nor after
+  JournalStatUpdates updates;
+  JournalStatUpdates later;                // totals of lists done since, in neither before nor after
 
   bool operator==(const JournalStats&) const = default;
 };

@@ -90,15 +90,25 @@ TEST(RunJournal, EveryPartComesBackAsWritten) {
 
 // A journal that stops anywhere, or has any one byte changed, is never taken and
 // never leaves a part of itself behind.
-// A list's raises are held in their encoded form: walking them gives back each
-// raise whole, the ones behind a raise with days and empty or long texts too.
+// A list's raises are held in their encoded form, each text against the raise
+// before: walking them gives back each raise whole, the ones behind a raise
+// with days, with empty or long texts, or sharing a start with the one before
+// (longer, shorter, equal), too.
 TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   JournalTally dated = testing::Raise("a.zip", "D", 70000, std::string(300, 'x'));
   dated.historyName = "c:\\a.zip";
   dated.area = std::string("\0\xff", 2);
   dated.days = {{-3, 1}, {20813, 69999}};
-  std::vector<JournalTally> raises{testing::Raise("", "", 0, ""), dated, testing::Raise("b.zip", "A", 1, "c:\\b.zip"),
-                                   dated};
+  std::vector<JournalTally> raises{testing::Raise("", "", 0, ""),
+                                   dated,
+                                   testing::Raise("b.zip", "A", 1, "c:\\b.zip"),
+                                   dated,
+                                   testing::Raise("a.zip", "A", 2, "c:\\files\\a.zip"),
+                                   testing::Raise("ab.zip", "A", 3, "c:\\files\\ab.zip"),
+                                   testing::Raise("a", "A", 4, "c:\\files\\a"),
+                                   testing::Raise("a", "A", 4, "c:\\files\\a"),
+                                   testing::Raise("a", "AD", 5, "c:\\files\\" + std::string(200, '\xe9')),
+                                   testing::Raise("", "", 6, "")};
   JournalTallies held;
   for (const JournalTally& raise : raises) held.push_back(raise);
   EXPECT_EQ(held.size(), raises.size());
@@ -107,8 +117,45 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   JournalTallies copied;
   for (auto at = held.begin(); at != held.end(); ++at) copied.CopyRaise(at);
   EXPECT_EQ(copied, held);
+  // In a journal they take the layout's bytes, which the body's length counts.
+  RunJournal journal;
+  journal.lists.push_back(JournalList{.path = "c:\\files\\files.bbs", .backupPath = "c:\\files\\files.bak",
+                                      .before = kNoFile, .after = kNoFile, .tallies = held, .proof = {}});
+  RunJournal read;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(EncodeJournal(journal), read, damage), JournalParse::Ok) << damage;
+  EXPECT_EQ(read, journal);
   EXPECT_TRUE(JournalTallies().empty());
   EXPECT_EQ(JournalTallies().begin(), JournalTallies().end());
+}
+
+// Additions to totals are held each name against the one before: they come
+// back whole and in order, also when one set is added behind another, and
+// take the layout's bytes in a journal.
+TEST(RunJournal, StatUpdatesComeBackInOrderFromTheirBytes) {
+  std::vector<JournalStatUpdate> first{{"c:\\files\\a.zip", 1}, {"c:\\files\\ab.zip", 70000}, {"c:\\files\\a", 0}};
+  std::vector<JournalStatUpdate> second{{"c:\\files\\a", 2}, {"", 3}, {std::string(200, '\0') + "x", 0xFFFFFFFF}};
+  JournalStatUpdates held, behind;
+  for (const JournalStatUpdate& update : first) held.push_back(update);
+  for (const JournalStatUpdate& update : second) behind.push_back(update.name, update.count);
+  JournalStatUpdates empty;
+  empty.Append(held);
+  EXPECT_EQ(empty, held);
+  held.Append(behind);
+  held.Append(JournalStatUpdates());
+  std::vector<JournalStatUpdate> all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  EXPECT_EQ(held.size(), all.size());
+  EXPECT_EQ(std::vector<JournalStatUpdate>(held.begin(), held.end()), all);
+  RunJournal journal;
+  journal.stats = JournalStats{"c:\\taly.sta", kNoFile, kNoFile, held, behind};
+  RunJournal read;
+  std::string damage;
+  ASSERT_EQ(ParseJournal(EncodeJournal(journal), read, damage), JournalParse::Ok) << damage;
+  EXPECT_EQ(read, journal);
+  held.clear();
+  EXPECT_TRUE(held.empty());
+  EXPECT_EQ(held.begin(), held.end());
 }
 
 // A journal of many raises goes to its file in pieces, never whole: together

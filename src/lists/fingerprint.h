@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace taly {
 
@@ -38,6 +39,11 @@ Fingerprint FingerprintOf(std::string_view bytes);
 // two hashes go word by word side by side, so that two lists of megabytes
 // (a list as read and its new bytes) cost about what one does.
 void FingerprintsOf(std::string_view first, std::string_view second, Fingerprint& ofFirst, Fingerprint& ofSecond);
+
+// The fingerprints of a file given whole and of one given in pieces, each as
+// FingerprintOf gives it, the two hashes side by side as above.
+void FingerprintsOf(std::string_view whole, const std::vector<std::string_view>& pieces, Fingerprint& ofWhole,
+                    Fingerprint& ofPieces);
 
 // The fingerprint of no file.
 inline constexpr Fingerprint kNoFile{};

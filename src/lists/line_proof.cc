@@ -120,12 +120,9 @@ std::vector<bool> HeldLines(std::string_view text, const std::vector<std::string
   return held;
 }
 
-}  // namespace
-
 // The first kMostProofLines of the differing lines that are not empty and stand
 // nowhere in before, each hash once.
-std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after) {
-  std::vector<std::string_view> differing = DifferingLines(before, after);
+std::vector<std::uint64_t> ProofOf(std::string_view before, const std::vector<std::string_view>& differing) {
   std::vector<bool> held = HeldLines(before, differing);
   std::vector<std::uint64_t> proof;
   for (std::size_t i = 0; i < differing.size() && proof.size() < kMostProofLines; ++i) {
@@ -134,6 +131,59 @@ std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view
     if (std::find(proof.begin(), proof.end(), hash) == proof.end()) proof.push_back(hash);
   }
   return proof;
+}
+
+// Whether an edit brings or takes a line feed: lines of the text then no
+// longer stand beside the lines of its base one for one.
+bool MovesLines(std::string_view base, const TextEdit& edit) {
+  return edit.bytes.find('\n') != std::string::npos || base.substr(edit.at, edit.length).find('\n') != std::string::npos;
+}
+
+// The line of base (from behind a line feed to the next one) that the edit
+// from editAt on lies in: the edits add no line feed and take none, so that
+// line stands beside the text's line at its place.
+void LineAround(std::string_view base, std::size_t editAt, std::size_t editEnd, std::size_t& start,
+                std::size_t& end) {
+  std::size_t lineFeed = editAt == 0 ? std::string_view::npos : base.rfind('\n', editAt - 1);
+  start = lineFeed == std::string_view::npos ? 0 : lineFeed + 1;
+  end = std::min(base.find('\n', editEnd), base.size());
+}
+
+std::string_view WithoutEndCrs(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after) {
+  return ProofOf(before, DifferingLines(before, after));
+}
+
+// The lines that DifferingLines finds: the lines of the text with an edit in
+// them, each against the line of the base at its place, in order.
+std::vector<std::uint64_t> LineProofOf(const SplicedText& text) {
+  const std::string& base = text.Base();
+  const std::vector<TextEdit>& edits = text.Edits();
+  for (const TextEdit& edit : edits) {
+    if (MovesLines(base, edit)) return LineProofOf(base, text.Joined());
+  }
+  std::vector<std::string> lines;  // the text's lines that differ, made from the base and the edits
+  for (std::size_t k = 0; k < edits.size() && lines.size() < kMostCandidates;) {
+    std::size_t start = 0, end = 0;
+    LineAround(base, edits[k].at, edits[k].at + edits[k].length, start, end);
+    std::string line;
+    std::size_t from = start;
+    for (; k < edits.size() && edits[k].at <= end; ++k) {
+      line.append(base, from, edits[k].at - from).append(edits[k].bytes);
+      from = edits[k].at + edits[k].length;
+    }
+    line.append(base, from, end - from);
+    std::string_view now = WithoutEndCrs(line);
+    if (now != WithoutEndCrs(std::string_view(base).substr(start, end - start))) lines.emplace_back(now);
+  }
+  std::vector<std::string_view> differing(lines.begin(), lines.end());
+  return ProofOf(base, differing);
 }
 
 bool ProofStands(const std::vector<std::uint64_t>& proof, std::string_view text) {

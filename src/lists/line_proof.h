@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/spliced_text.h"
+
 namespace taly {
 
 // The most lines a proof keeps.
@@ -19,6 +21,10 @@ inline constexpr std::size_t kMostProofLines = 8;
 // lines of after, in order, that differ from the line at their place in before
 // and stand nowhere in before. Empty when after brings no such line.
 std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after);
+
+// LineProofOf(text.Base(), text.Joined()), found from the lines the edits
+// touch without the joined text being made.
+std::vector<std::uint64_t> LineProofOf(const SplicedText& text);
 
 // True when some line of text has a hash of the proof.
 bool ProofStands(const std::vector<std::uint64_t>& proof, std::string_view text);

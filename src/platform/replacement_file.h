@@ -55,9 +55,9 @@ class ReplacementFile {
   bool Begin(const std::string& target);
   // Appends bytes to the temporary file; false once any write has failed.
   bool Write(std::string_view bytes);
-  // Hands the bytes written so far to the system at once (the target still
-  // changes only on Commit).
-  bool Flush() { return FlushPending(); }
+  // Hands the bytes written so far to the system at once and lets go of the
+  // buffer of the writes (the target still changes only on Commit).
+  bool Flush();
   // Puts the file in place as a ReplacementGroup of one: made durable, then
   // under the target's exact host name, with the old target's permission bits
   // and owner. With a backup path, the old target (when there is one) is first
@@ -80,6 +80,12 @@ class ReplacementFile {
   // file itself, a hard link), are appended to the new target once the group
   // is committed.
   void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
+  // The same look as ReplaceOnlyIf's, for a target that held asRead itself
+  // when the new content was made from it: the target must exist and begin
+  // with those bytes, and what follows them is kept as appended. The target is
+  // read a piece at a time and compared, never held whole; the caller keeps
+  // asRead until the commit is done.
+  void ReplaceOnlyIfItBeginsWith(std::string_view asRead);
   // Gives the look right before the rename a string to read the target into:
   // its room, not its bytes, so that a target of many megabytes is not read
   // into memory that must first be made (the new content, once written, lends
@@ -108,6 +114,7 @@ class ReplacementFile {
   std::string pending_;
   ReplacementFailure failure_;
   ReadCheck holdsWhatWasRead_;
+  std::optional<std::string_view> asRead_;  // set by ReplaceOnlyIfItBeginsWith
   std::size_t readLength_ = 0;  // of the target at that look: the length of what was read
   std::string appended_;        // of the target at that look: what followed it
   bool keptAppends_ = false;    // that look found appended bytes
@@ -163,8 +170,14 @@ class ReplacementFile {
   };
   // Renames the temporary file over the target.
   bool PutInPlace();
-  // Whether the target still holds what holdsWhatWasRead wants (true without one).
+  // Whether the target still holds what holdsWhatWasRead wants, or begins with
+  // asRead_ (true without either).
   bool TargetHoldsWhatWasRead();
+  // Whether the target begins with asRead_, reading it a piece at a time.
+  bool TargetBeginsWithWhatWasRead();
+  // How long the beginning of bytes (the old target as it stands) is that
+  // holds what was read, as the look decides it.
+  std::optional<std::size_t> LengthAsReadIn(std::string_view bytes) const;
   // Appends to the new target what another program appended to the old one.
   void CatchUpWithTheOldTarget();
   // The directory whose entries the rename changed, to be synced once for all

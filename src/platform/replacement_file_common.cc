@@ -2,6 +2,7 @@
 // the buffering of the new content, each stage of a commit with its fault point
 // ahead of the platform's primitives, the record of a failure, the clean-up of
 // an unfinished file, and the commit of a single file as a group of one.
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -39,6 +40,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   pending_ = std::exchange(other.pending_, std::string());
   failure_ = std::exchange(other.failure_, ReplacementFailure());
   holdsWhatWasRead_ = std::exchange(other.holdsWhatWasRead_, nullptr);
+  asRead_ = std::exchange(other.asRead_, std::nullopt);
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
   keptAppends_ = other.keptAppends_;
@@ -73,6 +75,12 @@ bool ReplacementFile::Write(std::string_view bytes) {
   }
   if (!FlushPending()) return false;
   return WriteAfterFaultPoint(bytes) || RecordFailure(ReplacementStage::Write);
+}
+
+bool ReplacementFile::Flush() {
+  bool written = FlushPending();
+  std::string().swap(pending_);
+  return written;
 }
 
 bool ReplacementFile::FlushPending() {
@@ -146,10 +154,16 @@ void ReplacementFile::LendRoomForTheLook(std::string room) {
   if (pending_.empty()) room_ = std::move(room);
 }
 
+void ReplacementFile::ReplaceOnlyIfItBeginsWith(std::string_view asRead) {
+  holdsWhatWasRead_ = nullptr;
+  asRead_ = asRead;
+}
+
 // A target that cannot be read counts as changed: the caller's next read says
 // why. The look reads into the larger of the room lent and the buffer of the
 // writes, empty by now, and lets it go.
 bool ReplacementFile::TargetHoldsWhatWasRead() {
+  if (asRead_) return TargetBeginsWithWhatWasRead();
   if (!holdsWhatWasRead_) return true;
   std::string& room = room_.capacity() >= pending_.capacity() ? room_ : pending_;
   std::string bytes = std::exchange(room, std::string());
@@ -164,16 +178,49 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
   return true;
 }
 
+// A missing target no longer holds what was read; one that cannot be read
+// counts as changed, as above.
+bool ReplacementFile::TargetBeginsWithWhatWasRead() {
+  constexpr std::size_t kLookPiece = std::size_t{1} << 18;
+  std::string_view asRead = *asRead_;
+  InputFile file;
+  if (file.Open(target_, Share::DenyNone) != OpenResult::Ok) return false;
+  std::string piece(std::min(asRead.size() + 1, kLookPiece), '\0');
+  std::size_t seen = 0;  // of asRead, found in the target
+  std::string appended;
+  for (;;) {
+    long long n = file.Read(piece.data(), piece.size());
+    if (n < 0) return false;
+    if (n == 0) break;
+    std::string_view got(piece.data(), static_cast<std::size_t>(n));
+    std::size_t same = std::min(got.size(), asRead.size() - seen);
+    if (got.compare(0, same, asRead.substr(seen, same)) != 0) return false;
+    seen += same;
+    appended.append(got.substr(same));
+  }
+  if (seen < asRead.size()) return false;
+  readLength_ = seen;
+  appended_ = std::move(appended);
+  keptAppends_ = !appended_.empty();
+  return true;
+}
+
+std::optional<std::size_t> ReplacementFile::LengthAsReadIn(std::string_view bytes) const {
+  if (!asRead_) return holdsWhatWasRead_(true, bytes);
+  if (bytes.substr(0, asRead_->size()) != *asRead_) return std::nullopt;
+  return asRead_->size();
+}
+
 // The backup, when it is the old file itself, holds all that was appended to
 // it, also after the look. Only a backup longer than what was seen is read: a
 // list of many megabytes is most often left as it was.
 void ReplacementFile::CatchUpWithTheOldTarget() {
-  if (!holdsWhatWasRead_) return;
+  if (!holdsWhatWasRead_ && !asRead_) return;
   std::string appended = std::move(appended_);
   std::string old;
   if (!backupPath_.empty() && LongerThan(backupPath_, readLength_ + appended.size()) &&
       ReadWholeFile(backupPath_, Share::DenyNone, old) == OpenResult::Ok &&
-      old.size() > readLength_ + appended.size() && holdsWhatWasRead_(true, old) == readLength_ &&
+      old.size() > readLength_ + appended.size() && LengthAsReadIn(old) == readLength_ &&
       old.compare(readLength_, appended.size(), appended) == 0) {
     appended = old.substr(readLength_);
   }

@@ -179,5 +179,52 @@ TEST(ReplacementFile, TargetChangedSinceItWasReadIsLeftAloneAndAppendsAreKept) {
   }
 }
 
+// The look that compares the target with the bytes read, a piece at a time:
+// a target as read, one appended to (also by more than a piece of the look),
+// one edited at its very end or cut short, and one gone.
+TEST(ReplacementFile, ReplacesOnlyATargetThatStillBeginsWithTheBytesRead) {
+  TempDriveC dir;
+  std::string bigOld(700000, 'o');
+  for (std::size_t i = 0; i < bigOld.size(); i += 13) bigOld[i] = static_cast<char>('a' + i % 26);
+  const std::string upload = "NEW.ZIP  uploaded meanwhile\r\n";
+  const std::string longUpload(300000, 'u');
+  struct Case {
+    const char* what;
+    const std::string* old;
+    std::optional<std::string> meanwhile;  // what the other program leaves in the target; empty: removed
+    bool replaced;
+    std::string appended;
+  };
+  std::string editedAtTheEnd = bigOld;
+  editedAtTheEnd.back() = '!';
+  const Case cases[] = {
+      {"as read", &kOld, std::nullopt, true, ""},
+      {"appended to", &kOld, kOld + upload, true, upload},
+      {"big, as read", &bigOld, std::nullopt, true, ""},
+      {"big, appended to", &bigOld, bigOld + longUpload, true, longUpload},
+      {"big, edited at its end", &bigOld, editedAtTheEnd, false, ""},
+      {"big, cut short", &bigOld, bigOld.substr(0, bigOld.size() - 1), false, ""},
+      {"gone", &kOld, std::string(), false, ""},
+  };
+  for (const Case& c : cases) {
+    WriteHostFile(dir / "list.bbs", *c.old);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin("c:\\list.bbs"));
+    ASSERT_TRUE(file.Write(kNew));
+    ASSERT_TRUE(file.Flush());
+    if (c.meanwhile && c.meanwhile->empty()) std::filesystem::remove(dir / "list.bbs");
+    if (c.meanwhile && !c.meanwhile->empty()) WriteHostFile(dir / "list.bbs", *c.meanwhile);
+    file.ReplaceOnlyIfItBeginsWith(*c.old);
+    EXPECT_EQ(file.Commit("c:\\list.bak"), c.replaced) << c.what;
+    EXPECT_EQ(file.Failure().stage, c.replaced ? ReplacementStage::None : ReplacementStage::Changed) << c.what;
+    std::string left = c.replaced ? kNew + c.appended : c.meanwhile.value_or(*c.old);
+    if (!left.empty()) {
+      EXPECT_EQ(ReadHostFile(dir / "list.bbs"), left) << c.what;
+    }
+    EXPECT_EQ(file.KeptAppends(), !c.appended.empty()) << c.what;
+    std::filesystem::remove(dir / "list.bak");
+  }
+}
+
 }  // namespace
 }  // namespace taly::platform

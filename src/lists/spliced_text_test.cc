@@ -1,0 +1,107 @@
+// A spliced text's pieces and fingerprints against the text made whole, over
+// random texts cut at random places.
+#include "lists/spliced_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lists/line_proof.h"
+
+namespace taly {
+namespace {
+
+// Edits of base at random places, some empty, some that insert only, ordered and apart.
+std::vector<TextEdit> RandomEdits(const std::string& base, std::mt19937& random) {
+  std::vector<TextEdit> edits;
+  std::size_t from = 0;
+  for (int n = random() % 6; n > 0 && from <= base.size(); --n) {
+    std::size_t at = from + random() % (base.size() - from + 1);
+    std::size_t length = random() % 3 == 0 ? 0 : random() % (base.size() - at + 1) % 20;
+    std::string bytes(random() % 4 == 0 ? 0 : random() % 30, static_cast<char>('a' + random() % 26));
+    edits.push_back(TextEdit{.at = at, .length = length, .bytes = bytes});
+    from = at + length + random() % 2;
+  }
+  return edits;
+}
+
+TEST(SplicedText, PiecesAndFingerprintsAreThoseOfTheJoinedText) {
+  std::mt19937 random(7);
+  int edited = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string base;
+    for (std::size_t n = random() % 90; n > 0; --n) base += static_cast<char>(random() % 256);
+    std::vector<TextEdit> edits = RandomEdits(base, random);
+    std::string joined = Spliced(base, edits);
+    edited += !edits.empty();
+    SplicedText text(base, edits);
+    std::string pieces;
+    text.ForEachPiece([&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      pieces.append(piece);
+    });
+    ASSERT_EQ(pieces, joined) << "round " << round;
+    EXPECT_EQ(text.Size(), joined.size());
+    EXPECT_EQ(text.Joined(), joined);
+    Fingerprint ofBase, ofText;
+    FingerprintsOf(text, ofBase, ofText);
+    EXPECT_EQ(ofBase, FingerprintOf(base)) << "round " << round;
+    EXPECT_EQ(ofText, FingerprintOf(joined)) << "round " << round;
+  }
+  EXPECT_GT(edited, 3000);
+  // Long pieces, each word hashed side by side with the base's.
+  std::string base(100000, 'x');
+  for (std::size_t i = 0; i < base.size(); i += 7) base[i] = static_cast<char>(i % 251);
+  SplicedText text(base, {{.at = 5, .length = 3, .bytes = "12345"}, {.at = 70001, .length = 0, .bytes = "z"}});
+  Fingerprint ofBase, ofText;
+  FingerprintsOf(text, ofBase, ofText);
+  EXPECT_EQ(ofBase, FingerprintOf(base));
+  EXPECT_EQ(ofText, FingerprintOf(text.Joined()));
+}
+
+TEST(SplicedText, TakingTheBaseLeavesItEmpty) {
+  SplicedText text("abcdef", {{.at = 1, .length = 2, .bytes = "XYZ"}});
+  EXPECT_EQ(text.Joined(), "aXYZdef");
+  EXPECT_EQ(text.TakeBase(), "abcdef");
+  EXPECT_EQ(text.Size(), 0u);
+  EXPECT_EQ(text.Joined(), "");
+}
+
+// The proof found from the edited lines is the one of the two texts whole:
+// lines of lists with CRs inside and at their end, edits within a line,
+// at its start or end, several in one line, and edits that add or take line
+// feeds (the texts are then compared whole).
+TEST(SplicedText, LineProofIsThatOfTheJoinedText) {
+  const std::string lines[] = {"A 1", "B 1", "", "A 1\r", "C [  2] x", "A\rB", "F.ZIP [ 1] d", std::string(70, 'x')};
+  const char* const ends[] = {"\n", "\r\n", "\r\r\n"};
+  std::mt19937 random(31);
+  int proven = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string base;
+    for (std::size_t n = random() % 30; n > 0; --n) base += lines[random() % 8] + ends[random() % 3];
+    if (random() % 3 == 0) base += lines[random() % 8] + (random() % 2 ? "\x1a" : "");
+    std::vector<TextEdit> edits;
+    std::size_t from = 0;
+    for (int n = random() % 12; n > 0 && from <= base.size(); --n) {
+      std::size_t at = from + random() % (base.size() - from + 1);
+      std::size_t lineFeed = base.find('\n', at);
+      std::size_t room = (lineFeed == std::string::npos ? base.size() : lineFeed) - at;
+      std::size_t length = random() % 5 == 0 ? room : random() % (room + 1) % 6;
+      if (random() % 40 == 0) length = std::min(base.size() - at, length + 3);  // may take a line feed
+      std::string bytes = random() % 5 == 0 ? lines[random() % 8] : std::string(random() % 3, '7');
+      if (random() % 40 == 0) bytes += "\n";
+      edits.push_back(TextEdit{.at = at, .length = length, .bytes = bytes});
+      from = at + length + random() % 3;
+    }
+    SplicedText text(base, edits);
+    std::vector<std::uint64_t> expected = LineProofOf(base, text.Joined());
+    proven += !expected.empty();
+    ASSERT_EQ(LineProofOf(text), expected) << "round " << round << "\nbase:\n" << base << "\ntext:\n" << text.Joined();
+  }
+  EXPECT_GT(proven, 1500);
+}
+
+}  // namespace
+}  // namespace taly
