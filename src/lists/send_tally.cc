@@ -50,10 +50,22 @@ void SortByName(std::vector<NameRun>& runs) {
     if (a.next != b.next) return a.next < b.next;
     return runs[a.run].name.substr(shared) < runs[b.run].name.substr(shared);
   });
-  std::vector<NameRun> sorted;
-  sorted.reserve(runs.size());
-  for (const Place& place : order) sorted.push_back(std::move(runs[place.run]));
-  runs = std::move(sorted);
+  // The runs move to their places in the vector itself, cycle by cycle: a
+  // second vector of a million runs would double their memory. A place done
+  // is marked by its own number.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start].run == start) continue;
+    NameRun moving = std::move(runs[start]);
+    std::size_t at = start;
+    while (order[at].run != start) {
+      std::size_t from = order[at].run;
+      runs[at] = std::move(runs[from]);
+      order[at].run = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    runs[at] = std::move(moving);
+    order[at].run = static_cast<std::uint32_t>(at);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The thread that closes descriptors for the safe replacement: a queue of at
-// most kMostPending descriptors, one worker, and the caller's wait at the end.
+// The threads that close descriptors for the safe replacement: a queue of at
+// most kMostPending descriptors, up to kMostClosers workers, and the caller's
+// wait at the end.
 #include "platform/background_close_posix.h"
 
 #include <unistd.h>
@@ -10,30 +11,39 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace taly::platform {
 namespace {
 
 constexpr std::size_t kMostPending = 64;
 
-// Each side is woken only when it waits: the worker for a descriptor, the
-// caller for room, once the worker has closed half of what was pending.
+// The last close of an unlinked file waits for the disk (on a disk mounted with
+// discard, for the blocks it frees), and the disk takes several at once: 200
+// old backups of 5 KB freed on ext4 with discard, on a virtual disk, took 35-39
+// ms by one thread, 26-30 ms by 2, 16-21 ms by 4 and 11-13 ms by 8.
+constexpr std::size_t kMostClosers = 8;
+
+// Each side is woken only when it waits: a worker for a descriptor, the caller
+// for room, once the workers have closed half of what was pending. A worker
+// more is started whenever the caller finds descriptors waiting and every
+// worker busy, up to kMostClosers.
 struct BackgroundClose {
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable room;
   std::deque<int> pending;
-  bool workerWaits = false;
+  std::size_t workersWaiting = 0;
   bool callerWaits = false;
   bool ending = false;
-  std::thread worker;
+  std::vector<std::thread> workers;  // started and joined by the caller only
 
   void Work() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      workerWaits = true;
+      ++workersWaiting;
       work.wait(lock, [this] { return ending || !pending.empty(); });
-      workerWaits = false;
+      --workersWaiting;
       if (pending.empty()) return;
       int fd = pending.front();
       pending.pop_front();
@@ -45,12 +55,30 @@ struct BackgroundClose {
   }
 
   void Hand(int fd) {
-    std::unique_lock<std::mutex> lock(mutex);
-    callerWaits = true;
-    room.wait(lock, [this] { return pending.size() < kMostPending; });
-    callerWaits = false;
-    pending.push_back(fd);
-    if (workerWaits) work.notify_one();
+    bool anotherWorker = false;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      callerWaits = true;
+      room.wait(lock, [this] { return pending.size() < kMostPending; });
+      callerWaits = false;
+      pending.push_back(fd);
+      if (workersWaiting > 0) {
+        work.notify_one();
+      } else {
+        anotherWorker = pending.size() > 1 && workers.size() < kMostClosers;
+      }
+    }
+    if (anotherWorker) StartWorker();
+  }
+
+  // Starts one more worker; false when no thread can be started.
+  bool StartWorker() {
+    try {
+      workers.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
   }
 
   void End() {
@@ -58,8 +86,8 @@ struct BackgroundClose {
       std::lock_guard<std::mutex> lock(mutex);
       ending = true;
     }
-    work.notify_one();
-    worker.join();
+    work.notify_all();
+    for (std::thread& worker : workers) worker.join();
   }
 };
 
@@ -73,11 +101,7 @@ std::unique_ptr<BackgroundClose>& Running() {
 bool StartBackgroundClose() {
   if (Running()) return false;
   auto started = std::make_unique<BackgroundClose>();
-  try {
-    started->worker = std::thread([closer = started.get()] { closer->Work(); });
-  } catch (const std::system_error&) {
-    return false;
-  }
+  if (!started->StartWorker()) return false;
   Running() = std::move(started);
   return true;
 }

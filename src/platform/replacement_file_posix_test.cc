@@ -65,9 +65,10 @@ TEST(PosixReplacementFile, BytesAppendedToTheOldListJustBeforeTheRenameReachTheN
   EXPECT_EQ(taly::testing::ReadHostFile(dir / "list.bak"), kOld + upload);
 }
 
-// The old backups are closed on a thread of their own: none is still held
-// open once the commit is over, and each backup is the list as it was, also
-// where an older backup had another name that keeps its content.
+// The old backups are closed on threads of their own: none is still held open
+// and no closing thread still runs once the commit is over, and each backup is
+// the list as it was, also where an older backup had another name that keeps
+// its content.
 TEST(PosixReplacementFile, AGroupHoldsNoOldBackupOpenOnceItsCommitReturns) {
   TempDriveC dir;
   const int lists = 200;
@@ -76,11 +77,13 @@ TEST(PosixReplacementFile, AGroupHoldsNoOldBackupOpenOnceItsCommitReturns) {
     WriteHostFile(dir / ("l" + std::to_string(i) + ".bak"), "older " + std::to_string(i));
   }
   ASSERT_EQ(::link((dir / "l7.bak").c_str(), (dir / "kept").c_str()), 0);
-  auto openFiles = [] {
-    auto it = std::filesystem::directory_iterator("/proc/self/fd");
+  auto entries = [](const char* directory) {
+    auto it = std::filesystem::directory_iterator(directory);
     return std::distance(it, std::filesystem::directory_iterator());
   };
+  auto openFiles = [&entries] { return entries("/proc/self/fd"); };
   std::ptrdiff_t before = openFiles();
+  std::ptrdiff_t threads = entries("/proc/self/task");
   ReplacementGroup group;
   for (int i = 0; i < lists; ++i) {
     ReplacementFile file;
@@ -90,6 +93,7 @@ TEST(PosixReplacementFile, AGroupHoldsNoOldBackupOpenOnceItsCommitReturns) {
   }
   ASSERT_EQ(group.Commit(), GroupCommitResult::AllReplaced);
   EXPECT_EQ(openFiles(), before);
+  EXPECT_EQ(entries("/proc/self/task"), threads);
   for (int i = 0; i < lists; ++i) {
     EXPECT_EQ(taly::testing::ReadHostFile(dir / ("l" + std::to_string(i) + ".bbs")), "new " + std::to_string(i));
     EXPECT_EQ(taly::testing::ReadHostFile(dir / ("l" + std::to_string(i) + ".bak")), "list " + std::to_string(i));
