@@ -124,24 +124,26 @@ std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
 // The runs become tallies and go before any name is located, so that they are
 // never held beside the lists' raises.
 void DownloadPhase::TakeRuns(std::vector<NameRun> runs) {
-  bool dated = run_.settings.History.has_value();
-  tallies_.reserve(runs.size());
-  for (NameRun& run : runs) {
-    DaySteps steps(std::move(run.days));
-    for (std::size_t left = run.count; left > 0;) {
-      std::uint16_t count = NextCounterStep(left);
-      tallies_.push_back(Tally{.count = count});
-      names_.Append(run.name);
-      if (dated) days_.push_back(steps.Take(count));
-      left -= count;
-    }
+  ReserveRuns(runs.size());
+  for (NameRun& run : runs) TakeRun(std::move(run));
+}
+
+void DownloadPhase::TakeRun(NameRun run) {
+  if (tallies_.empty()) tallies_.reserve(runsToCome_);
+  DaySteps steps(std::move(run.days));
+  for (std::size_t left = run.count; left > 0;) {
+    std::uint16_t count = NextCounterStep(left);
+    tallies_.push_back(Tally{.count = count});
+    names_.Append(run.name);
+    if (run_.settings.History) days_.push_back(steps.Take(count));
+    left -= count;
   }
-  names_.ShrinkToFit();
 }
 
 // Each list is handed over as soon as its new bytes are known, so that its
 // jobs and raises go before the next list's bytes are made.
 void DownloadPhase::PrepareAll(RunCommit& commit) {
+  names_.ShrinkToFit();
   AddPendingRaises(commit.PendingLists());
   PrefixTexts::Reader names(names_);
   for (std::size_t i = 0; i < tallies_.size(); ++i) {

@@ -34,6 +34,12 @@ class DownloadPhase {
   // copied (each held against the one before), so that what the runs point to
   // may go once this returns.
   void TakeRuns(std::vector<NameRun> runs);
+  // Takes one run, behind the runs taken before; its name is copied.
+  void TakeRun(NameRun run);
+  // Says how many runs will come: room for their tallies is made as the first
+  // one comes (the runs may be sorted in between, and room taken earlier would
+  // stand beside the sort's own).
+  void ReserveRuns(std::size_t runs) { runsToCome_ = runs; }
   // Locates the names of the runs taken, works out every list's new bytes and
   // hands each list that changes to the commit.
   void PrepareAll(RunCommit& commit);
@@ -88,6 +94,7 @@ class DownloadPhase {
   std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
+  std::size_t runsToCome_ = 0;  // the tallies_ to make room for at the first run
   PrefixTexts names_;  // the name of each tally, in their order
   std::vector<std::vector<JournalDay>> days_;  // of each tally, for the history, until its name is located
   static constexpr std::uint32_t kNoTally = 0xFFFFFFFF;
