@@ -90,6 +90,29 @@ std::vector<CounterJob> JobsOf(const JournalTallies& raises) {
   return jobs;
 }
 
+// The raises whose outcomes count, each with the path its entry names, if any.
+JournalTallies CountingRaises(const JournalTallies& raises, const std::vector<JobOutcome>& outcomes) {
+  JournalTallies counting;
+  counting.ReserveBytes(raises.HeldBytes());
+  std::size_t job = 0;
+  for (auto at = raises.begin(); at != raises.end(); ++at) {
+    const JobOutcome& outcome = outcomes[job++];
+    if (!Counts(outcome)) continue;
+    if (outcome.entryPath.empty()) {
+      counting.CopyRaise(at);
+      continue;
+    }
+    // An entry that names its file by a path counts it there, as the
+    // initialisation seeds it: one file, one statistics name, in the
+    // statistics and in the history alike.
+    JournalTally raise = *at;
+    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
+    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
+    counting.push_back(raise);
+  }
+  return counting;
+}
+
 std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
   std::vector<DayCount> counts;
   for (const JournalDay& day : days) counts.push_back(DayCount{day.day, day.count});
@@ -242,24 +265,11 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
-  list.tallies.ReserveBytes(raises_[index].HeldBytes());
-  std::size_t job = 0;
-  const JournalTallies& raises = raises_[index];
-  for (auto at = raises.begin(); at != raises.end(); ++at) {
-    const JobOutcome& outcome = update.outcomes[job++];
-    if (!Counts(outcome)) continue;
-    if (outcome.entryPath.empty()) {
-      list.tallies.CopyRaise(at);
-      continue;
-    }
-    // An entry that names its file by a path counts it there, as the
-    // initialisation seeds it: one file, one statistics name, in the
-    // statistics and in the history alike.
-    JournalTally raise = *at;
-    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
-    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
-    list.tallies.push_back(raise);
-  }
+  // Mostly every raise counts as it stands: the raises then go as they are.
+  bool asTheyStand = std::all_of(update.outcomes.begin(), update.outcomes.end(), [](const JobOutcome& outcome) {
+    return Counts(outcome) && outcome.entryPath.empty();
+  });
+  list.tallies = asTheyStand ? std::move(raises_[index]) : CountingRaises(raises_[index], update.outcomes);
   list.tallies.ShrinkToFit();
   // The jobs and their raises are spent: only the outcomes are reported.
   std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value

@@ -115,9 +115,10 @@ struct JournalTally {
   bool operator==(const JournalTally&) const = default;
 };
 
-// The raises of one list, in order, held compactly one behind the other: each
-// text as the length it shares with the raise before and the bytes that
-// follow, each number in as few bytes as it needs. The raises of a list are
+// The raises of one list, in order, held compactly one behind the other: a
+// text the same as the raise before's as one bit, any other as the length it
+// shares with that one and the bytes that follow, each number in as few bytes
+// as it needs. The raises of a list are
 // mostly of one directory and in name order, so a run of a million raises
 // keeps a few bytes of each; the journal's layout is written from them.
 class JournalTallies {
