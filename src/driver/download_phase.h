@@ -51,7 +51,6 @@ class DownloadPhase {
   // what its lines need, and no more, since a run may tally a million names.
   struct Tally {
     std::uint32_t entryAt = 0;       // the entry's name in entryNames_, or kEntryEndsName, with a list located
-    std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
     std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
     std::uint16_t entrySize = 0;     // a name's parts are cut to the name limits (255 a part)
     std::uint16_t count = 0;
@@ -101,6 +100,7 @@ class DownloadPhase {
   std::vector<std::vector<std::uint32_t>> tallyOfJob_;  // of each list, the tally of each job (or kNoTally)
   std::string entryNames_;  // the entry names of the tallies that do not end their names, one behind the other
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once
+  std::vector<std::uint32_t> listOfSpelling_;  // the slot among the lists' jobs of each of spellings_
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
   std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last
 };
