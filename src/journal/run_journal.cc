@@ -7,6 +7,7 @@
 #include "lists/byte_cursor.h"
 #include "lists/prefix_texts.h"
 #include "lists/text_case.h"
+#include "platform/ascii_case.h"
 
 namespace taly {
 namespace {
@@ -197,10 +198,15 @@ constexpr unsigned kStatEndsInEntry = 1u << (kRaiseTexts + 1);
 
 // The part of a raise's stat name that is held: without the entry name in
 // lower case, when it ends in it.
-std::string_view StatHead(const JournalTally& tally, const std::string& loweredEntry) {
+std::string_view StatHead(const JournalTally& tally) {
   std::string_view stat = tally.statName;
-  if (stat.size() < loweredEntry.size() || stat.substr(stat.size() - loweredEntry.size()) != loweredEntry) return stat;
-  return stat.substr(0, stat.size() - loweredEntry.size());
+  std::string_view entry = tally.entryName;
+  if (stat.size() < entry.size()) return stat;
+  std::size_t start = stat.size() - entry.size();
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (static_cast<unsigned char>(stat[start + i]) != platform::FoldAscii(entry[i])) return stat;
+  }
+  return stat.substr(0, start);
 }
 
 // The bytes of a raise in the layout: seven lengths and counts, the texts, the days.
@@ -464,8 +470,13 @@ void JournalTallies::Iterator::Decode() {
   for (int text = 0; text < kRaiseTexts; ++text) {
     if ((flags & (1u << text)) == 0) ReadAgainst(bytes_, at, *texts[text]);
   }
-  tally_.statName = statHead_;
-  if ((flags & kStatEndsInEntry) != 0) tally_.statName.append(ToLowerAscii(tally_.entryName));
+  tally_.statName.assign(statHead_);
+  if ((flags & kStatEndsInEntry) != 0) {
+    std::size_t end = tally_.statName.size();
+    tally_.statName.append(tally_.entryName);
+    for (std::size_t i = end; i < tally_.statName.size(); ++i)
+      tally_.statName[i] = static_cast<char>(platform::FoldAscii(tally_.statName[i]));
+  }
   tally_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
   std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes_, at)) : 0;
   tally_.days.clear();
@@ -495,7 +506,7 @@ JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
 // whether days follow), the other texts against the raise before's, the
 // count, and the days, if any.
 void JournalTallies::push_back(const JournalTally& tally) {
-  std::string_view statHead = StatHead(tally, ToLowerAscii(tally.entryName));
+  std::string_view statHead = StatHead(tally);
   std::string_view texts[] = {tally.entryName, tally.listType, statHead, tally.historyName, tally.area};
   std::string* lasts[] = {&last_.entryName, &last_.listType, &lastStatHead_, &last_.historyName, &last_.area};
   std::size_t most = 1 + 10 * (1 + 2 * kRaiseTexts + 1 + 2 * tally.days.size());  // every number at its longest
