@@ -136,7 +136,8 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
 }
 
 // The list's bytes as read stay the base of its new text: the lines changed
-// are all that is added, however long the list.
+// are all that is added, however long the list (unless so many of them
+// change that the new bytes whole take less memory).
 void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   try {
     std::string bytes;
@@ -147,6 +148,7 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
     update.newText = SplicedText(std::move(bytes), std::move(edits));
     FingerprintsOf(update.newText, update.read, update.made);
     update.proof = LineProofOf(update.newText);
+    update.newText.MakeWholeWhenEditsWeigh();
     update.readyToCommit = true;
   } catch (const std::bad_alloc&) {
     FailAll(update, kListNotCreated);  // nothing was written; the list is untouched

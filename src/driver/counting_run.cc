@@ -274,7 +274,9 @@ int CountingRun(RunContext& run) {
     runs = RunsToCount(run, prepared, days);
   }
   DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
-  phase.PrepareAll(std::move(runs), commit);
+  phase.TakeRuns(std::move(runs));
+  tally.ReleaseNames();  // the phase holds them now
+  phase.PrepareAll(commit);
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);
   phase.ReportAll(commit);

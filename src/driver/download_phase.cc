@@ -98,30 +98,33 @@ std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
 
 }  // namespace
 
-// Each list is handed over as soon as its new bytes are known, so that its
-// jobs and raises go before the next list's bytes are made.
 // The runs become tallies and go before any name is located, so that they are
 // never held beside the lists' raises.
-void DownloadPhase::PrepareAll(std::vector<NameRun> runs, RunCommit& commit) {
-  AddPendingRaises(commit.PendingLists());
+void DownloadPhase::TakeRuns(std::vector<NameRun> runs) {
   bool dated = run_.settings.History.has_value();
-  std::vector<std::vector<JournalDay>> days;  // of each tally, for the history
   tallies_.reserve(runs.size());
   for (NameRun& run : runs) {
     DaySteps steps(std::move(run.days));
     for (std::size_t left = run.count; left > 0;) {
       std::uint16_t count = NextCounterStep(left);
-      tallies_.push_back(Tally{.name = run.name.data(), .nameSize = static_cast<std::uint32_t>(run.name.size()),
-                               .count = count});
-      if (dated) days.push_back(steps.Take(count));
+      tallies_.push_back(Tally{.count = count});
+      names_.Append(run.name);
+      if (dated) days_.push_back(steps.Take(count));
       left -= count;
     }
   }
-  runs = std::vector<NameRun>();
+  names_.ShrinkToFit();
+}
+
+// Each list is handed over as soon as its new bytes are known, so that its
+// jobs and raises go before the next list's bytes are made.
+void DownloadPhase::PrepareAll(RunCommit& commit) {
+  AddPendingRaises(commit.PendingLists());
+  PrefixTexts::Reader names(names_);
   for (std::size_t i = 0; i < tallies_.size(); ++i) {
-    Locate(i, dated ? std::move(days[i]) : std::vector<JournalDay>());
+    Locate(i, names.Next(), days_.empty() ? std::vector<JournalDay>() : std::move(days_[i]));
   }
-  days = std::vector<std::vector<JournalDay>>();
+  days_ = std::vector<std::vector<JournalDay>>();
   for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
     lists_.Lists()[i].jobs = JobsOf(raises_[i]);
     ComputeListUpdate(lists_.Lists()[i], run_.settings);
@@ -182,9 +185,8 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
   return slot;
 }
 
-void DownloadPhase::Locate(std::size_t number, std::vector<JournalDay> days) {
+void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days) {
   Tally& tally = tallies_[number];
-  std::string_view name = NameOf(tally);
   std::uint16_t count = tally.count;
   platform::PathParts parts = platform::SplitPath(std::string(name));
   FileLocation location;
@@ -219,9 +221,9 @@ void DownloadPhase::Locate(std::size_t number, std::vector<JournalDay> days) {
   tally.list = static_cast<std::uint32_t>(slot.list);
 }
 
-std::string DownloadPhase::EntryOf(const Tally& tally) const {
+std::string DownloadPhase::EntryOf(const Tally& tally, std::string_view name) const {
   if (tally.entryAt != kEntryEndsName) return entryNames_.substr(tally.entryAt, tally.entrySize);
-  return std::string(NameOf(tally).substr(tally.nameSize - tally.entrySize));
+  return std::string(name.substr(name.size() - tally.entrySize));
 }
 
 // The names come sorted, in runs of one list: the last spelling is looked at first.
@@ -272,8 +274,9 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
 void DownloadPhase::ReportAll(const RunCommit& commit) const {
   std::string console;
   std::vector<bool> listReported(lists_.Lists().size(), false);
+  PrefixTexts::Reader names(names_);
   for (const Tally& tally : tallies_) {
-    Report(tally, commit, console, listReported);
+    Report(tally, names.Next(), commit, console, listReported);
     if (console.size() >= kConsoleBlock) {
       Print(console);
       console.clear();
@@ -282,13 +285,13 @@ void DownloadPhase::ReportAll(const RunCommit& commit) const {
   if (!console.empty()) Print(console);
 }
 
-void DownloadPhase::Report(const Tally& tally, const RunCommit& commit, std::string& console,
-                           std::vector<bool>& listReported) const {
-  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(NameOf(tally)), console);
-  ReportFallback(run_, tally.located, NameOf(tally));
+void DownloadPhase::Report(const Tally& tally, std::string_view name, const RunCommit& commit,
+                           std::string& console, std::vector<bool>& listReported) const {
+  if (tally.located == kNoArea) return ReportNoArea(run_, std::string(name), console);
+  ReportFallback(run_, tally.located, name);
   const JobOutcome outcome{.result = static_cast<CounterUpdateResult>(tally.result), .newCount = tally.newCount,
                            .entryPath = std::string()};
-  const std::string entry = EntryOf(tally);
+  const std::string entry = EntryOf(tally, name);
   const std::string& listPath = spellings_[tally.listSpelling];
   const char* path = listPath.c_str();
   unsigned count = tally.count;

@@ -19,6 +19,7 @@
 #include "driver/run_commit.h"
 #include "driver/run_context.h"
 #include "lists/name_runs.h"
+#include "lists/prefix_texts.h"
 #include "platform/path_parts.h"
 
 namespace taly {
@@ -29,11 +30,13 @@ class DownloadPhase {
   DownloadPhase(RunContext& run, const AreaDatabase& areas, const MaxFilesIndex* maxFiles, bool keepsStatistics)
       : run_(run), areas_(areas), maxFiles_(maxFiles), keepsStatistics_(keepsStatistics) {}
 
-  // Locates every run of adjacent equal names, in list order, works out every
-  // list's new bytes and hands each list that changes to the commit. The names
-  // the runs point to must outlive the phase: the lines are written from them;
-  // the runs themselves go once the names are located.
-  void PrepareAll(std::vector<NameRun> runs, RunCommit& commit);
+  // Takes every run of adjacent equal names, in list order: their names are
+  // copied (each held against the one before), so that what the runs point to
+  // may go once this returns.
+  void TakeRuns(std::vector<NameRun> runs);
+  // Locates the names of the runs taken, works out every list's new bytes and
+  // hands each list that changes to the commit.
+  void PrepareAll(RunCommit& commit);
   // Writes the lines of every run of names, in list order, once the commit applied its journal.
   void ReportAll(const RunCommit& commit) const;
 
@@ -41,8 +44,6 @@ class DownloadPhase {
   // One run of equal names (or one step of a run longer than a tally holds):
   // what its lines need, and no more, since a run may tally a million names.
   struct Tally {
-    const char* name = nullptr;      // into the download list
-    std::uint32_t nameSize = 0;
     std::uint32_t entryAt = 0;       // the entry's name in entryNames_, or kEntryEndsName, with a list located
     std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
     std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
@@ -52,7 +53,7 @@ class DownloadPhase {
     std::int8_t located = 0;
     std::int8_t result = 0;          // CounterUpdateResult of the outcome
   };
-  // The entry name of most tallies is the end of their name, and is not held again.
+  // The entry name of most tallies is the end of their name, which names_ holds.
   static constexpr std::uint32_t kEntryEndsName = 0xFFFFFFFF;
 
   // Adds the raises still pending for lists first, each list's before this run's.
@@ -61,9 +62,9 @@ class DownloadPhase {
   // tallyNumber is the raise's tally in tallies_, or kNoTally for a raise left pending.
   RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally,
                                 std::uint32_t tallyNumber);
-  // Locates the name of the tally of that number in tallies_, downloaded its
-  // count times (on those days, when known), and adds it to its list's jobs.
-  void Locate(std::size_t number, std::vector<JournalDay> days);
+  // Locates name, the name of the tally of that number in tallies_, downloaded
+  // its count times (on those days, when known), and adds it to its list's jobs.
+  void Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days);
   // Copies the outcomes of the list of that index into its tallies and releases them.
   void KeepOutcomes(std::size_t index);
   // The number of a list spelling in spellings_, a new one taken in.
@@ -71,14 +72,12 @@ class DownloadPhase {
   // Hands the list of that index to the commit with the raises that change it,
   // when it was read; the pending parts merged in it then go with it.
   void HandOver(std::size_t index, RunCommit& commit);
-  // The name of a tally.
-  static std::string_view NameOf(const Tally& tally) { return std::string_view(tally.name, tally.nameSize); }
-  // The entry name of a tally with a list located.
-  std::string EntryOf(const Tally& tally) const;
+  // The entry name of a tally with a list located, whose name is name.
+  std::string EntryOf(const Tally& tally, std::string_view name) const;
   // Writes the lines of a tally, its console line onto console.
   // listReported marks the lists whose failure has its console line already:
   // one line a list, however many of its raises it stopped.
-  void Report(const Tally& tally, const RunCommit& commit, std::string& console,
+  void Report(const Tally& tally, std::string_view name, const RunCommit& commit, std::string& console,
               std::vector<bool>& listReported) const;
 
   RunContext& run_;
@@ -89,6 +88,8 @@ class DownloadPhase {
   std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
+  PrefixTexts names_;  // the name of each tally, in their order
+  std::vector<std::vector<JournalDay>> days_;  // of each tally, for the history, until its name is located
   static constexpr std::uint32_t kNoTally = 0xFFFFFFFF;
   std::vector<std::vector<std::uint32_t>> tallyOfJob_;  // of each list, the tally of each job (or kNoTally)
   std::string entryNames_;  // the entry names of the tallies that do not end their names, one behind the other

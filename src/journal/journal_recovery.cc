@@ -207,7 +207,7 @@ ListState Finisher::PrepareList(JournalList& list, PartReport& part, SplicedText
   // makes sure it still holds that, and one that another program changed
   // meanwhile comes back changed since and is read in the next round.
   if (list.before.exists && list.before != list.after && lists_.TakeWorkedOut(list, newText)) {
-    baseAsRead = true;
+    baseAsRead = newText.KeepsItsOrigin();
     part = PartReport{PartKind::List, list.path, PartOutcome::Applied, 0, std::string()};
     return ListState::Write;
   }

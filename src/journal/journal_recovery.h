@@ -26,10 +26,11 @@ class ListEditor {
   // set, when they cannot be applied now; the list then stays pending.
   virtual bool ApplyTallies(const JournalList& list, std::string_view bytes, std::string& newBytes,
                             std::string& reason) = 0;
-  // Gives, once, the new text the editor already holds for the list: its base
-  // the content whose fingerprint is list.before, its own fingerprint
-  // list.after. The list is then not read before its replacement, whose look
-  // right before the rename makes sure it still holds that base.
+  // Gives, once, the new text the editor already holds for the list: worked
+  // out from the content whose fingerprint is list.before (its base, where it
+  // keeps its origin), its own fingerprint list.after. The list is then not
+  // read before its replacement, whose look right before the rename makes
+  // sure it still holds that content.
   // False when the editor holds none.
   virtual bool TakeWorkedOut(const JournalList& /*list*/, SplicedText& /*newText*/) { return false; }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lists/byte_cursor.h"
+#include "lists/prefix_texts.h"
 #include "lists/text_case.h"
 
 namespace taly {
@@ -410,55 +411,6 @@ namespace {
 // The smallest raise takes 28 bytes in the journal: seven lengths and counts.
 constexpr std::size_t kRaiseFixedBytes = 4 * 7;
 
-// Makes room for needed bytes in bytes, growing it by a quarter at least: a
-// list's raises come one by one, a run's lists all at once, and doubling (as a
-// string's reserve does) would leave most of them a third empty.
-void MakeRoom(std::string& bytes, std::size_t needed) {
-  if (needed <= bytes.capacity()) return;
-  std::string grown;
-  grown.reserve(std::max(needed, bytes.size() + bytes.size() / 4));
-  grown.append(bytes);
-  bytes.swap(grown);
-}
-
-// Appends value in 7-bit groups, the lowest first, each but the last with its top bit set.
-void AppendVarint(std::string& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-// A number AppendVarint wrote at at, which moves past it.
-std::uint64_t VarintAt(std::string_view bytes, std::size_t& at) {
-  std::uint64_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    auto byte = static_cast<unsigned char>(bytes[at++]);
-    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if ((byte & 0x80) == 0) return value;
-  }
-}
-
-// Appends text as the length it shares with before and the bytes behind that.
-void AppendText(std::string& out, std::string_view before, std::string_view text) {
-  std::size_t shared = 0;
-  std::size_t most = std::min(before.size(), text.size());
-  while (shared < most && before[shared] == text[shared]) ++shared;
-  AppendVarint(out, shared);
-  AppendVarint(out, text.size() - shared);
-  out.append(text.substr(shared));
-}
-
-// Reads a text AppendText wrote at at over the one before it in text.
-void TextAt(std::string_view bytes, std::size_t& at, std::string& text) {
-  std::size_t shared = static_cast<std::size_t>(VarintAt(bytes, at));
-  std::size_t size = static_cast<std::size_t>(VarintAt(bytes, at));
-  text.resize(shared);
-  text.append(bytes.data() + at, size);
-  at += size;
-}
-
 }  // namespace
 
 JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {
@@ -469,17 +421,17 @@ JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) :
 // checks of a journal from outside.
 void JournalTallies::Iterator::Decode() {
   std::size_t at = offset_;
-  TextAt(bytes_, at, tally_.entryName);
-  TextAt(bytes_, at, tally_.listType);
-  tally_.count = static_cast<std::uint32_t>(VarintAt(bytes_, at));
-  TextAt(bytes_, at, tally_.statName);
-  TextAt(bytes_, at, tally_.historyName);
-  TextAt(bytes_, at, tally_.area);
-  std::size_t days = static_cast<std::size_t>(VarintAt(bytes_, at));
+  ReadAgainst(bytes_, at, tally_.entryName);
+  ReadAgainst(bytes_, at, tally_.listType);
+  tally_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
+  ReadAgainst(bytes_, at, tally_.statName);
+  ReadAgainst(bytes_, at, tally_.historyName);
+  ReadAgainst(bytes_, at, tally_.area);
+  std::size_t days = static_cast<std::size_t>(ReadVarint(bytes_, at));
   tally_.days.clear();
   for (std::size_t i = 0; i < days; ++i) {
-    auto day = static_cast<std::uint32_t>(VarintAt(bytes_, at));
-    auto count = static_cast<std::uint32_t>(VarintAt(bytes_, at));
+    auto day = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
+    auto count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
     tally_.days.push_back(JournalDay{.day = static_cast<CivilDay>(day), .count = count});
   }
   next_ = at;
@@ -504,12 +456,12 @@ void JournalTallies::push_back(const JournalTally& tally) {
                       tally.historyName.size() + tally.area.size();
   std::size_t most = texts + 10 * (12 + 2 * tally.days.size());  // every length and number at its longest
   MakeRoom(bytes_, bytes_.size() + most);
-  AppendText(bytes_, last_.entryName, tally.entryName);
-  AppendText(bytes_, last_.listType, tally.listType);
+  AppendAgainst(bytes_, last_.entryName, tally.entryName);
+  AppendAgainst(bytes_, last_.listType, tally.listType);
   AppendVarint(bytes_, tally.count);
-  AppendText(bytes_, last_.statName, tally.statName);
-  AppendText(bytes_, last_.historyName, tally.historyName);
-  AppendText(bytes_, last_.area, tally.area);
+  AppendAgainst(bytes_, last_.statName, tally.statName);
+  AppendAgainst(bytes_, last_.historyName, tally.historyName);
+  AppendAgainst(bytes_, last_.area, tally.area);
   AppendVarint(bytes_, tally.days.size());
   for (const JournalDay& day : tally.days) {
     AppendVarint(bytes_, static_cast<std::uint32_t>(day.day));
@@ -531,8 +483,8 @@ JournalStatUpdates::Iterator::Iterator(std::string_view bytes, std::size_t offse
 
 void JournalStatUpdates::Iterator::Decode() {
   std::size_t at = offset_;
-  TextAt(bytes_, at, update_.name);
-  update_.count = static_cast<std::uint32_t>(VarintAt(bytes_, at));
+  ReadAgainst(bytes_, at, update_.name);
+  update_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
   next_ = at;
 }
 
@@ -548,7 +500,7 @@ JournalStatUpdates::JournalStatUpdates(std::initializer_list<JournalStatUpdate> 
 
 void JournalStatUpdates::push_back(std::string_view name, std::uint32_t count) {
   MakeRoom(bytes_, bytes_.size() + name.size() + 3 * 10);
-  AppendText(bytes_, lastName_, name);
+  AppendAgainst(bytes_, lastName_, name);
   AppendVarint(bytes_, count);
   lastName_.assign(name);
   journalBytes_ += 4 + name.size() + 4;

@@ -45,6 +45,13 @@ class SendTally {
   // point to; it must outlive them.
   std::vector<NameRun> TakeSortedRuns();
 
+  // Once the runs it gave are done with: releases the names they point to
+  // (the stand-ins stay).
+  void ReleaseNames() {
+    chunks_ = std::vector<std::unique_ptr<char[]>>();
+    chunkUsed_ = chunkSize_ = 0;
+  }
+
   // The list elements the tally stands for in the process's live count.
   ElementStandIns& standIns() { return *standIns_; }
 

@@ -20,13 +20,22 @@ std::string Spliced(std::string_view base, const std::vector<TextEdit>& edits) {
 }
 
 SplicedText::SplicedText(std::string base, std::vector<TextEdit> edits)
-    : base_(std::move(base)), edits_(std::move(edits)), size_(base_.size()) {
+    : base_(std::move(base)), edits_(std::move(edits)), size_(base_.size()), keepsOrigin_(true) {
   for (const TextEdit& edit : edits_) size_ = size_ - edit.length + edit.bytes.size();
 }
 
+void SplicedText::MakeWholeWhenEditsWeigh() {
+  std::size_t weight = edits_.capacity() * sizeof(TextEdit);
+  for (const TextEdit& edit : edits_) weight += edit.bytes.capacity() + 1;
+  if (edits_.empty() || weight <= base_.size() / 4) return;
+  std::string whole = Joined();
+  *this = SplicedText(std::move(whole));
+}
+
 std::string SplicedText::TakeBase() {
-  edits_.clear();
+  edits_ = std::vector<TextEdit>();
   size_ = 0;
+  keepsOrigin_ = false;
   return std::exchange(base_, std::string());
 }
 

@@ -27,13 +27,20 @@ std::string Spliced(std::string_view base, const std::vector<TextEdit>& edits);
 class SplicedText {
  public:
   SplicedText() = default;
-  // The text that base holds, unedited.
+  // The text that base holds, whole: its base is no text it was made from.
   explicit SplicedText(std::string base) : base_(std::move(base)), size_(base_.size()) {}
   // base with the edits made (ordered and apart as Spliced takes them).
   SplicedText(std::string base, std::vector<TextEdit> edits);
 
-  // The bytes the text was made from.
+  // The bytes of the text without its edits.
   const std::string& Base() const { return base_; }
+  // Whether the base is the text the edits were made to, as it was (false
+  // for a text given whole, or made whole).
+  bool KeepsItsOrigin() const { return keepsOrigin_; }
+  // Makes the text whole when its edits take more memory than a quarter of
+  // its base: the bytes it was made from are let go then, so that a text
+  // changed on many of its lines is not held once and a half.
+  void MakeWholeWhenEditsWeigh();
   const std::vector<TextEdit>& Edits() const { return edits_; }
   // The length of the text.
   std::size_t Size() const { return size_; }
@@ -58,6 +65,7 @@ class SplicedText {
   std::string base_;
   std::vector<TextEdit> edits_;
   std::size_t size_ = 0;
+  bool keepsOrigin_ = false;
 };
 
 // The fingerprints of the text's base and of the text itself, each as

@@ -61,6 +61,26 @@ TEST(SplicedText, PiecesAndFingerprintsAreThoseOfTheJoinedText) {
   EXPECT_EQ(ofText, FingerprintOf(text.Joined()));
 }
 
+// A text keeps the bytes it was made from while its edits weigh little
+// beside them; one edited on most of its lines is made whole.
+TEST(SplicedText, IsMadeWholeOnlyWhenItsEditsWeighMoreThanAQuarterOfItsBase) {
+  std::string base;
+  for (int i = 0; i < 100; ++i) base += "FILE" + std::to_string(1000 + i) + ".ZIP  [  1] a description\r\n";
+  std::vector<TextEdit> few{{.at = 15, .length = 1, .bytes = "2"}};
+  std::vector<TextEdit> many;
+  for (std::size_t at = 15; at < base.size(); at += 36) many.push_back({.at = at, .length = 1, .bytes = "2"});
+  for (const std::vector<TextEdit>* edits : {&few, &many}) {
+    SplicedText text(base, *edits);
+    std::string joined = text.Joined();
+    EXPECT_TRUE(text.KeepsItsOrigin());
+    text.MakeWholeWhenEditsWeigh();
+    EXPECT_EQ(text.KeepsItsOrigin(), edits == &few);
+    EXPECT_EQ(text.Base(), edits == &few ? base : joined);
+    EXPECT_EQ(text.Joined(), joined);
+  }
+  EXPECT_FALSE(SplicedText(base).KeepsItsOrigin());
+}
+
 TEST(SplicedText, TakingTheBaseLeavesItEmpty) {
   SplicedText text("abcdef", {{.at = 1, .length = 2, .bytes = "XYZ"}});
   EXPECT_EQ(text.Joined(), "aXYZdef");
