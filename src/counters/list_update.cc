@@ -146,8 +146,7 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
     update.backupPath = BackupPathOf(update.listPath);
     std::vector<TextEdit> edits = JobEdits(bytes, update.jobs, settings, update.outcomes);
     update.newText = SplicedText(std::move(bytes), std::move(edits));
-    FingerprintsOf(update.newText, update.read, update.made);
-    update.proof = LineProofOf(update.newText);
+    FingerprintsAndLineProofOf(update.newText, update.read, update.made, update.proof);
     update.newText.MakeWholeWhenEditsWeigh();
     update.readyToCommit = true;
   } catch (const std::bad_alloc&) {

@@ -199,13 +199,15 @@ StringList PrepareDownloads(RunContext& run, StringList downloads, const LogEnds
   return ConfineDownloadNames(run, std::move(downloads), days);
 }
 
-// The runs of the tally's names to count, in byte order, once the names are
-// confined; the tally then stands for the sends it keeps.
-std::vector<NameRun> TalliedRuns(RunContext& run, SendTally& tally) {
+// Hands the runs of the tally's names to count to the phase, in byte order,
+// once the names are confined; the tally then stands for the sends it kept.
+void TakeTalliedRuns(RunContext& run, SendTally& tally, DownloadPhase& phase) {
   ConfineTallyNames(run, tally);
   tally.standIns().Set(static_cast<long>(tally.Sends()));
   run.LogLine("TALY Sorting downloads", ActivityLog::kProgress);
-  return tally.TakeSortedRuns();
+  phase.ReserveRuns(tally.size());
+  tally.TakeSortedRuns([&phase](NameRun named) { phase.TakeRun(std::move(named)); });
+  tally.ReleaseNames();  // the phase holds them now
 }
 
 // The runs of equal names to count, in byte order (the distinct names sorted, not
@@ -266,16 +268,13 @@ int CountingRun(RunContext& run) {
   std::time_t phaseStart = platform::Now();
   run.LogLine("TALY Preprocessing downloads", ActivityLog::kRoutine);
   StringList prepared;  // the names the runs point to, without a tally
-  std::vector<NameRun> runs;
+  DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
   if (folding != nullptr) {
-    runs = TalliedRuns(run, tally);
+    TakeTalliedRuns(run, tally, phase);
   } else {
     prepared = PrepareDownloads(run, std::move(downloads), logEnds, days);
-    runs = RunsToCount(run, prepared, days);
+    phase.TakeRuns(RunsToCount(run, prepared, days));
   }
-  DownloadPhase phase(run, areas, run.settings.MaxFilesIdx ? &maxFiles : nullptr, run.settings.Statistics.has_value());
-  phase.TakeRuns(std::move(runs));
-  tally.ReleaseNames();  // the phase holds them now
   phase.PrepareAll(commit);
   // Past the last fatal check: the journal holds every change before any is made.
   if (!commit.Apply(pending)) return EndUnchanged(run);

@@ -90,6 +90,29 @@ std::vector<CounterJob> JobsOf(const JournalTallies& raises) {
   return jobs;
 }
 
+// The raises whose outcomes count, each with the path its entry names, if any.
+JournalTallies CountingRaises(const JournalTallies& raises, const std::vector<JobOutcome>& outcomes) {
+  JournalTallies counting;
+  counting.ReserveBytes(raises.HeldBytes());
+  std::size_t job = 0;
+  for (auto at = raises.begin(); at != raises.end(); ++at) {
+    const JobOutcome& outcome = outcomes[job++];
+    if (!Counts(outcome)) continue;
+    if (outcome.entryPath.empty()) {
+      counting.CopyRaise(at);
+      continue;
+    }
+    // An entry that names its file by a path counts it there, as the
+    // initialisation seeds it: one file, one statistics name, in the
+    // statistics and in the history alike.
+    JournalTally raise = *at;
+    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
+    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
+    counting.push_back(raise);
+  }
+  return counting;
+}
+
 std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
   std::vector<DayCount> counts;
   for (const JournalDay& day : days) counts.push_back(DayCount{day.day, day.count});
@@ -101,24 +124,26 @@ std::vector<DayCount> DayCountsOf(const std::vector<JournalDay>& days) {
 // The runs become tallies and go before any name is located, so that they are
 // never held beside the lists' raises.
 void DownloadPhase::TakeRuns(std::vector<NameRun> runs) {
-  bool dated = run_.settings.History.has_value();
-  tallies_.reserve(runs.size());
-  for (NameRun& run : runs) {
-    DaySteps steps(std::move(run.days));
-    for (std::size_t left = run.count; left > 0;) {
-      std::uint16_t count = NextCounterStep(left);
-      tallies_.push_back(Tally{.count = count});
-      names_.Append(run.name);
-      if (dated) days_.push_back(steps.Take(count));
-      left -= count;
-    }
+  ReserveRuns(runs.size());
+  for (NameRun& run : runs) TakeRun(std::move(run));
+}
+
+void DownloadPhase::TakeRun(NameRun run) {
+  if (tallies_.empty()) tallies_.reserve(runsToCome_);
+  DaySteps steps(std::move(run.days));
+  for (std::size_t left = run.count; left > 0;) {
+    std::uint16_t count = NextCounterStep(left);
+    tallies_.push_back(Tally{.count = count});
+    names_.Append(run.name);
+    if (run_.settings.History) days_.push_back(steps.Take(count));
+    left -= count;
   }
-  names_.ShrinkToFit();
 }
 
 // Each list is handed over as soon as its new bytes are known, so that its
 // jobs and raises go before the next list's bytes are made.
 void DownloadPhase::PrepareAll(RunCommit& commit) {
+  names_.ShrinkToFit();
   AddPendingRaises(commit.PendingLists());
   PrefixTexts::Reader names(names_);
   for (std::size_t i = 0; i < tallies_.size(); ++i) {
@@ -218,7 +243,8 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
   RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(number));
-  tally.list = static_cast<std::uint32_t>(slot.list);
+  if (listOfSpelling_.size() <= tally.listSpelling) listOfSpelling_.resize(tally.listSpelling + 1);
+  listOfSpelling_[tally.listSpelling] = static_cast<std::uint32_t>(slot.list);
 }
 
 std::string DownloadPhase::EntryOf(const Tally& tally, std::string_view name) const {
@@ -242,24 +268,11 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
   if (!update.readyToCommit) return;
   JournalList list{update.listPath, update.backupPath, update.read, update.made, {},
                    std::move(update.proof)};
-  list.tallies.ReserveBytes(raises_[index].HeldBytes());
-  std::size_t job = 0;
-  const JournalTallies& raises = raises_[index];
-  for (auto at = raises.begin(); at != raises.end(); ++at) {
-    const JobOutcome& outcome = update.outcomes[job++];
-    if (!Counts(outcome)) continue;
-    if (outcome.entryPath.empty()) {
-      list.tallies.CopyRaise(at);
-      continue;
-    }
-    // An entry that names its file by a path counts it there, as the
-    // initialisation seeds it: one file, one statistics name, in the
-    // statistics and in the history alike.
-    JournalTally raise = *at;
-    if (!raise.statName.empty()) raise.statName = outcome.entryPath;
-    if (!raise.historyName.empty()) raise.historyName = outcome.entryPath;
-    list.tallies.push_back(raise);
-  }
+  // Mostly every raise counts as it stands: the raises then go as they are.
+  bool asTheyStand = std::all_of(update.outcomes.begin(), update.outcomes.end(), [](const JobOutcome& outcome) {
+    return Counts(outcome) && outcome.entryPath.empty();
+  });
+  list.tallies = asTheyStand ? std::move(raises_[index]) : CountingRaises(raises_[index], update.outcomes);
   list.tallies.ShrinkToFit();
   // The jobs and their raises are spent: only the outcomes are reported.
   std::exchange(raises_[index], JournalTallies());  // its bytes go with the old value
@@ -295,13 +308,14 @@ void DownloadPhase::Report(const Tally& tally, std::string_view name, const RunC
   const std::string& listPath = spellings_[tally.listSpelling];
   const char* path = listPath.c_str();
   unsigned count = tally.count;
-  const ListUpdate& update = lists_.Lists()[tally.list];
+  const std::uint32_t list = listOfSpelling_[tally.listSpelling];
+  const ListUpdate& update = lists_.Lists()[list];
   const PartReport* pending = Counts(outcome) ? commit.ListPending(update.listPath) : nullptr;
-  bool firstOfList = !listReported[tally.list];
+  bool firstOfList = !listReported[list];
   if (pending != nullptr) {
     run_.trouble.skippedList = true;
     run_.trouble.leftPending = true;
-    listReported[tally.list] = true;
+    listReported[list] = true;
     if (firstOfList) {
       console.append(Format("  Couldn't write %s (%s), skipped until the next run!\n", path,
                             HostAndReason(listPath, pending->reason).c_str()));
@@ -316,7 +330,7 @@ void DownloadPhase::Report(const Tally& tally, std::string_view name, const RunC
     case kBackupNotOpened:
     case kListNotCreated:
       run_.trouble.skippedList = true;
-      listReported[tally.list] = true;
+      listReported[list] = true;
       if (firstOfList) {
         console.append(Format("  Couldn't open %s%s, skipped!\n", path, RelativePathNote(listPath).c_str()) +
                        FailedFileLine(listPath, update.failureReason));

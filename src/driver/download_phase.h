@@ -34,6 +34,12 @@ class DownloadPhase {
   // copied (each held against the one before), so that what the runs point to
   // may go once this returns.
   void TakeRuns(std::vector<NameRun> runs);
+  // Takes one run, behind the runs taken before; its name is copied.
+  void TakeRun(NameRun run);
+  // Says how many runs will come: room for their tallies is made as the first
+  // one comes (the runs may be sorted in between, and room taken earlier would
+  // stand beside the sort's own).
+  void ReserveRuns(std::size_t runs) { runsToCome_ = runs; }
   // Locates the names of the runs taken, works out every list's new bytes and
   // hands each list that changes to the commit.
   void PrepareAll(RunCommit& commit);
@@ -45,7 +51,6 @@ class DownloadPhase {
   // what its lines need, and no more, since a run may tally a million names.
   struct Tally {
     std::uint32_t entryAt = 0;       // the entry's name in entryNames_, or kEntryEndsName, with a list located
-    std::uint32_t list = 0;          // its slot among the lists' jobs, with a list located
     std::uint32_t listSpelling = 0;  // of the list as this name located it, in spellings_
     std::uint16_t entrySize = 0;     // a name's parts are cut to the name limits (255 a part)
     std::uint16_t count = 0;
@@ -88,12 +93,14 @@ class DownloadPhase {
   std::vector<JournalTallies> raises_;                  // of each list, one a job
   std::vector<std::vector<std::size_t>> pendingParts_;  // of each list, the pending list parts merged in it
   std::vector<Tally> tallies_;
+  std::size_t runsToCome_ = 0;  // the tallies_ to make room for at the first run
   PrefixTexts names_;  // the name of each tally, in their order
   std::vector<std::vector<JournalDay>> days_;  // of each tally, for the history, until its name is located
   static constexpr std::uint32_t kNoTally = 0xFFFFFFFF;
   std::vector<std::vector<std::uint32_t>> tallyOfJob_;  // of each list, the tally of each job (or kNoTally)
   std::string entryNames_;  // the entry names of the tallies that do not end their names, one behind the other
   std::vector<std::string> spellings_;  // the list paths as the names located them, each once
+  std::vector<std::uint32_t> listOfSpelling_;  // the slot among the lists' jobs of each of spellings_
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
   std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last
 };

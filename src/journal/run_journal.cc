@@ -2,10 +2,12 @@
 #include "journal/run_journal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lists/byte_cursor.h"
 #include "lists/prefix_texts.h"
 #include "lists/text_case.h"
+#include "platform/ascii_case.h"
 
 namespace taly {
 namespace {
@@ -41,6 +43,17 @@ class JournalWriter {
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
     Raw(text);
+  }
+  // A short run of fields put in place at once: put writes exactly size bytes
+  // from the pointer it is given.
+  template <typename Put>
+  void Fields(std::size_t size, Put put) {
+    size_ += size;
+    if (out_ == nullptr) return;
+    std::size_t at = out_->size();
+    out_->resize(at + size);
+    put(out_->data() + at);
+    FlushWhenFull();
   }
   void FileState(const Fingerprint& fingerprint) {
     U8(fingerprint.exists ? 1 : 0);
@@ -162,22 +175,61 @@ void WriteUpload(JournalWriter& out, const std::optional<JournalUpload>& upload)
   out.Text(upload->bytes);
 }
 
-void WriteTallyHistory(JournalWriter& out, const JournalTally& tally) {
-  out.Text(tally.historyName);
-  out.Text(tally.area);
-  out.U32(static_cast<std::uint32_t>(tally.days.size()));
-  for (const JournalDay& day : tally.days) {
-    out.U32(static_cast<std::uint32_t>(day.day));
-    out.U32(day.count);
-  }
+// Puts a u32 little-endian at to, giving the place behind it.
+char* PutU32(char* to, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) to[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return to + 4;
 }
 
+// Puts a text (its u32 length, then its bytes) at to, giving the place behind it.
+char* PutText(char* to, std::string_view text) {
+  to = PutU32(to, static_cast<std::uint32_t>(text.size()));
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+// A raise held in JournalTallies has five texts; a flag for each says it is the
+// raise before's, and one more that days follow.
+constexpr int kRaiseTexts = 5;
+constexpr unsigned kRaiseHasDays = 1u << kRaiseTexts;
+// A stat name is mostly its file's path in lower case, which ends in the entry
+// name in lower case: that end is not held, and this flag says so.
+constexpr unsigned kStatEndsInEntry = 1u << (kRaiseTexts + 1);
+
+// The part of a raise's stat name that is held: without the entry name in
+// lower case, when it ends in it.
+std::string_view StatHead(const JournalTally& tally) {
+  std::string_view stat = tally.statName;
+  std::string_view entry = tally.entryName;
+  if (stat.size() < entry.size()) return stat;
+  std::size_t start = stat.size() - entry.size();
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (static_cast<unsigned char>(stat[start + i]) != platform::FoldAscii(entry[i])) return stat;
+  }
+  return stat.substr(0, start);
+}
+
+// The bytes of a raise in the layout: seven lengths and counts, the texts, the days.
+std::size_t LayoutBytes(const JournalTally& tally) {
+  return 4 * 7 + tally.entryName.size() + tally.listType.size() + tally.statName.size() + tally.historyName.size() +
+         tally.area.size() + 8 * tally.days.size();
+}
+
+// A raise is written in one piece: a million of them go into a journal.
 void WriteTally(JournalWriter& out, const JournalTally& tally) {
-  out.Text(tally.entryName);
-  out.Text(tally.listType);
-  out.U32(tally.count);
-  out.Text(tally.statName);
-  WriteTallyHistory(out, tally);
+  out.Fields(LayoutBytes(tally), [&](char* to) {
+    to = PutText(to, tally.entryName);
+    to = PutText(to, tally.listType);
+    to = PutU32(to, tally.count);
+    to = PutText(to, tally.statName);
+    to = PutText(to, tally.historyName);
+    to = PutText(to, tally.area);
+    to = PutU32(to, static_cast<std::uint32_t>(tally.days.size()));
+    for (const JournalDay& day : tally.days) {
+      to = PutU32(to, static_cast<std::uint32_t>(day.day));
+      to = PutU32(to, day.count);
+    }
+  });
 }
 
 void WriteLists(JournalWriter& out, const std::vector<JournalList>& lists) {
@@ -202,8 +254,7 @@ void WriteStatUpdates(JournalWriter& out, const JournalStatUpdates& updates) {
   out.U32(static_cast<std::uint32_t>(updates.size()));
   if (out.Measuring()) return out.Count(updates.JournalBytes());
   for (const JournalStatUpdate& update : updates) {
-    out.Text(update.name);
-    out.U32(update.count);
+    out.Fields(8 + update.name.size(), [&](char* to) { PutU32(PutText(to, update.name), update.count); });
   }
 }
 
@@ -406,13 +457,6 @@ JournalParse Damaged(std::string& damage, const char* why) {
 }  // namespace
 
 
-namespace {
-
-// The smallest raise takes 28 bytes in the journal: seven lengths and counts.
-constexpr std::size_t kRaiseFixedBytes = 4 * 7;
-
-}  // namespace
-
 JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {
   if (offset_ < bytes_.size()) Decode();
 }
@@ -421,13 +465,20 @@ JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) :
 // checks of a journal from outside.
 void JournalTallies::Iterator::Decode() {
   std::size_t at = offset_;
-  ReadAgainst(bytes_, at, tally_.entryName);
-  ReadAgainst(bytes_, at, tally_.listType);
+  auto flags = static_cast<unsigned char>(bytes_[at++]);
+  std::string* texts[] = {&tally_.entryName, &tally_.listType, &statHead_, &tally_.historyName, &tally_.area};
+  for (int text = 0; text < kRaiseTexts; ++text) {
+    if ((flags & (1u << text)) == 0) ReadAgainst(bytes_, at, *texts[text]);
+  }
+  tally_.statName.assign(statHead_);
+  if ((flags & kStatEndsInEntry) != 0) {
+    std::size_t end = tally_.statName.size();
+    tally_.statName.append(tally_.entryName);
+    for (std::size_t i = end; i < tally_.statName.size(); ++i)
+      tally_.statName[i] = static_cast<char>(platform::FoldAscii(tally_.statName[i]));
+  }
   tally_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
-  ReadAgainst(bytes_, at, tally_.statName);
-  ReadAgainst(bytes_, at, tally_.historyName);
-  ReadAgainst(bytes_, at, tally_.area);
-  std::size_t days = static_cast<std::size_t>(ReadVarint(bytes_, at));
+  std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes_, at)) : 0;
   tally_.days.clear();
   for (std::size_t i = 0; i < days; ++i) {
     auto day = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
@@ -451,28 +502,36 @@ JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
   for (const JournalTally& tally : tallies) push_back(tally);
 }
 
+// A raise is held as a byte of flags (which texts are the raise before's, and
+// whether days follow), the other texts against the raise before's, the
+// count, and the days, if any.
 void JournalTallies::push_back(const JournalTally& tally) {
-  std::size_t texts = tally.entryName.size() + tally.listType.size() + tally.statName.size() +
-                      tally.historyName.size() + tally.area.size();
-  std::size_t most = texts + 10 * (12 + 2 * tally.days.size());  // every length and number at its longest
+  std::string_view statHead = StatHead(tally);
+  std::string_view texts[] = {tally.entryName, tally.listType, statHead, tally.historyName, tally.area};
+  std::string* lasts[] = {&last_.entryName, &last_.listType, &lastStatHead_, &last_.historyName, &last_.area};
+  std::size_t most = 1 + 10 * (1 + 2 * kRaiseTexts + 1 + 2 * tally.days.size());  // every number at its longest
+  for (std::string_view text : texts) most += text.size();
   MakeRoom(bytes_, bytes_.size() + most);
-  AppendAgainst(bytes_, last_.entryName, tally.entryName);
-  AppendAgainst(bytes_, last_.listType, tally.listType);
+  std::size_t flagsAt = bytes_.size();
+  bytes_.push_back(0);
+  unsigned flags = tally.days.empty() ? 0 : kRaiseHasDays;
+  if (statHead.size() != tally.statName.size()) flags |= kStatEndsInEntry;
+  for (int text = 0; text < kRaiseTexts; ++text) {
+    if (texts[text] == *lasts[text]) {
+      flags |= 1u << text;
+      continue;
+    }
+    AppendAgainst(bytes_, *lasts[text], texts[text]);
+    lasts[text]->assign(texts[text]);
+  }
+  bytes_[flagsAt] = static_cast<char>(flags);
   AppendVarint(bytes_, tally.count);
-  AppendAgainst(bytes_, last_.statName, tally.statName);
-  AppendAgainst(bytes_, last_.historyName, tally.historyName);
-  AppendAgainst(bytes_, last_.area, tally.area);
-  AppendVarint(bytes_, tally.days.size());
+  if (!tally.days.empty()) AppendVarint(bytes_, tally.days.size());
   for (const JournalDay& day : tally.days) {
     AppendVarint(bytes_, static_cast<std::uint32_t>(day.day));
     AppendVarint(bytes_, day.count);
   }
-  last_.entryName = tally.entryName;
-  last_.listType = tally.listType;
-  last_.statName = tally.statName;
-  last_.historyName = tally.historyName;
-  last_.area = tally.area;
-  journalBytes_ += kRaiseFixedBytes + texts + 8 * tally.days.size();
+  journalBytes_ += LayoutBytes(tally);
   ++count_;
 }
 

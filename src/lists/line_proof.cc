@@ -2,9 +2,13 @@
 #include "lists/line_proof.h"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
+#include <string>
 #include <cstring>
 
 #include "lists/fingerprint.h"
+#include "lists/word_chain.h"
 
 namespace taly {
 namespace {
@@ -87,43 +91,64 @@ std::vector<std::string_view> DifferingLines(std::string_view before, std::strin
 // different keys differ.
 std::uint64_t QuickKey(std::string_view line) {
   std::uint64_t first = 0, last = 0;
-  std::size_t n = std::min<std::size_t>(line.size(), sizeof first);
-  if (n > 0) {
-    std::memcpy(&first, line.data(), n);
-    std::memcpy(&last, line.data() + line.size() - n, n);
+  if (line.size() >= sizeof first) {  // two loads of a fixed size
+    std::memcpy(&first, line.data(), sizeof first);
+    std::memcpy(&last, line.data() + line.size() - sizeof last, sizeof last);
+  } else if (!line.empty()) {
+    std::memcpy(&first, line.data(), line.size());
+    last = first;
   }
   return (first * 0x9e3779b97f4a7c15ull) ^ ((last + line.size()) * 0xc2b2ae3d27d4eb4full);
 }
 
-// Which of the lines stand in text as whole lines: one pass over text, where
-// a line is compared with the lines sought only when its quick key is one of
-// theirs (a list whose lines all have one length costs no compare a line).
-std::vector<bool> HeldLines(std::string_view text, const std::vector<std::string_view>& lines) {
-  std::vector<bool> held(lines.size(), false);
-  constexpr int kKeyBits = 12;
-  std::vector<std::uint64_t> keys(std::size_t{1} << (kKeyBits - 6), 0);  // bit k: some line's key starts with k
-  auto slot = [](std::string_view line) { return QuickKey(line) >> (64 - kKeyBits); };
-  for (std::string_view line : lines) keys[slot(line) >> 6] |= std::uint64_t{1} << (slot(line) & 63);
-  std::size_t left = lines.size();
-  Lines walk(text);
-  std::string_view line;
-  while (left > 0 && walk.Next(line)) {
-    std::uint64_t k = slot(line);
-    if ((keys[k >> 6] >> (k & 63) & 1) == 0) continue;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!held[i] && lines[i] == line) {
-        held[i] = true;
-        --left;
+// Which of the lines sought stand among the lines it is shown: a line is
+// compared with them only when its quick key is one of theirs (a list whose
+// lines all have one length costs no compare a line).
+class LineSeeker {
+ public:
+  explicit LineSeeker(const std::vector<std::string_view>& lines)
+      : lines_(lines), held_(lines.size(), false), left_(lines.size()) {
+    for (std::string_view line : lines) keys_[Slot(line) >> 6] |= std::uint64_t{1} << (Slot(line) & 63);
+  }
+  // Looks at one line (without its LF and CRs).
+  void Look(std::string_view line) {
+    std::uint64_t k = Slot(line);
+    if ((keys_[k >> 6] >> (k & 63) & 1) != 0) Compare(line);
+  }
+  bool AllFound() const { return left_ == 0; }
+  const std::vector<bool>& Held() const { return held_; }
+
+ private:
+  static constexpr int kKeyBits = 12;
+  static std::uint64_t Slot(std::string_view line) { return QuickKey(line) >> (64 - kKeyBits); }
+
+  void Compare(std::string_view line) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (!held_[i] && lines_[i] == line) {
+        held_[i] = true;
+        --left_;
       }
     }
   }
-  return held;
+
+  const std::vector<std::string_view>& lines_;
+  std::vector<bool> held_;
+  std::size_t left_;
+  std::uint64_t keys_[std::size_t{1} << (kKeyBits - 6)] = {};  // bit k: some line's key starts with k
+};
+
+// Which of the lines stand in text as whole lines, in one pass over text.
+std::vector<bool> HeldLines(std::string_view text, const std::vector<std::string_view>& lines) {
+  LineSeeker seeker(lines);
+  Lines walk(text);
+  std::string_view line;
+  while (!seeker.AllFound() && walk.Next(line)) seeker.Look(line);
+  return seeker.Held();
 }
 
 // The first kMostProofLines of the differing lines that are not empty and stand
 // nowhere in before, each hash once.
-std::vector<std::uint64_t> ProofOf(std::string_view before, const std::vector<std::string_view>& differing) {
-  std::vector<bool> held = HeldLines(before, differing);
+std::vector<std::uint64_t> ProofOf(const std::vector<std::string_view>& differing, const std::vector<bool>& held) {
   std::vector<std::uint64_t> proof;
   for (std::size_t i = 0; i < differing.size() && proof.size() < kMostProofLines; ++i) {
     if (differing[i].empty() || held[i]) continue;
@@ -154,19 +179,14 @@ std::string_view WithoutEndCrs(std::string_view line) {
   return line;
 }
 
-}  // namespace
-
-std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after) {
-  return ProofOf(before, DifferingLines(before, after));
-}
-
-// The lines that DifferingLines finds: the lines of the text with an edit in
-// them, each against the line of the base at its place, in order.
-std::vector<std::uint64_t> LineProofOf(const SplicedText& text) {
+// The lines that DifferingLines finds in the text against its base: the
+// lines of the text with an edit in them, each against the line of the base at
+// its place, in order; none when an edit moves lines.
+std::optional<std::vector<std::string>> EditedLines(const SplicedText& text) {
   const std::string& base = text.Base();
   const std::vector<TextEdit>& edits = text.Edits();
   for (const TextEdit& edit : edits) {
-    if (MovesLines(base, edit)) return LineProofOf(base, text.Joined());
+    if (MovesLines(base, edit)) return std::nullopt;
   }
   std::vector<std::string> lines;  // the text's lines that differ, made from the base and the edits
   for (std::size_t k = 0; k < edits.size() && lines.size() < kMostCandidates;) {
@@ -182,8 +202,72 @@ std::vector<std::uint64_t> LineProofOf(const SplicedText& text) {
     std::string_view now = WithoutEndCrs(line);
     if (now != WithoutEndCrs(std::string_view(base).substr(start, end - start))) lines.emplace_back(now);
   }
-  std::vector<std::string_view> differing(lines.begin(), lines.end());
-  return ProofOf(base, differing);
+  return lines;
+}
+
+// Hands each line of the base, the last one too, to the seeker as the base's
+// words go by: a word's line feeds end the lines in it.
+class BaseLines {
+ public:
+  BaseLines(std::string_view base, LineSeeker& seeker) : base_(base), seeker_(seeker) {}
+  void Word(const char* p, std::uint64_t word) {
+    constexpr std::uint64_t kLineFeeds = 0x0a0a0a0a0a0a0a0aull, kLow = 0x7f7f7f7f7f7f7f7full;
+    std::uint64_t x = word ^ kLineFeeds;
+    std::uint64_t found = ~(((x & kLow) + kLow) | x | kLow);  // the top bit of each line feed's byte
+    while (found != 0) {
+      auto at = static_cast<std::size_t>(p - base_.data()) + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      LineEndsAt(at);
+      found &= found - 1;
+    }
+  }
+  // The bytes from from on, which no word held.
+  void Rest(std::size_t from) {
+    for (std::size_t at = base_.find('\n', from); at != std::string_view::npos; at = base_.find('\n', at + 1))
+      LineEndsAt(at);
+    if (start_ < base_.size()) seeker_.Look(WithoutEndCrs(base_.substr(start_)));
+  }
+
+ private:
+  void LineEndsAt(std::size_t lineFeed) {
+    seeker_.Look(WithoutEndCrs(base_.substr(start_, lineFeed - start_)));
+    start_ = lineFeed + 1;
+  }
+
+  std::string_view base_;
+  LineSeeker& seeker_;
+  std::size_t start_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after) {
+  std::vector<std::string_view> differing = DifferingLines(before, after);
+  return ProofOf(differing, HeldLines(before, differing));
+}
+
+// The walk of the base for the lines sought goes with its hash, whose chain of
+// multiplications leaves the processor room for it.
+void FingerprintsAndLineProofOf(const SplicedText& text, Fingerprint& ofBase, Fingerprint& ofText,
+                                std::vector<std::uint64_t>& proof) {
+  const std::string& base = text.Base();
+  std::optional<std::vector<std::string>> lines = EditedLines(text);
+  if (!lines || lines->empty()) {
+    FingerprintsOf(text, ofBase, ofText);
+    proof = lines ? std::vector<std::uint64_t>() : LineProofOf(base, text.Joined());
+    return;
+  }
+  std::vector<std::string_view> differing(lines->begin(), lines->end());
+  LineSeeker seeker(differing);
+  BaseLines baseLines(base, seeker);
+  auto look = [&baseLines](const char* p, std::uint64_t word) { baseLines.Word(p, word); };
+  WordChain a, b;
+  std::string_view rest = base;
+  text.ForEachPiece([&](std::string_view piece) { b.AddBesideWhole(piece, a, rest, look); });
+  a.Add(rest, look);
+  baseLines.Rest(base.size() / 8 * 8);
+  ofBase = Fingerprint{true, a.Size(), a.Finish()};
+  ofText = Fingerprint{true, b.Size(), b.Finish()};
+  proof = ProofOf(differing, seeker.Held());
 }
 
 bool ProofStands(const std::vector<std::uint64_t>& proof, std::string_view text) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/fingerprint.h"
 #include "lists/spliced_text.h"
 
 namespace taly {
@@ -22,9 +23,11 @@ inline constexpr std::size_t kMostProofLines = 8;
 // and stand nowhere in before. Empty when after brings no such line.
 std::vector<std::uint64_t> LineProofOf(std::string_view before, std::string_view after);
 
-// LineProofOf(text.Base(), text.Joined()), found from the lines the edits
-// touch without the joined text being made.
-std::vector<std::uint64_t> LineProofOf(const SplicedText& text);
+// The fingerprints of the text's base and of the text (as FingerprintsOf gives
+// them) and LineProofOf(text.Base(), text.Joined()), found from the lines the
+// edits touch without the joined text being made, in one walk over the base.
+void FingerprintsAndLineProofOf(const SplicedText& text, Fingerprint& ofBase, Fingerprint& ofText,
+                                std::vector<std::uint64_t>& proof);
 
 // True when some line of text has a hash of the proof.
 bool ProofStands(const std::vector<std::uint64_t>& proof, std::string_view text);

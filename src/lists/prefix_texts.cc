@@ -2,18 +2,16 @@
 #include "lists/prefix_texts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace taly {
 
-void AppendVarint(std::string& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
 std::uint64_t ReadVarint(std::string_view bytes, std::size_t& at) {
+  auto first = static_cast<unsigned char>(bytes[at]);
+  if (first < 0x80) {
+    ++at;
+    return first;
+  }
   std::uint64_t value = 0;
   for (int shift = 0;; shift += 7) {
     auto byte = static_cast<unsigned char>(bytes[at++]);
@@ -22,13 +20,55 @@ std::uint64_t ReadVarint(std::string_view bytes, std::size_t& at) {
   }
 }
 
-void AppendAgainst(std::string& out, std::string_view before, std::string_view text) {
+namespace {
+
+// Puts value as AppendVarint does at to, giving the bytes it took.
+std::size_t PutVarint(char* to, std::uint64_t value) {
+  std::size_t size = 0;
+  while (value >= 0x80) {
+    to[size++] = static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  to[size++] = static_cast<char>(value);
+  return size;
+}
+
+// The length of the start two texts share, compared eight bytes at a time.
+std::size_t SharedStart(std::string_view a, std::string_view b) {
+  std::size_t most = std::min(a.size(), b.size());
   std::size_t shared = 0;
-  std::size_t most = std::min(before.size(), text.size());
-  while (shared < most && before[shared] == text[shared]) ++shared;
-  AppendVarint(out, shared);
-  AppendVarint(out, text.size() - shared);
-  out.append(text.substr(shared));
+  while (shared + 8 <= most) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + shared, 8);
+    std::memcpy(&y, b.data() + shared, 8);
+    if (x != y) break;
+    shared += 8;
+  }
+  while (shared < most && a[shared] == b[shared]) ++shared;
+  return shared;
+}
+
+}  // namespace
+
+void AppendVarint(std::string& out, std::uint64_t value) {
+  char bytes[10];
+  out.append(bytes, PutVarint(bytes, value));
+}
+
+// A short text goes in with its lengths in one append.
+void AppendAgainst(std::string& out, std::string_view before, std::string_view text) {
+  constexpr std::size_t kShort = 64;
+  std::size_t shared = SharedStart(before, text);
+  std::size_t behind = text.size() - shared;
+  char piece[20 + kShort];
+  std::size_t size = PutVarint(piece, shared);
+  size += PutVarint(piece + size, behind);
+  if (behind > kShort) {
+    out.append(piece, size).append(text.data() + shared, behind);
+    return;
+  }
+  std::memcpy(piece + size, text.data() + shared, behind);
+  out.append(piece, size + behind);
 }
 
 void ReadAgainst(std::string_view bytes, std::size_t& at, std::string& text) {
@@ -42,7 +82,7 @@ void ReadAgainst(std::string_view bytes, std::size_t& at, std::string& text) {
 void MakeRoom(std::string& bytes, std::size_t needed) {
   if (needed <= bytes.capacity()) return;
   std::string grown;
-  grown.reserve(std::max(needed, bytes.size() + bytes.size() / 4));
+  grown.reserve(std::max(needed, bytes.size() + bytes.size() / 2));
   grown.append(bytes);
   bytes.swap(grown);
 }

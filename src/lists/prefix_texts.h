@@ -19,7 +19,7 @@ void AppendAgainst(std::string& out, std::string_view before, std::string_view t
 // Reads a text AppendAgainst wrote at at in bytes over the one before it, which
 // text holds; at moves past it.
 void ReadAgainst(std::string_view bytes, std::size_t& at, std::string& text);
-// Makes room for needed bytes in bytes, growing it by a quarter at least (a
+// Makes room for needed bytes in bytes, growing it by half at least (a
 // string's own reserve doubles it).
 void MakeRoom(std::string& bytes, std::size_t needed);
 

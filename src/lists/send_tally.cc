@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace taly {
 namespace {
@@ -20,52 +21,43 @@ std::uint64_t KeyAt(std::string_view name, std::size_t at) {
   return key;
 }
 
-// Sorts runs by name in byte order. The names of a BBS share a long start
-// ("C:\FILES\..."): they are ordered by the sixteen bytes behind the part
-// all of them share, and only names equal there by what follows.
-void SortByName(std::vector<NameRun>& runs) {
-  if (runs.size() < 2) return;
-  std::string_view first = runs.front().name;
+// The order of names in byte order, as the numbers of their places. The
+// names of a BBS share a long start ("C:\\FILES\\..."): they are ordered by
+// the sixteen bytes behind the part all of them share, and only names equal
+// there by what follows.
+template <typename NameOf>
+std::vector<std::uint32_t> ByteOrder(std::size_t count, NameOf nameOf) {
+  if (count == 0) return {};
+  std::string_view first = nameOf(0);
   std::size_t shared = first.size();
-  for (const NameRun& run : runs) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view name = nameOf(i);
     std::size_t same = 0;
-    while (same < shared && same < run.name.size() && run.name[same] == first[same]) ++same;
+    while (same < shared && same < name.size() && name[same] == first[same]) ++same;
     shared = same;
   }
   struct Place {
     std::uint64_t key;   // the eight bytes behind the shared start
     std::uint64_t next;  // the eight after them
-    std::uint32_t run;
+    std::uint32_t at;
   };
-  std::vector<Place> order;
-  order.reserve(runs.size());
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    std::string_view name = runs[i].name;
-    order.push_back(Place{KeyAt(name, shared), KeyAt(name, shared + 8), static_cast<std::uint32_t>(i)});
+  std::vector<Place> places;
+  places.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view name = nameOf(i);
+    places.push_back(Place{KeyAt(name, shared), KeyAt(name, shared + 8), static_cast<std::uint32_t>(i)});
   }
   // Equal keys may still hide a difference: a name that ends within them
   // against one whose bytes there are zeros.
-  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.next != b.next) return a.next < b.next;
-    return runs[a.run].name.substr(shared) < runs[b.run].name.substr(shared);
+    return nameOf(a.at).substr(shared) < nameOf(b.at).substr(shared);
   });
-  // The runs move to their places in the vector itself, cycle by cycle: a
-  // second vector of a million runs would double their memory. A place done
-  // is marked by its own number.
-  for (std::size_t start = 0; start < order.size(); ++start) {
-    if (order[start].run == start) continue;
-    NameRun moving = std::move(runs[start]);
-    std::size_t at = start;
-    while (order[at].run != start) {
-      std::size_t from = order[at].run;
-      runs[at] = std::move(runs[from]);
-      order[at].run = static_cast<std::uint32_t>(at);
-      at = from;
-    }
-    runs[at] = std::move(moving);
-    order[at].run = static_cast<std::uint32_t>(at);
-  }
+  std::vector<std::uint32_t> order;
+  order.reserve(count);
+  for (const Place& place : places) order.push_back(place.at);
+  return order;
 }
 
 }  // namespace
@@ -156,37 +148,49 @@ std::size_t SendTally::Sends() const {
   return sends;
 }
 
-std::vector<NameRun> SendTally::TakeSortedRuns() {
+// The runs are made one at a time in name order, so that they are never all
+// held beside the entries.
+void SendTally::TakeSortedRuns(const std::function<void(NameRun)>& take) {
   // Assigned fresh containers, not `= {}`, which would empty them and keep their memory.
   slots_ = std::vector<std::uint32_t>();
-  std::vector<NameRun> runs;
-  runs.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& entry = entries_[i];
-    if (entry.dropped) continue;
+  // The entries not dropped, by number; none when every entry is kept.
+  std::vector<std::uint32_t> kept;
+  bool anyDropped = std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.dropped; });
+  for (std::size_t i = 0; anyDropped && i < entries_.size(); ++i) {
+    if (!entries_[i].dropped) kept.push_back(static_cast<std::uint32_t>(i));
+  }
+  auto entryAt = [&](std::size_t place) -> std::size_t { return anyDropped ? kept[place] : place; };
+  std::vector<std::uint32_t> order = ByteOrder(anyDropped ? kept.size() : entries_.size(),
+                                               [&](std::size_t place) { return entries_[entryAt(place)].name; });
+  // Names differ until a rename makes two entries meet: sorted, they stand
+  // side by side and add up (their days are settled after, in any order).
+  std::optional<NameRun> run;
+  for (std::uint32_t place : order) {
+    std::size_t i = entryAt(place);
     std::vector<DayCount> days = keepsDays_ ? std::move(days_[i]) : std::vector<DayCount>();
-    runs.push_back(NameRun{entry.name, entry.count, std::move(days)});
+    if (run && renamed_ && run->name == entries_[i].name) {
+      run->count += entries_[i].count;
+      run->days.insert(run->days.end(), days.begin(), days.end());
+      continue;
+    }
+    if (run) {
+      SettleDays(run->days);
+      take(std::move(*run));
+    }
+    run = NameRun{entries_[i].name, entries_[i].count, std::move(days)};
+  }
+  if (run) {
+    SettleDays(run->days);
+    take(std::move(*run));
   }
   entries_ = std::vector<Entry>();
   days_ = std::vector<std::vector<DayCount>>();
-  SortByName(runs);
-  // Names differ until a rename makes two entries meet: sorted, they stand
-  // side by side and add up (their days are settled after, in any order).
-  if (renamed_) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      if (kept > 0 && runs[kept - 1].name == runs[i].name) {
-        NameRun& run = runs[kept - 1];
-        run.count += runs[i].count;
-        run.days.insert(run.days.end(), runs[i].days.begin(), runs[i].days.end());
-        continue;
-      }
-      if (kept != i) runs[kept] = std::move(runs[i]);
-      ++kept;
-    }
-    runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
-  }
-  for (NameRun& run : runs) SettleDays(run.days);
+}
+
+std::vector<NameRun> SendTally::TakeSortedRuns() {
+  std::vector<NameRun> runs;
+  runs.reserve(size());
+  TakeSortedRuns([&runs](NameRun run) { runs.push_back(std::move(run)); });
   return runs;
 }
 

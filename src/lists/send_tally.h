@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ class SendTally {
   // Given once: the entries go, and the tally keeps only the names the views
   // point to; it must outlive them.
   std::vector<NameRun> TakeSortedRuns();
+  // Hands the runs TakeSortedRuns gives to take, one by one in their order,
+  // without holding them all.
+  void TakeSortedRuns(const std::function<void(NameRun)>& take);
 
   // Once the runs it gave are done with: releases the names they point to
   // (the stand-ins stay).

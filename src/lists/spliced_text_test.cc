@@ -89,19 +89,21 @@ TEST(SplicedText, TakingTheBaseLeavesItEmpty) {
   EXPECT_EQ(text.Joined(), "");
 }
 
-// The proof found from the edited lines is the one of the two texts whole:
-// lines of lists with CRs inside and at their end, edits within a line,
-// at its start or end, several in one line, and edits that add or take line
-// feeds (the texts are then compared whole).
+// The proof found from the edited lines, with the fingerprints, is the one of
+// the two texts whole: lines of lists with CRs inside and at their end, edits
+// within a line, at its start or end, several in one line, a raised line that
+// stands elsewhere in the base, and edits that add or take line feeds (the
+// texts are then compared whole).
 TEST(SplicedText, LineProofIsThatOfTheJoinedText) {
-  const std::string lines[] = {"A 1", "B 1", "", "A 1\r", "C [  2] x", "A\rB", "F.ZIP [ 1] d", std::string(70, 'x')};
+  const std::string lines[] = {"A 1",          "B 1", "", "A 1\r", "C [  2] x", "A\rB", "F.ZIP [ 1] d",
+                               std::string(70, 'x'), "\x8a\xff\x0b 2"};
   const char* const ends[] = {"\n", "\r\n", "\r\r\n"};
   std::mt19937 random(31);
   int proven = 0;
   for (int round = 0; round < 4000; ++round) {
     std::string base;
-    for (std::size_t n = random() % 30; n > 0; --n) base += lines[random() % 8] + ends[random() % 3];
-    if (random() % 3 == 0) base += lines[random() % 8] + (random() % 2 ? "\x1a" : "");
+    for (std::size_t n = random() % 30; n > 0; --n) base += lines[random() % 9] + ends[random() % 3];
+    if (random() % 3 == 0) base += lines[random() % 9] + (random() % 2 ? "\x1a" : "");
     std::vector<TextEdit> edits;
     std::size_t from = 0;
     for (int n = random() % 12; n > 0 && from <= base.size(); --n) {
@@ -110,7 +112,7 @@ TEST(SplicedText, LineProofIsThatOfTheJoinedText) {
       std::size_t room = (lineFeed == std::string::npos ? base.size() : lineFeed) - at;
       std::size_t length = random() % 5 == 0 ? room : random() % (room + 1) % 6;
       if (random() % 40 == 0) length = std::min(base.size() - at, length + 3);  // may take a line feed
-      std::string bytes = random() % 5 == 0 ? lines[random() % 8] : std::string(random() % 3, '7');
+      std::string bytes = random() % 5 == 0 ? lines[random() % 9] : std::string(random() % 3, '7');
       if (random() % 40 == 0) bytes += "\n";
       edits.push_back(TextEdit{.at = at, .length = length, .bytes = bytes});
       from = at + length + random() % 3;
@@ -118,9 +120,22 @@ TEST(SplicedText, LineProofIsThatOfTheJoinedText) {
     SplicedText text(base, edits);
     std::vector<std::uint64_t> expected = LineProofOf(base, text.Joined());
     proven += !expected.empty();
-    ASSERT_EQ(LineProofOf(text), expected) << "round " << round << "\nbase:\n" << base << "\ntext:\n" << text.Joined();
+    Fingerprint ofBase, ofText;
+    std::vector<std::uint64_t> proof;
+    FingerprintsAndLineProofOf(text, ofBase, ofText, proof);
+    ASSERT_EQ(proof, expected) << "round " << round << "\nbase:\n" << base << "\ntext:\n" << text.Joined();
+    EXPECT_EQ(ofBase, FingerprintOf(base));
+    EXPECT_EQ(ofText, FingerprintOf(text.Joined()));
   }
   EXPECT_GT(proven, 1500);
+  // A raised line that the base holds as its last line, with no line end.
+  const std::string base = std::string(40, 'x') + "\r\nA 1\r\n" + std::string(30, 'y') + "\r\nC 2";
+  SplicedText text(base, {{.at = 42, .length = 3, .bytes = "C 2"}});
+  Fingerprint ofBase, ofText;
+  std::vector<std::uint64_t> proof{1};
+  FingerprintsAndLineProofOf(text, ofBase, ofText, proof);
+  EXPECT_EQ(proof, LineProofOf(base, text.Joined()));
+  EXPECT_TRUE(proof.empty());
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ bool FileSizeOf(const std::string& path, std::uint64_t& size);
 // kept, and a platform without such a hint does nothing.
 void LetCachedPagesGo(const std::string& path);
 
+// Asks the system to give fresh memory about to be filled (size bytes from
+// data on) all its pages at once, instead of one at each first touch, which
+// costs a list of many megabytes more than reading it. A hint only, as above.
+void ReadyFreshMemory(char* data, std::size_t size);
+
 // The path that the system is given for a program path, for messages that name
 // a file both ways; the program path itself when its drive is not mapped. The
 // last error stays as it was.

@@ -66,9 +66,17 @@ OpenResult ReadWholeFile(const std::string& path, Share share, std::string& byte
   // Read in place: room for the size the file has now and a byte more, so that
   // the read that finds the end is the second one; a file that grows meanwhile
   // gets more room as it needs it.
+  // The room of a file of megabytes has its pages made ready in one go.
+  constexpr std::size_t kLargeRoom = std::size_t{1} << 20;
   std::uint64_t size = 0;
   if (!file.Size(size)) size = 0;
-  bytes.resize(static_cast<std::size_t>(size) + 1);
+  std::size_t room = static_cast<std::size_t>(size) + 1;
+  if (room >= kLargeRoom && bytes.capacity() < room) {
+    bytes = std::string();
+    bytes.reserve(room);
+    ReadyFreshMemory(bytes.data(), bytes.capacity());
+  }
+  bytes.resize(room);
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);

@@ -5,11 +5,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -218,6 +220,25 @@ void LetCachedPagesGo(const std::string& path) {
     ::close(fd);
   }
   errno = saved;
+}
+
+// The whole pages inside the buffer are made present, writable, in one call
+// where the system has it.
+void ReadyFreshMemory(char* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) return;
+  auto mask = static_cast<std::uintptr_t>(page) - 1;
+  std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(data) + mask) & ~mask;
+  std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~mask;
+  if (end <= start) return;
+  int saved = errno;
+  ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+  errno = saved;
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 bool RemoveFile(const std::string& path) {

@@ -180,6 +180,9 @@ bool FileSizeOf(const std::string& path, std::uint64_t& size) {
 // Win32 gives no such hint for a file's cached pages.
 void LetCachedPagesGo(const std::string& /*path*/) {}
 
+// Win32 commits a buffer's pages as they are first touched; no hint is given.
+void ReadyFreshMemory(char* /*data*/, std::size_t /*size*/) {}
+
 bool RemoveFile(const std::string& path) {
   if (ShouldFail(FaultPoint::Remove)) {
     SetLastErrorFromSystem(EACCES);

@@ -11,6 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -136,6 +137,36 @@ TEST(PosixFiles, AnOldBackupLetsItsCachedPagesGoAndKeepsItsBytes) {
     EXPECT_EQ(ResidentPages(dir / "list.bak", bytes.size()), 0u);
   }
   EXPECT_EQ(taly::testing::ReadHostFile(dir / "list.bak"), bytes);
+}
+
+// Fresh memory of megabytes is given its pages at once, and a file of
+// megabytes read into such memory is read whole, whatever the string held.
+TEST(PosixFiles, FreshMemoryIsReadyAtOnceAndALargeFileIsReadWhole) {
+  const std::size_t size = std::size_t{8} << 20;
+  long page = ::sysconf(_SC_PAGESIZE);
+  auto resident = [&](const std::string& room) {
+    auto start = (reinterpret_cast<std::uintptr_t>(room.data()) + page - 1) / page * page;
+    std::size_t pages = (size - 2 * static_cast<std::size_t>(page)) / static_cast<std::size_t>(page);
+    std::vector<unsigned char> in(pages);
+    EXPECT_EQ(::mincore(reinterpret_cast<void*>(start), pages * page, in.data()), 0);
+    std::size_t count = 0;
+    for (unsigned char c : in) count += c & 1;
+    return count;
+  };
+  std::string untouched, readied;
+  untouched.reserve(size);
+  readied.reserve(size);
+  ReadyFreshMemory(readied.data(), readied.capacity());
+  EXPECT_LT(resident(untouched), resident(readied));
+  EXPECT_EQ(resident(readied), (size - 2 * static_cast<std::size_t>(page)) / static_cast<std::size_t>(page));
+
+  TempDriveC dir;
+  std::string bytes(size + 5, 'x');
+  for (std::size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<char>('a' + i % 26);
+  WriteHostFile(dir / "list.bbs", bytes);
+  std::string read = "what the string held before";
+  ASSERT_EQ(ReadWholeFile("c:\\list.bbs", Share::DenyNone, read), OpenResult::Ok);
+  EXPECT_EQ(read, bytes);
 }
 
 }  // namespace
