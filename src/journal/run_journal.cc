@@ -7,6 +7,7 @@
 #include "lists/byte_cursor.h"
 #include "lists/prefix_texts.h"
 #include "lists/text_case.h"
+#include "platform/ascii_case.h"
 
 namespace taly {
 namespace {
@@ -191,6 +192,22 @@ char* PutText(char* to, std::string_view text) {
 // raise before's, and one more that days follow.
 constexpr int kRaiseTexts = 5;
 constexpr unsigned kRaiseHasDays = 1u << kRaiseTexts;
+// A stat name is mostly its file's path in lower case, which ends in the entry
+// name in lower case: that end is not held, and this flag says so.
+constexpr unsigned kStatEndsInEntry = 1u << (kRaiseTexts + 1);
+
+// The part of a raise's stat name that is held: without the entry name in
+// lower case, when it ends in it.
+std::string_view StatHead(const JournalTally& tally) {
+  std::string_view stat = tally.statName;
+  std::string_view entry = tally.entryName;
+  if (stat.size() < entry.size()) return stat;
+  std::size_t start = stat.size() - entry.size();
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (static_cast<unsigned char>(stat[start + i]) != platform::FoldAscii(entry[i])) return stat;
+  }
+  return stat.substr(0, start);
+}
 
 // The bytes of a raise in the layout: seven lengths and counts, the texts, the days.
 std::size_t LayoutBytes(const JournalTally& tally) {
@@ -449,9 +466,16 @@ JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) :
 void JournalTallies::Iterator::Decode() {
   std::size_t at = offset_;
   auto flags = static_cast<unsigned char>(bytes_[at++]);
-  std::string* texts[] = {&tally_.entryName, &tally_.listType, &tally_.statName, &tally_.historyName, &tally_.area};
+  std::string* texts[] = {&tally_.entryName, &tally_.listType, &statHead_, &tally_.historyName, &tally_.area};
   for (int text = 0; text < kRaiseTexts; ++text) {
     if ((flags & (1u << text)) == 0) ReadAgainst(bytes_, at, *texts[text]);
+  }
+  tally_.statName.assign(statHead_);
+  if ((flags & kStatEndsInEntry) != 0) {
+    std::size_t end = tally_.statName.size();
+    tally_.statName.append(tally_.entryName);
+    for (std::size_t i = end; i < tally_.statName.size(); ++i)
+      tally_.statName[i] = static_cast<char>(platform::FoldAscii(tally_.statName[i]));
   }
   tally_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
   std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes_, at)) : 0;
@@ -482,22 +506,23 @@ JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
 // whether days follow), the other texts against the raise before's, the
 // count, and the days, if any.
 void JournalTallies::push_back(const JournalTally& tally) {
-  const std::string* texts[] = {&tally.entryName, &tally.listType, &tally.statName, &tally.historyName,
-                                &tally.area};
-  std::string* lasts[] = {&last_.entryName, &last_.listType, &last_.statName, &last_.historyName, &last_.area};
+  std::string_view statHead = StatHead(tally);
+  std::string_view texts[] = {tally.entryName, tally.listType, statHead, tally.historyName, tally.area};
+  std::string* lasts[] = {&last_.entryName, &last_.listType, &lastStatHead_, &last_.historyName, &last_.area};
   std::size_t most = 1 + 10 * (1 + 2 * kRaiseTexts + 1 + 2 * tally.days.size());  // every number at its longest
-  for (const std::string* text : texts) most += text->size();
+  for (std::string_view text : texts) most += text.size();
   MakeRoom(bytes_, bytes_.size() + most);
   std::size_t flagsAt = bytes_.size();
   bytes_.push_back(0);
   unsigned flags = tally.days.empty() ? 0 : kRaiseHasDays;
+  if (statHead.size() != tally.statName.size()) flags |= kStatEndsInEntry;
   for (int text = 0; text < kRaiseTexts; ++text) {
-    if (*texts[text] == *lasts[text]) {
+    if (texts[text] == *lasts[text]) {
       flags |= 1u << text;
       continue;
     }
-    AppendAgainst(bytes_, *lasts[text], *texts[text]);
-    *lasts[text] = *texts[text];
+    AppendAgainst(bytes_, *lasts[text], texts[text]);
+    lasts[text]->assign(texts[text]);
   }
   bytes_[flagsAt] = static_cast<char>(flags);
   AppendVarint(bytes_, tally.count);

@@ -117,8 +117,9 @@ struct JournalTally {
 
 // The raises of one list, in order, held compactly one behind the other: a
 // text the same as the raise before's as one bit, any other as the length it
-// shares with that one and the bytes that follow, each number in as few bytes
-// as it needs. The raises of a list are
+// shares with that one and the bytes that follow, a stat name that ends in its
+// entry name in lower case without that end, each number in as few bytes as
+// it needs. The raises of a list are
 // mostly of one directory and in name order, so a run of a million raises
 // keeps a few bytes of each; the journal's layout is written from them.
 class JournalTallies {
@@ -155,6 +156,7 @@ class JournalTallies {
     std::size_t offset_ = 0;
     std::size_t next_ = 0;  // where the raise behind it starts
     JournalTally tally_;
+    std::string statHead_;  // of tally_'s stat name, the part held (see push_back)
   };
 
   JournalTallies() = default;
@@ -186,7 +188,8 @@ class JournalTallies {
   std::string bytes_;
   std::size_t count_ = 0;
   std::size_t journalBytes_ = 0;
-  JournalTally last_;  // the raise behind the others, which the next one is held against
+  JournalTally last_;     // the raise behind the others, which the next one is held against
+  std::string lastStatHead_;  // the part of its stat name held
 };
 
 // The raises of one FILES.BBS list, in the order they are applied.

@@ -93,7 +93,8 @@ TEST(RunJournal, EveryPartComesBackAsWritten) {
 // A list's raises are held in their encoded form, each text against the raise
 // before: walking them gives back each raise whole, the ones behind a raise
 // with days, with empty or long texts, or sharing a start with the one before
-// (longer, shorter, equal), too.
+// (longer, shorter, equal), and stat names that end in their entry name in
+// lower case, in its own case, whole or not at all, too.
 TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   JournalTally dated = testing::Raise("a.zip", "D", 70000, std::string(300, 'x'));
   dated.historyName = "c:\\a.zip";
@@ -108,7 +109,13 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
                                    testing::Raise("a", "A", 4, "c:\\files\\a"),
                                    testing::Raise("a", "A", 4, "c:\\files\\a"),
                                    testing::Raise("a", "AD", 5, "c:\\files\\" + std::string(200, '\xe9')),
-                                   testing::Raise("", "", 6, "")};
+                                   testing::Raise("", "", 6, ""),
+                                   testing::Raise("B.ZIP", "A", 7, "c:\\files\\b.zip"),
+                                   testing::Raise("C.ZIP", "A", 8, "c:\\files\\c.zip"),
+                                   testing::Raise("C.ZIP", "A", 9, "c:\\files\\C.ZIP"),
+                                   testing::Raise("d.zip", "A", 10, "d.zip"),
+                                   testing::Raise("e.zip", "A", 11, "zip"),
+                                   testing::Raise("f.zip", "A", 12, "c:\\files\\f.zip")};
   JournalTallies held;
   for (const JournalTally& raise : raises) held.push_back(raise);
   EXPECT_EQ(held.size(), raises.size());
