@@ -62,15 +62,12 @@ bool FileSystemFlushIsAsDurableAsSync(int fd) {
 #endif
 }
 
-bool FlushFileSystemOf(int fd) {
+int FlushFileSystemOf(int fd) {
 #ifdef __linux__
-  if (::syncfs(fd) == 0) return true;
-  SetLastErrorFromSystem(errno);
-  return false;
+  return ::syncfs(fd) == 0 ? 0 : errno;
 #else
   (void)fd;
-  SetLastErrorFromSystem(ENOSYS);
-  return false;
+  return ENOSYS;
 #endif
 }
 

@@ -17,8 +17,9 @@ bool FileSystemFlushReportsWriteErrors();
 // is synced by itself.
 bool FileSystemFlushIsAsDurableAsSync(int fd);
 
-// Flushes the file system of the open file fd and waits for it; false, with
-// the last error set, when the system reports a failure.
-bool FlushFileSystemOf(int fd);
+// Flushes the file system of the open file fd and waits for it; 0, or the
+// system's error number when it reports a failure. The last error is left as
+// it is: the flush may run on a thread beside the one that reports.
+int FlushFileSystemOf(int fd);
 
 }  // namespace taly::platform

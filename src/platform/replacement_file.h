@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 #include <string_view>
 
@@ -121,7 +122,7 @@ class ReplacementFile {
   std::string room_;            // what that look reads the target into
   std::string backupPath_;      // as given to KeepBackup
   std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
-  bool flushedWithItsFileSystem_ = false;  // durable already: SyncTogether did it
+  bool flushedWithItsFileSystem_ = false;  // durable already: a SyncInFlight did it
 
   bool FlushPending();
   // Writes bytes to the temporary file, after the write fault point.
@@ -143,12 +144,43 @@ class ReplacementFile {
   // on a file system with least or more of them, where the platform's flush
   // reports each file's write errors and is as durable as a sync of each; the
   // others are left to MakeDurable. A batch whose flush fails is left to it as
-  // well.
-  static void SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least);
+  // well. In two halves, so that the caller may write other files while the
+  // flushes run: the constructor picks the batches (and takes their fault
+  // points) and, beside, starts their flushes on a thread of their own (here
+  // and now when beside is false or no thread can be started); Wait waits for
+  // them and leaves each file of a batch whose flush succeeded durable. Between
+  // the two the files stay open and untouched; they may move (Wait is given
+  // them again, in the same order). One destroyed unwaited waits for its flushes.
+  class SyncInFlight {
+   public:
+    SyncInFlight(const std::vector<ReplacementFile*>& files, std::size_t least, bool beside);
+    ~SyncInFlight();
+    SyncInFlight(const SyncInFlight&) = delete;
+    SyncInFlight& operator=(const SyncInFlight&) = delete;
+
+    // Whether a flush was begun: without one, Wait has nothing to wait for.
+    bool Flushing() const { return !batches_.empty(); }
+    void Wait(const std::vector<ReplacementFile*>& files);
+
+   private:
+    struct Batch {
+      std::vector<std::size_t> files;  // their places in the files given
+      int handle = -1;                 // the one the flush is asked through
+      int error = 0;                   // what the flush gave: 0 when it succeeded
+    };
+    void FlushAll();
+
+    std::vector<Batch> batches_;
+    std::thread flusher_;
+  };
+  // Whether the process may hold the files of two batches of kMostOpenMembers
+  // open at once, besides what else it holds, as a flush beside the writing of
+  // the next batch needs.
+  static bool RoomForTwoBatches(std::size_t batch);
   // Asks the system to start writing the file out, without waiting, unless
-  // SyncTogether made it durable already.
+  // a SyncInFlight made it durable already.
   void StartWritebackUnlessFlushed();
-  // Waits until the file's data is on disk, unless SyncTogether did, and closes it.
+  // Waits until the file's data is on disk, unless a SyncInFlight did, and closes it.
   bool MakeDurable();
   // Keeps the old target (when there is one) under the backup path.
   bool KeepBackup(const std::string& backupPath);
@@ -211,9 +243,13 @@ class ReplacementFile {
   // platform has no such flush.
   static std::vector<std::vector<ReplacementFile*>> BatchesByFileSystem(const std::vector<ReplacementFile*>& files,
                                                                         std::size_t least);
-  // Flushes the file system of the batch's files and waits for it; false, with
-  // the last error set, when any write failed.
-  static bool FlushFileSystemOf(const std::vector<ReplacementFile*>& batch);
+  // The handle of the batch's file that the flush of their file system is asked
+  // through (-1 where there is no such flush).
+  static int FlushHandleOf(const std::vector<ReplacementFile*>& batch);
+  // Flushes the file system of the file of that handle and waits for it; 0, or
+  // the system's error number when any write failed. It leaves the last error
+  // alone: it may run beside the caller.
+  static int FlushFileSystemThrough(int handle);
   // Whether there is an old target to keep a backup of.
   bool TargetExists() const;
   // Keeps the old target under the backup path; the target itself stays.

@@ -4,6 +4,9 @@
 // an unfinished file, and the commit of a single file as a group of one.
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/errors.h"
@@ -109,12 +112,45 @@ void ReplacementFile::StartWritebackUnlessFlushed() {
 // fails with its own reason, and only those; a sync reports the write errors
 // of its file even when the flush wrote the data out. No file is renamed over
 // its target before either the flush or its own sync said it is on disk.
-void ReplacementFile::SyncTogether(const std::vector<ReplacementFile*>& files, std::size_t least) {
+ReplacementFile::SyncInFlight::SyncInFlight(const std::vector<ReplacementFile*>& files, std::size_t least,
+                                            bool beside) {
+  std::map<const ReplacementFile*, std::size_t> placeOf;
+  for (std::size_t i = 0; i < files.size(); ++i) placeOf[files[i]] = i;
   for (const std::vector<ReplacementFile*>& batch : BatchesByFileSystem(files, least)) {
-    if (ShouldFail(FaultPoint::FlushTogether)) continue;
-    if (!FlushFileSystemOf(batch)) continue;
-    for (ReplacementFile* file : batch) file->flushedWithItsFileSystem_ = true;
+    Batch flushed;
+    // A flush that the fault point fails is not asked for; it fails at Wait,
+    // with the last error left alone, as a flush of its own would.
+    flushed.handle = ShouldFail(FaultPoint::FlushTogether) ? -1 : FlushHandleOf(batch);
+    for (const ReplacementFile* file : batch) flushed.files.push_back(placeOf[file]);
+    batches_.push_back(std::move(flushed));
   }
+  if (batches_.empty()) return;
+  if (beside) {
+    try {
+      flusher_ = std::thread([this] { FlushAll(); });
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  FlushAll();
+}
+
+ReplacementFile::SyncInFlight::~SyncInFlight() {
+  if (flusher_.joinable()) flusher_.join();
+}
+
+void ReplacementFile::SyncInFlight::FlushAll() {
+  for (Batch& batch : batches_) batch.error = batch.handle == -1 ? -1 : FlushFileSystemThrough(batch.handle);
+}
+
+void ReplacementFile::SyncInFlight::Wait(const std::vector<ReplacementFile*>& files) {
+  if (flusher_.joinable()) flusher_.join();
+  for (const Batch& batch : batches_) {
+    if (batch.error > 0) SetLastErrorFromSystem(batch.error);
+    if (batch.error != 0) continue;
+    for (std::size_t file : batch.files) files[file]->flushedWithItsFileSystem_ = true;
+  }
+  batches_.clear();
 }
 
 bool ReplacementFile::MakeDurable() {

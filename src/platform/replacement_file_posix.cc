@@ -3,6 +3,7 @@
 // link for the backup, rename, and an fsync of the directory.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,12 +302,24 @@ std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(
 // The flush is asked through the file of the batch that was begun first: it
 // reports every write error of the file system since that file was opened,
 // which is before any file of the batch was written.
-bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>& batch) {
+int ReplacementFile::FlushHandleOf(const std::vector<ReplacementFile*>& batch) {
   const ReplacementFile* first = batch.front();
   for (const ReplacementFile* file : batch) {
     if (file->begun_ < first->begun_) first = file;
   }
-  return platform::FlushFileSystemOf(static_cast<int>(first->handle_));
+  return static_cast<int>(first->handle_);
+}
+
+int ReplacementFile::FlushFileSystemThrough(int handle) { return platform::FlushFileSystemOf(handle); }
+
+// What else the process holds besides the two batches: the old backups on
+// their way to the background close, the lists and logs being read, the
+// activity log, the journal, and the system's own.
+bool ReplacementFile::RoomForTwoBatches(std::size_t batch) {
+  constexpr rlim_t kBesides = 256;
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 2 * batch + kBesides;
 }
 
 ReplacementFile::OldBackupRelease::OldBackupRelease(bool backupsKept)

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/background_close_posix.h"
 #include "platform/files.h"
 #include "platform/replacement_file_test_support.h"
 #include "platform/replacement_group.h"
@@ -78,13 +79,11 @@ TEST(PosixReplacementFile, AGroupHoldsNoOldBackupOpenOnceItsCommitReturns) {
     WriteHostFile(dir / ("l" + std::to_string(i) + ".bak"), "older " + std::to_string(i));
   }
   ASSERT_EQ(::link((dir / "l7.bak").c_str(), (dir / "kept").c_str()), 0);
-  auto entries = [](const char* directory) {
-    auto it = std::filesystem::directory_iterator(directory);
+  auto openFiles = [] {
+    auto it = std::filesystem::directory_iterator("/proc/self/fd");
     return std::distance(it, std::filesystem::directory_iterator());
   };
-  auto openFiles = [&entries] { return entries("/proc/self/fd"); };
   std::ptrdiff_t before = openFiles();
-  std::ptrdiff_t threads = entries("/proc/self/task");
   ReplacementGroup group;
   for (int i = 0; i < lists; ++i) {
     ReplacementFile file;
@@ -94,7 +93,7 @@ TEST(PosixReplacementFile, AGroupHoldsNoOldBackupOpenOnceItsCommitReturns) {
   }
   ASSERT_EQ(group.Commit(), GroupCommitResult::AllReplaced);
   EXPECT_EQ(openFiles(), before);
-  EXPECT_EQ(entries("/proc/self/task"), threads);
+  EXPECT_FALSE(ClosingInBackground());
   for (int i = 0; i < lists; ++i) {
     EXPECT_EQ(taly::testing::ReadHostFile(dir / ("l" + std::to_string(i) + ".bbs")), "new " + std::to_string(i));
     EXPECT_EQ(taly::testing::ReadHostFile(dir / ("l" + std::to_string(i) + ".bak")), "list " + std::to_string(i));

@@ -162,7 +162,11 @@ std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(
   return {};
 }
 
-bool ReplacementFile::FlushFileSystemOf(const std::vector<ReplacementFile*>&) { return false; }
+int ReplacementFile::FlushHandleOf(const std::vector<ReplacementFile*>&) { return -1; }
+
+int ReplacementFile::FlushFileSystemThrough(int) { return ERROR_NOT_SUPPORTED; }
+
+bool ReplacementFile::RoomForTwoBatches(std::size_t) { return false; }
 
 bool ReplacementFile::SyncTemp() { return ::FlushFileBuffers(AsHandle(handle_)) || FailWithLastWin32Error(); }
 

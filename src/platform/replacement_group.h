@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,24 @@ class ReplacementGroup {
   };
   std::vector<Member> members_;
   std::map<std::string, std::size_t> memberOfTarget_;  // by ReplacementTargetKey
-  std::size_t firstOpen_ = 0;  // members before it are no longer open
+  std::size_t firstOpen_ = 0;  // members before it are no longer open, or their flush is in flight
+  // The flush of the members from flightStart_ to firstOpen_, running while the
+  // next members are written; ends before members_ does.
+  std::optional<ReplacementFile::SyncInFlight> inFlight_;
+  std::size_t flightStart_ = 0;
 
   // Fails the new member when an earlier one replaces the same file.
   void RefuseSecondMemberOfATarget(Member& member);
   // Makes every member still open durable, in one pass of syncs.
   void MakeOpenMembersDurable();
+  // The same, with the flush of their file system left to run beside the
+  // writing of the next members where it can: the members stay open until
+  // SettleFlight, which the next batch or Commit calls first.
+  void StartMakingOpenMembersDurable(bool beside);
+  // Waits for the flush in flight and makes its members durable.
+  void SettleFlight();
+  // The members from first to end that are still open.
+  std::vector<ReplacementFile*> OpenMembers(std::size_t first, std::size_t end);
   // Whether a member that is to be put in place keeps a backup.
   bool KeepsABackup() const;
   // Keeps the member's backup and renames it over its target.

@@ -88,6 +88,9 @@ TEST(ReplacementGroupFlush, AFailedFlushLeavesEachFileToItsOwnSyncAndFailsOnlyTh
       {kBatch, 7, true},
       {kBatch, static_cast<int>(kBatch), true},
       {ReplacementGroup::kLeastFlushedTogether - 1, 3, false},
+      // Two batches: the first one's flush runs (and fails) while the second is written.
+      {ReplacementGroup::kMostOpenMembers + kBatch, 5, true},
+      {ReplacementGroup::kMostOpenMembers + kBatch, static_cast<int>(ReplacementGroup::kMostOpenMembers), true},
   };
   int failures = 0;
   for (const Case& c : cases) {
@@ -125,33 +128,42 @@ TEST(ReplacementGroupFlush, AFailedFlushLeavesEachFileToItsOwnSyncAndFailsOnlyTh
 }
 
 // The crash points stay one a file and stage (its writes done, made durable,
-// its backup kept, renamed), so that a crash test can stop between any two.
+// its backup kept, renamed), so that a crash test can stop between any two;
+// with two batches, the first one's flush runs while the second is written
+// (every eleventh step is taken there).
 TEST(ReplacementGroupFlush, ACrashAtAnyStepOfAFlushedBatchLeavesEveryListWhole) {
-  int crashes = 0;
-  bool finished = false;
-  for (int step = 1; step <= static_cast<int>(kBatch) * 5 + 2 && !finished; ++step) {
-    TempDir dir;
-    if (step == 1 && !FlushesTogetherHere(dir)) GTEST_SKIP() << "no flush of a file system that reports write errors here";
-    CrashDrive drive(dir);
-    WriteOldLists(dir, kBatch);
-    int code = ExitCodeOfCrashAtStep(step, [] {
-      ReplacementGroup group;
-      CommitLists(group, kBatch);
-    });
-    crashes += code == 86;
-    finished = code == 0;
-    for (std::size_t i = 0; i < kBatch; ++i) {
-      std::optional<std::string> now = ReadHostFile(dir / ("l" + std::to_string(i) + ".bbs"));
-      std::optional<std::string> backup = ReadHostFile(dir / ("l" + std::to_string(i) + ".bak"));
-      EXPECT_TRUE(now == OldList(i) || now == NewList(i)) << "step " << step << " member " << i;
-      EXPECT_TRUE(backup == OlderBackup(i) || backup == OldList(i)) << "step " << step << " member " << i;
-      if (finished) {
-        EXPECT_EQ(now, NewList(i)) << i;
+  struct Case {
+    std::size_t members;
+    int stride;
+  };
+  for (const Case& c : {Case{kBatch, 1}, Case{ReplacementGroup::kMostOpenMembers + kBatch, 11}}) {
+    const std::size_t members = c.members;
+    int crashes = 0;
+    bool finished = false;
+    for (int step = 1; step <= static_cast<int>(members) * 5 + 2 && !finished; step += c.stride) {
+      TempDir dir;
+      if (step == 1 && !FlushesTogetherHere(dir)) GTEST_SKIP() << "no flush of a file system that reports write errors here";
+      CrashDrive drive(dir);
+      WriteOldLists(dir, members);
+      int code = ExitCodeOfCrashAtStep(step, [members] {
+        ReplacementGroup group;
+        CommitLists(group, members);
+      });
+      crashes += code == 86;
+      finished = code == 0;
+      for (std::size_t i = 0; i < members; ++i) {
+        std::optional<std::string> now = ReadHostFile(dir / ("l" + std::to_string(i) + ".bbs"));
+        std::optional<std::string> backup = ReadHostFile(dir / ("l" + std::to_string(i) + ".bak"));
+        EXPECT_TRUE(now == OldList(i) || now == NewList(i)) << "step " << step << " member " << i;
+        EXPECT_TRUE(backup == OlderBackup(i) || backup == OldList(i)) << "step " << step << " member " << i;
+        if (finished) {
+          EXPECT_EQ(now, NewList(i)) << i;
+        }
       }
     }
+    EXPECT_TRUE(finished) << members << " members: the commit never ran to its end";
+    EXPECT_GE(crashes, static_cast<int>(members) * 4 / c.stride) << members << " members: a step was never reached";
   }
-  EXPECT_TRUE(finished) << "the commit never ran to its end";
-  EXPECT_GE(crashes, static_cast<int>(kBatch) * 4) << "a step of each member's stages was never reached";
 }
 
 }  // namespace

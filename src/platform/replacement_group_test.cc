@@ -223,9 +223,10 @@ TEST(ReplacementGroup, ASecondMemberForTheSameFileIsRefused) {
 }
 
 // A run that replaces more lists than the process may keep open: the group
-// closes each file once it is durable instead of holding them all.
+// closes each file once it is durable instead of holding them all; at most two
+// batches are open, one of them while its flush runs beside the next.
 TEST(ReplacementGroup, ManyMembersAreNotAllHeldOpen) {
-  const std::size_t members = ReplacementGroup::kMostOpenMembers * 3 + 1;
+  const std::size_t members = ReplacementGroup::kMostOpenMembers * 5 + 1;
   TempDriveC dir;
   taly::testing::MakeHostDirs(dir / "l");
   auto openFiles = [] {
@@ -249,8 +250,9 @@ TEST(ReplacementGroup, ManyMembersAreNotAllHeldOpen) {
   }
   // Room for what the system's own libraries hold: Wine caches descriptors of
   // the directories it searched, more of them since each replacement looks the
-  // target's spelling up. Holding every member open would take 3 times as many.
-  EXPECT_LE(most, static_cast<std::ptrdiff_t>(ReplacementGroup::kMostOpenMembers + 64));
+  // target's spelling up. Holding every member open would take 5 times as many
+  // as one batch.
+  EXPECT_LE(most, static_cast<std::ptrdiff_t>(2 * ReplacementGroup::kMostOpenMembers + 64));
 }
 
 }  // namespace
