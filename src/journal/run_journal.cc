@@ -494,6 +494,15 @@ JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
   return *this;
 }
 
+JournalTallies& JournalTallies::operator=(JournalTallies&& other) noexcept {
+  bytes_ = std::exchange(other.bytes_, std::string());
+  count_ = std::exchange(other.count_, 0);
+  journalBytes_ = std::exchange(other.journalBytes_, 0);
+  last_ = std::exchange(other.last_, JournalTally());
+  lastStatHead_ = std::exchange(other.lastStatHead_, std::string());
+  return *this;
+}
+
 JournalTallies::JournalTallies(std::initializer_list<JournalTally> tallies) {
   for (const JournalTally& tally : tallies) push_back(tally);
 }
@@ -550,6 +559,14 @@ void JournalStatUpdates::Iterator::Decode() {
 JournalStatUpdates::Iterator& JournalStatUpdates::Iterator::operator++() {
   offset_ = next_;
   if (offset_ < bytes_.size()) Decode();
+  return *this;
+}
+
+JournalStatUpdates& JournalStatUpdates::operator=(JournalStatUpdates&& other) noexcept {
+  bytes_ = std::exchange(other.bytes_, std::string());
+  count_ = std::exchange(other.count_, 0);
+  journalBytes_ = std::exchange(other.journalBytes_, 0);
+  lastName_ = std::exchange(other.lastName_, std::string());
   return *this;
 }
 

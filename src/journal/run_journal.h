@@ -59,6 +59,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lists/civil_day.h"
@@ -160,6 +161,11 @@ class JournalTallies {
   };
 
   JournalTallies() = default;
+  JournalTallies(const JournalTallies&) = default;
+  JournalTallies& operator=(const JournalTallies&) = default;
+  // A set moved from is left empty (its count with its bytes).
+  JournalTallies(JournalTallies&& other) noexcept { *this = std::move(other); }
+  JournalTallies& operator=(JournalTallies&& other) noexcept;
   JournalTallies(std::initializer_list<JournalTally> tallies);
   // The raises of a vector, in its order (not explicit: a list's raises may be given as either).
   JournalTallies(const std::vector<JournalTally>& tallies);
@@ -251,6 +257,11 @@ class JournalStatUpdates {
   };
 
   JournalStatUpdates() = default;
+  JournalStatUpdates(const JournalStatUpdates&) = default;
+  JournalStatUpdates& operator=(const JournalStatUpdates&) = default;
+  // A set moved from is left empty (its count with its bytes).
+  JournalStatUpdates(JournalStatUpdates&& other) noexcept { *this = std::move(other); }
+  JournalStatUpdates& operator=(JournalStatUpdates&& other) noexcept;
   JournalStatUpdates(std::initializer_list<JournalStatUpdate> updates);
 
   // Adds an addition behind the others.

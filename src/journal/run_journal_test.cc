@@ -124,6 +124,10 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   JournalTallies copied;
   for (auto at = held.begin(); at != held.end(); ++at) copied.CopyRaise(at);
   EXPECT_EQ(copied, held);
+  JournalTallies moved = std::move(copied);
+  EXPECT_EQ(moved, held);
+  EXPECT_TRUE(copied.empty());  // NOLINT(bugprone-use-after-move): left empty on purpose
+  EXPECT_EQ(copied.JournalBytes(), 0u);
   // In a journal they take the layout's bytes, which the body's length counts.
   RunJournal journal;
   journal.lists.push_back(JournalList{.path = "c:\\files\\files.bbs", .backupPath = "c:\\files\\files.bak",
@@ -160,6 +164,10 @@ TEST(RunJournal, StatUpdatesComeBackInOrderFromTheirBytes) {
   std::string damage;
   ASSERT_EQ(ParseJournal(EncodeJournal(journal), read, damage), JournalParse::Ok) << damage;
   EXPECT_EQ(read, journal);
+  JournalStatUpdates moved = std::move(behind);
+  EXPECT_EQ(moved.size(), second.size());
+  EXPECT_TRUE(behind.empty());  // NOLINT(bugprone-use-after-move): left empty on purpose
+  EXPECT_EQ(behind.JournalBytes(), 0u);
   held.clear();
   EXPECT_TRUE(held.empty());
   EXPECT_EQ(held.begin(), held.end());
