@@ -10,7 +10,6 @@
 #include "counters/init_entry.h"
 #include "counters/list_entry.h"
 #include "counters/path_origin.h"
-#include "lists/fingerprint.h"
 #include "lists/text_format.h"
 #include "lists/wild_match.h"
 #include "platform/console.h"
@@ -96,9 +95,7 @@ InitListResult InitList(const std::string& listPath, const InitJob& job, StatTab
     if (!out.Begin(listPath)) return kInitListNotCreated;
     std::vector<StatSeed> seeds;
     RewriteList(bytes, job, out, stats != nullptr || seeded != nullptr ? &seeds : nullptr);
-    out.ReplaceOnlyIf([read = FingerprintOf(bytes)](bool exists, std::string_view now) {
-      return LengthAsRead(read, true, exists, now);
-    });
+    out.ReplaceOnlyIfItBeginsWith(bytes);
     if (out.Commit(BackupPathOf(listPath))) {
       for (const StatSeed& seed : seeds) {
         if (stats != nullptr) stats->SetTotal(seed.name, seed.value);

@@ -59,11 +59,11 @@ class DosListWriter {
   // Keeps the old list as backupPath and puts the new one in place; false (the
   // old list untouched) when any write, the flush, the backup or the rename failed.
   bool Commit(const std::string& backupPath);
-  // Makes Commit put the new list in place only while stillAsRead says the old
-  // one holds what the new one was made from (platform::ReplacementFile::ReplaceOnlyIf).
-  void ReplaceOnlyIf(platform::ReplacementFile::ReadCheck holdsWhatWasRead) {
-    file_.ReplaceOnlyIf(std::move(holdsWhatWasRead));
-  }
+  // Makes Commit put the new list in place only while the old one still begins
+  // with asRead, the bytes the new one was made from, which the caller keeps
+  // until Commit returns; lines appended behind them are kept
+  // (platform::ReplacementFile::ReplaceOnlyIfItBeginsWith).
+  void ReplaceOnlyIfItBeginsWith(std::string_view asRead) { file_.ReplaceOnlyIfItBeginsWith(asRead); }
   // After a failed Commit: whether the old list had changed since it was read.
   bool ChangedSince() const { return file_.Failure().stage == platform::ReplacementStage::Changed; }
 
