@@ -67,7 +67,7 @@ void AppendAgainst(std::string& out, std::string_view before, std::string_view t
     out.append(piece, size).append(text.data() + shared, behind);
     return;
   }
-  std::memcpy(piece + size, text.data() + shared, behind);
+  if (behind > 0) std::memcpy(piece + size, text.data() + shared, behind);  // an empty view may hold no pointer
   out.append(piece, size + behind);
 }
 

@@ -26,9 +26,11 @@ TEST(PrefixTexts, TextsComeBackInOrder) {
                                        "D:\\X", std::string(300, '\xe9') + std::string(1, '\0'), "", "C:\\FILES\\A"};
   PrefixTexts held;
   for (const std::string& text : texts) held.Append(text);
-  EXPECT_EQ(held.size(), texts.size());
+  held.Append(std::string_view());  // an empty view without a pointer
+  EXPECT_EQ(held.size(), texts.size() + 1);
   PrefixTexts::Reader reader(held);
   for (const std::string& text : texts) EXPECT_EQ(reader.Next(), text);
+  EXPECT_EQ(reader.Next(), "");
   held.ShrinkToFit();
   PrefixTexts::Reader again(held);
   for (const std::string& text : texts) EXPECT_EQ(again.Next(), text);
