@@ -41,13 +41,23 @@ void ReplacementGroup::RefuseSecondMemberOfATarget(Member& member) {
   member.state = State::Failed;
 }
 
+// The members of the earlier batches, durable already, are put in place while
+// the last batch's flush runs; the last batch's once it is settled.
 GroupCommitResult ReplacementGroup::Commit() {
   SettleFlight();
-  MakeOpenMembersDurable();
+  bool backups = KeepsABackup();
+  bool earlierDurable = std::any_of(members_.begin(), members_.begin() + static_cast<std::ptrdiff_t>(firstOpen_),
+                                    [](const Member& member) { return member.state == State::Durable; });
+  StartMakingOpenMembersDurable(earlierDurable);
+  std::size_t lastBatch = flightStart_;
   {
-    ReplacementFile::OldBackupRelease release(KeepsABackup());
-    for (Member& member : members_) {
-      if (member.state == State::Durable) PutInPlace(member);
+    ReplacementFile::OldBackupRelease release(backups);
+    for (std::size_t i = 0; i < lastBatch; ++i) {
+      if (members_[i].state == State::Durable) PutInPlace(members_[i]);
+    }
+    SettleFlight();
+    for (std::size_t i = lastBatch; i < members_.size(); ++i) {
+      if (members_[i].state == State::Durable) PutInPlace(members_[i]);
     }
     SyncDirectories();
     for (Member& member : members_) {
@@ -61,8 +71,9 @@ GroupCommitResult ReplacementGroup::Commit() {
 }
 
 bool ReplacementGroup::KeepsABackup() const {
-  return std::any_of(members_.begin(), members_.end(),
-                     [](const Member& member) { return member.state == State::Durable && !member.backupPath.empty(); });
+  return std::any_of(members_.begin(), members_.end(), [](const Member& member) {
+    return (member.state == State::Durable || member.state == State::Open) && !member.backupPath.empty();
+  });
 }
 
 std::vector<ReplacementFailure> ReplacementGroup::Failures() const {
@@ -107,20 +118,8 @@ std::vector<ReplacementFailure> ReplacementGroup::Failures() const {
 // open: the flush is then waited for only once the next batch is full, or at
 // the commit. Every member is still durable before any rename. Measured on
 // ext4 with discard (1,000 lists of 10 KB, 8 batches): the 7 flushes before the
-// last took 3.8-8.7 ms each, 43 ms in all, that the writing now hides.
-void ReplacementGroup::MakeOpenMembersDurable() {
-  StartMakingOpenMembersDurable(false);
-  SettleFlight();
-}
-
-std::vector<ReplacementFile*> ReplacementGroup::OpenMembers(std::size_t first, std::size_t end) {
-  std::vector<ReplacementFile*> open;
-  for (std::size_t i = first; i < end; ++i) {
-    if (members_[i].state == State::Open) open.push_back(&members_[i].file);
-  }
-  return open;
-}
-
+// last took 3.8-8.7 ms each, 43 ms in all, that the writing now hides; the
+// last one runs while the earlier batches are put in place.
 void ReplacementGroup::StartMakingOpenMembersDurable(bool beside) {
   std::size_t end = members_.size();
   for (std::size_t i = firstOpen_; i < end; ++i) {
@@ -137,6 +136,14 @@ void ReplacementGroup::StartMakingOpenMembersDurable(bool beside) {
   // Only a flush is worth waiting for later: without one, the members are
   // synced (and closed) now.
   if (!inFlight_->Flushing()) SettleFlight();
+}
+
+std::vector<ReplacementFile*> ReplacementGroup::OpenMembers(std::size_t first, std::size_t end) {
+  std::vector<ReplacementFile*> open;
+  for (std::size_t i = first; i < end; ++i) {
+    if (members_[i].state == State::Open) open.push_back(&members_[i].file);
+  }
+  return open;
 }
 
 void ReplacementGroup::SettleFlight() {

@@ -1,9 +1,10 @@
 // Several replacement files put in place together, so that the cost of making
 // them durable is paid once for the lot instead of once a file: every new file
-// is complete first, then all are made durable in one pass, then each backup is
-// kept and each rename done, then each directory the renames changed is synced
-// once. Every file is still durable before its rename, so a crash or a power
-// loss at any moment leaves each target whole, old or new.
+// is complete first, then made durable in one pass a batch, then each backup is
+// kept and each rename done (those of the earlier batches while the last
+// batch's flush runs), then each directory the renames changed is synced once.
+// Every file is still durable before its rename, so a crash or a power loss at
+// any moment leaves each target whole, old or new.
 #pragma once
 
 #include <cstddef>
@@ -74,17 +75,16 @@ class ReplacementGroup {
 
   // Fails the new member when an earlier one replaces the same file.
   void RefuseSecondMemberOfATarget(Member& member);
-  // Makes every member still open durable, in one pass of syncs.
-  void MakeOpenMembersDurable();
-  // The same, with the flush of their file system left to run beside the
-  // writing of the next members where it can: the members stay open until
-  // SettleFlight, which the next batch or Commit calls first.
+  // Makes every member still open durable, in one pass of syncs; with beside,
+  // the flush of their file system is left to run beside the caller's next
+  // work where it can, and the members stay open until SettleFlight, which the
+  // next batch or Commit calls first.
   void StartMakingOpenMembersDurable(bool beside);
   // Waits for the flush in flight and makes its members durable.
   void SettleFlight();
   // The members from first to end that are still open.
   std::vector<ReplacementFile*> OpenMembers(std::size_t first, std::size_t end);
-  // Whether a member that is to be put in place keeps a backup.
+  // Whether a member that is to be put in place (durable, or open still) keeps a backup.
   bool KeepsABackup() const;
   // Keeps the member's backup and renames it over its target.
   void PutInPlace(Member& member);
