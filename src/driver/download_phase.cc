@@ -213,7 +213,7 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
 void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days) {
   Tally& tally = tallies_[number];
   std::uint16_t count = tally.count;
-  platform::PathParts parts = platform::SplitPath(std::string(name));
+  platform::PathPartViews parts = platform::SplitPathViews(name, platform::NameLimits());
   FileLocation location;
   location.DownloadName = name;
   location.StatName = name;
@@ -223,7 +223,9 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
   int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
   tally.located = static_cast<std::int8_t>(located);
   if (located == kNoArea) return;
-  std::string entry = parts.base + location.Extension;
+  std::string entry;
+  entry.reserve(parts.base.size() + location.Extension.size());
+  entry.append(parts.base).append(location.Extension);
   tally.entrySize = static_cast<std::uint16_t>(entry.size());
   if (name.size() >= entry.size() && name.substr(name.size() - entry.size()) == entry) {
     tally.entryAt = kEntryEndsName;
