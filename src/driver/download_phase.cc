@@ -215,8 +215,7 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
   std::uint16_t count = tally.count;
   platform::PathPartViews parts = platform::SplitPathViews(name, platform::NameLimits());
   FileLocation location;
-  location.DownloadName = name;
-  location.StatName = name;
+  location.DownloadName = name;  // StatName is left empty: only maxfiles.idx sets it
   location.Extension = parts.extension;
   location.ListType = "A";
   // An empty name would match the continuation lines of every description.
@@ -236,7 +235,8 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   CounterJob job{entry, IsDatelistType(location.ListType), count};
   bool history = run_.settings.History.has_value();
-  std::string lowered = keepsStatistics_ || history ? ToLowerAscii(location.StatName) : std::string();
+  std::string_view statName = located == kFoundInMaxFilesIdx ? std::string_view(location.StatName) : name;
+  std::string lowered = keepsStatistics_ || history ? ToLowerAscii(statName) : std::string();
   JournalTally raise{.entryName = std::move(entry),
                      .listType = location.ListType,
                      .count = count,
