@@ -64,19 +64,6 @@ ListLineReader::ListLineReader(std::string_view bytes) {
   tail_ = bytes.substr(mark);
 }
 
-bool ListLineReader::Next(ListLine& line) {
-  if (pos_ >= lines_.size()) return false;
-  std::size_t lineFeed = lines_.find('\n', pos_);
-  std::size_t next = lineFeed == std::string_view::npos ? lines_.size() : lineFeed + 1;
-  std::size_t contentEnd = next;
-  if (lineFeed != std::string_view::npos) contentEnd = lineFeed;
-  while (contentEnd > pos_ && lines_[contentEnd - 1] == '\r') --contentEnd;
-  line.content = lines_.substr(pos_, contentEnd - pos_);
-  line.end = lines_.substr(contentEnd, next - contentEnd);
-  pos_ = next;
-  return true;
-}
-
 std::string_view ListLineReader::Style() const {
   std::size_t lineFeed = lines_.find('\n');
   if (lineFeed != std::string_view::npos && (lineFeed == 0 || lines_[lineFeed - 1] != '\r')) return "\n";

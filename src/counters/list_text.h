@@ -31,8 +31,20 @@ class ListLineReader {
  public:
   explicit ListLineReader(std::string_view bytes);
 
-  // The next line; false after the last one.
-  bool Next(ListLine& line);
+  // The next line; false after the last one. (Here, so that the passes over a
+  // list's million lines have it inline.)
+  bool Next(ListLine& line) {
+    if (pos_ >= lines_.size()) return false;
+    std::size_t lineFeed = lines_.find('\n', pos_);
+    std::size_t next = lineFeed == std::string_view::npos ? lines_.size() : lineFeed + 1;
+    std::size_t contentEnd = next;
+    if (lineFeed != std::string_view::npos) contentEnd = lineFeed;
+    while (contentEnd > pos_ && lines_[contentEnd - 1] == '\r') --contentEnd;
+    line.content = lines_.substr(pos_, contentEnd - pos_);
+    line.end = lines_.substr(contentEnd, next - contentEnd);
+    pos_ = next;
+    return true;
+  }
   // The end-of-file mark and what follows it, or nothing when there is no mark.
   std::string_view Tail() const { return tail_; }
   // The line end of the list's first line that has one: "\n" when it is a bare LF,
