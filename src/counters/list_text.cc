@@ -45,7 +45,9 @@ std::optional<std::string> HostSpelling(const std::string& listPath) {
 
 }  // namespace
 
+// Two bytes in front that are no CRs already make the line too long.
 bool ListLine::ReadsAsAtMostOneByte() const {
+  if (content.size() >= 2 && content[0] != '\r' && content[1] != '\r') return false;
   bool lineFeed = !end.empty() && end.back() == '\n';
   std::size_t room = lineFeed ? 0 : 1;  // the bytes other than CRs it may hold
   for (char c : content) {

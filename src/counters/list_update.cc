@@ -42,7 +42,10 @@ class CaselessNameFilter {
     constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
     std::uint64_t first = 0, last = 0;
     std::size_t n = std::min<std::size_t>(name.size(), sizeof first);
-    if (n > 0) {
+    if (n == sizeof first) {  // the usual case, in two loads of a fixed size
+      std::memcpy(&first, name.data(), sizeof first);
+      std::memcpy(&last, name.data() + name.size() - sizeof last, sizeof last);
+    } else if (n > 0) {
       std::memcpy(&first, name.data(), n);
       std::memcpy(&last, name.data() + name.size() - n, n);
     }

@@ -104,6 +104,47 @@ TEST(PlainWrittenName, IsTheMatchNameAsWritten) {
   EXPECT_GT(plain, 500);
 }
 
+// The first byte that ends the word or shows it is no plain name decides,
+// wherever it stands against the eight-byte steps, next to bytes that differ
+// from a stop by one bit.
+TEST(PlainWrittenName, IsDecidedByTheFirstStopWhereverItStands) {
+  const std::string stops = " \t\r\\/:*?[";
+  const std::string fillers = "A0z._+!;>@Z]{\x7f\x80\xaa\xba\xff\x2b\x3b\x5d";  // no byte up to the blank
+  const std::string others = fillers + "\x1f\x0b\x01";
+  auto expected = [&](std::string_view content, std::string_view& name) {
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      if (content[i] == ' ' || content[i] == '\t') {
+        name = content.substr(0, i);
+        return true;
+      }
+      if (stops.find(content[i]) != std::string::npos) return false;
+    }
+    return false;
+  };
+  int plain = 0, notPlain = 0;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (char at : stops + others) {
+      for (std::string behind : {" [ 1] the rest of the line", "*", "xxxxxxxxxxxxxxxx"}) {
+        std::string content;
+        for (std::size_t i = 0; i < length; ++i) content += fillers[(i * 7 + length) % fillers.size()];
+        content += at;
+        content += behind;
+        for (std::size_t cut : {content.size(), content.size() - 1, length + 1, length}) {
+          std::string_view text(content.data(), cut), name, want;
+          bool is = PlainWrittenName(text, name);
+          ASSERT_EQ(is, expected(text, want)) << length << ' ' << int(at) << ' ' << cut;
+          if (is) {
+            EXPECT_EQ(name, want);
+          }
+          ++(is ? plain : notPlain);
+        }
+      }
+    }
+  }
+  EXPECT_GT(plain, 100);
+  EXPECT_GT(notPlain, 100);
+}
+
 struct ListsOnDisk {
   TempDriveC dir;
 };

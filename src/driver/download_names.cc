@@ -23,12 +23,14 @@ struct Confined {
   std::string reason;
 };
 
-Confined Confine(const std::string& name, const platform::DriveMap& drives) {
-  std::optional<std::string> normal = NormalizeDosName(name);
-  if (!normal) return Confined{std::nullopt, "it climbs above its drive's root"};
+// A name already known to hold no "." or ".." parts is placed as it stands.
+Confined Confine(std::string_view name, bool normal, const platform::DriveMap& drives) {
+  std::optional<std::string> normalized = normal ? std::optional<std::string>(name) : NormalizeDosName(name);
+  if (!normalized) return Confined{std::nullopt, "it climbs above its drive's root"};
   Confined confined;
   std::string placed;
-  if (drives.Place(*normal, placed, confined.reason) == platform::DrivePlace::OnDrive) confined.name = placed;
+  if (drives.Place(*normalized, placed, confined.reason) == platform::DrivePlace::OnDrive)
+    confined.name = std::move(placed);
   return confined;
 }
 
@@ -51,14 +53,14 @@ struct Outcome {
   std::optional<std::string> changed;  // the confined name, when it differs
 };
 
-// Confines one distinct name, reporting it when it is refused.
-Outcome ConfineOnce(RunContext& run, const platform::DriveMap& drives, std::string_view sent) {
+// Confines one distinct name, reporting it when it is refused; normal tells
+// whether IsNormalDosName holds for it.
+Outcome ConfineOnce(RunContext& run, const platform::DriveMap& drives, std::string_view name, bool normal) {
   Outcome outcome;
-  std::string name(sent);
-  Confined confined = Confine(name, drives);
+  Confined confined = Confine(name, normal, drives);
   if (!confined.name) {
     outcome.kept = false;
-    ReportRefused(run, name, confined.reason);
+    ReportRefused(run, std::string(name), confined.reason);
   } else if (*confined.name != name) {
     outcome.kept = !Ignored(*confined.name, run.settings);
     outcome.changed = std::move(confined.name);
@@ -77,10 +79,11 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
   bool anyChanged = false;
   for (std::size_t i = 0; i < downloads.size(); ++i) {
     // Nearly every name stays as it is, which one scan tells.
-    if (IsNormalDosName(downloads.Text(i)) && drives.KeepsAsIs(downloads.Text(i))) continue;
+    bool normal = IsNormalDosName(downloads.Text(i));
+    if (normal && drives.KeepsAsIs(downloads.Text(i))) continue;
     auto [known, fresh] = outcomeOf.try_emplace(downloads.Text(i));
     Outcome& outcome = known->second;
-    if (fresh) outcome = ConfineOnce(run, drives, downloads.Text(i));
+    if (fresh) outcome = ConfineOnce(run, drives, downloads.Text(i), normal);
     kept[i] = outcome.kept;
     anyChanged = anyChanged || (outcome.kept && outcome.changed);
   }
@@ -102,8 +105,9 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
 void ConfineTallyNames(RunContext& run, SendTally& tally) {
   platform::DriveMap drives;
   for (std::size_t i = 0; i < tally.size(); ++i) {
-    if (IsNormalDosName(tally.Name(i)) && drives.KeepsAsIs(tally.Name(i))) continue;
-    Outcome outcome = ConfineOnce(run, drives, tally.Name(i));
+    bool normal = IsNormalDosName(tally.Name(i));
+    if (normal && drives.KeepsAsIs(tally.Name(i))) continue;
+    Outcome outcome = ConfineOnce(run, drives, tally.Name(i), normal);
     if (!outcome.kept) {
       tally.Drop(i);
     } else if (outcome.changed) {

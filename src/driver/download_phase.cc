@@ -213,17 +213,18 @@ RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const 
 void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days) {
   Tally& tally = tallies_[number];
   std::uint16_t count = tally.count;
-  platform::PathParts parts = platform::SplitPath(std::string(name));
+  platform::PathPartViews parts = platform::SplitPathViews(name, platform::NameLimits());
   FileLocation location;
-  location.DownloadName = name;
-  location.StatName = name;
+  location.DownloadName = name;  // StatName is left empty: only maxfiles.idx sets it
   location.Extension = parts.extension;
   location.ListType = "A";
   // An empty name would match the continuation lines of every description.
   int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
   tally.located = static_cast<std::int8_t>(located);
   if (located == kNoArea) return;
-  std::string entry = parts.base + location.Extension;
+  std::string entry;
+  entry.reserve(parts.base.size() + location.Extension.size());
+  entry.append(parts.base).append(location.Extension);
   tally.entrySize = static_cast<std::uint16_t>(entry.size());
   if (name.size() >= entry.size() && name.substr(name.size() - entry.size()) == entry) {
     tally.entryAt = kEntryEndsName;
@@ -234,7 +235,8 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   CounterJob job{entry, IsDatelistType(location.ListType), count};
   bool history = run_.settings.History.has_value();
-  std::string lowered = keepsStatistics_ || history ? ToLowerAscii(location.StatName) : std::string();
+  std::string_view statName = located == kFoundInMaxFilesIdx ? std::string_view(location.StatName) : name;
+  std::string lowered = keepsStatistics_ || history ? ToLowerAscii(statName) : std::string();
   JournalTally raise{.entryName = std::move(entry),
                      .listType = location.ListType,
                      .count = count,

@@ -34,9 +34,14 @@ StatEntry* Find(std::vector<StatEntry>& bucket, const std::vector<std::uint32_t>
 // stamp later than now (the clock was set back) counts as the oldest of all.
 std::size_t OldestIndex(const std::vector<StatEntry>& bucket, std::uint32_t now) {
   std::size_t oldest = 0;
-  for (std::size_t i = 1; i < bucket.size(); ++i)
-    if (static_cast<std::uint32_t>(now - bucket[i].LastTime) > static_cast<std::uint32_t>(now - bucket[oldest].LastTime))
+  std::uint32_t oldestAge = now - bucket[0].LastTime;
+  for (std::size_t i = 1; i < bucket.size(); ++i) {
+    std::uint32_t age = now - bucket[i].LastTime;
+    if (age > oldestAge) {
       oldest = i;
+      oldestAge = age;
+    }
+  }
   return oldest;
 }
 
