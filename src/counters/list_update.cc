@@ -59,15 +59,20 @@ class CaselessNameFilter {
 };
 
 // The jobs of one list by file name. An entry without a wildcard fits only the
-// job of that very name, so a big list with many downloads costs one lookup a
-// line (most lines only a look at a filter); an entry with one is tried against
-// every job, in run order.
+// jobs of that very name, so a big list with many downloads costs one binary
+// search of the jobs by name a line (most lines only a look at a filter); an
+// entry with one is tried against every job, in run order. The jobs mostly come
+// sorted by name already; then the order is not made again.
 class JobIndex {
  public:
-  explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs), filter_(jobs.size()) {
+  explicit JobIndex(const std::vector<CounterJob>& jobs) : jobs_(jobs), filter_(jobs.size()), byName_(jobs.size()) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-      jobsOfName_[jobs[i].fileName].push_back(i);
+      byName_[i] = i;
       filter_.Add(jobs[i].fileName);
+    }
+    auto byFileName = [&](std::size_t a, std::size_t b) { return jobs_[a].fileName < jobs_[b].fileName; };
+    if (!std::is_sorted(byName_.begin(), byName_.end(), byFileName)) {
+      std::stable_sort(byName_.begin(), byName_.end(), byFileName);
     }
   }
 
@@ -83,7 +88,10 @@ class JobIndex {
 
   // Whether any job fits the entry name.
   bool AnyFits(const std::string& name) const {
-    if (!HasWildcard(name)) return jobsOfName_.find(name) != jobsOfName_.end();
+    if (!HasWildcard(name)) {
+      auto [first, last] = JobsNamed(name);
+      return first != last;
+    }
     return std::any_of(jobs_.begin(), jobs_.end(), [&](const CounterJob& job) { return WildMatch(name, job.fileName); });
   }
 
@@ -91,9 +99,8 @@ class JobIndex {
   template <typename Visit>
   void ForEachMatch(const std::string& name, Visit&& visit) const {
     if (!HasWildcard(name)) {
-      auto found = jobsOfName_.find(name);
-      if (found == jobsOfName_.end()) return;
-      for (std::size_t i : found->second) visit(i);
+      auto [first, last] = JobsNamed(name);
+      for (auto at = first; at != last; ++at) visit(*at);
       return;
     }
     for (std::size_t i = 0; i < jobs_.size(); ++i) {
@@ -102,9 +109,20 @@ class JobIndex {
   }
 
  private:
+  using Position = std::vector<std::size_t>::const_iterator;
+
+  // The jobs of exactly that name, in run order.
+  std::pair<Position, Position> JobsNamed(const std::string& name) const {
+    auto first = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                  [&](std::size_t i, const std::string& n) { return jobs_[i].fileName < n; });
+    auto last = first;
+    while (last != byName_.end() && jobs_[*last].fileName == name) ++last;
+    return {first, last};
+  }
+
   const std::vector<CounterJob>& jobs_;
   CaselessNameFilter filter_;
-  std::unordered_map<std::string, std::vector<std::size_t>> jobsOfName_;
+  std::vector<std::size_t> byName_;  // every job's index, by file name, run order within a name
 };
 
 void FailAll(ListUpdate& update, CounterUpdateResult result) {

@@ -289,9 +289,10 @@ void DownloadPhase::HandOver(std::size_t index, RunCommit& commit) {
 void DownloadPhase::ReportAll(const RunCommit& commit) const {
   std::string console;
   std::vector<bool> listReported(lists_.Lists().size(), false);
+  std::vector<std::optional<const PartReport*>> pendingOf(lists_.Lists().size());
   PrefixTexts::Reader names(names_);
   for (const Tally& tally : tallies_) {
-    Report(tally, names.Next(), commit, console, listReported);
+    Report(tally, names.Next(), commit, console, listReported, pendingOf);
     if (console.size() >= kConsoleBlock) {
       Print(console);
       console.clear();
@@ -301,7 +302,8 @@ void DownloadPhase::ReportAll(const RunCommit& commit) const {
 }
 
 void DownloadPhase::Report(const Tally& tally, std::string_view name, const RunCommit& commit,
-                           std::string& console, std::vector<bool>& listReported) const {
+                           std::string& console, std::vector<bool>& listReported,
+                           std::vector<std::optional<const PartReport*>>& pendingOf) const {
   if (tally.located == kNoArea) return ReportNoArea(run_, std::string(name), console);
   ReportFallback(run_, tally.located, name);
   const JobOutcome outcome{.result = static_cast<CounterUpdateResult>(tally.result), .newCount = tally.newCount,
@@ -312,7 +314,12 @@ void DownloadPhase::Report(const Tally& tally, std::string_view name, const RunC
   unsigned count = tally.count;
   const std::uint32_t list = listOfSpelling_[tally.listSpelling];
   const ListUpdate& update = lists_.Lists()[list];
-  const PartReport* pending = Counts(outcome) ? commit.ListPending(update.listPath) : nullptr;
+  const PartReport* pending = nullptr;
+  if (Counts(outcome)) {
+    std::optional<const PartReport*>& known = pendingOf[list];
+    if (!known) known = commit.ListPending(update.listPath);
+    pending = *known;
+  }
   bool firstOfList = !listReported[list];
   if (pending != nullptr) {
     run_.trouble.skippedList = true;

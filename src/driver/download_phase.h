@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,9 +82,10 @@ class DownloadPhase {
   std::string EntryOf(const Tally& tally, std::string_view name) const;
   // Writes the lines of a tally, its console line onto console.
   // listReported marks the lists whose failure has its console line already:
-  // one line a list, however many of its raises it stopped.
+  // one line a list, however many of its raises it stopped. pendingOf holds,
+  // for each list asked about, the commit's ListPending answer.
   void Report(const Tally& tally, std::string_view name, const RunCommit& commit, std::string& console,
-              std::vector<bool>& listReported) const;
+              std::vector<bool>& listReported, std::vector<std::optional<const PartReport*>>& pendingOf) const;
 
   RunContext& run_;
   const AreaDatabase& areas_;

@@ -16,20 +16,18 @@ bool HasDriveLetter(std::string_view path) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Nearly every name in a log is in this form already, which one scan tells.
+// Nearly every name in a log is in this form already, which a search for its
+// slashes and one for each of its backslashes tell.
 bool IsNormalDosName(std::string_view name) {
-  std::size_t start = HasDriveLetter(name) ? 2 : 0;
-  char before = '\\';
-  for (std::size_t i = start; i < name.size(); ++i) {
-    char c = name[i];
-    if (c == '/') return false;
-    if (c == '\\' && before == '\\' && i > start) return false;
-    if (c == '.' && before == '\\') {
-      std::size_t end = name.find('\\', i);
-      std::string_view part = name.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
-      if (part == "." || part == "..") return false;
-    }
-    before = c;
+  std::string_view rest = name.substr(HasDriveLetter(name) ? 2 : 0);
+  if (rest.find('/') != std::string_view::npos) return false;
+  for (std::size_t at = 0;;) {
+    std::size_t end = rest.find('\\', at);
+    std::string_view part = rest.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (part == "." || part == "..") return false;
+    if (end == std::string_view::npos) break;
+    if (end + 1 < rest.size() && rest[end + 1] == '\\') return false;
+    at = end + 1;
   }
   return name.empty() || name.back() != '\\';
 }

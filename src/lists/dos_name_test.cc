@@ -35,5 +35,31 @@ TEST(NormalizeDosName, ResolvesDotsInsideTheRoot) {
   for (const Case& c : cases) EXPECT_EQ(NormalizeDosName(c.name), c.expected) << c.name;
 }
 
+TEST(IsNormalDosName, TellsANameNormalisingWouldKeep) {
+  struct Case {
+    const char* name;
+    bool normal;
+  };
+  const Case cases[] = {
+      {"c:\\files\\x.zip", true},
+      {"", true},
+      {"x.zip", true},
+      {"c:", true},
+      {"\\files\\x.zip", true},
+      {"c:\\files\\..x.zip", true},
+      {"c:\\files\\...\\x.zip", true},
+      {"c:.\\x.zip", false},
+      {".", false},
+      {"c:\\files\\..", false},
+      {"c:\\files\\.\\x.zip", false},
+      {"c:\\files\\\\x.zip", false},
+      {"\\\\server\\x.zip", false},
+      {"c:/files/x.zip", false},
+      {"c:\\files\\", false},
+      {"\\", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsNormalDosName(c.name), c.normal) << c.name;
+}
+
 }  // namespace
 }  // namespace taly

@@ -69,10 +69,13 @@ void DriveMap::MarkOverlaps() {
 
 std::string DriveMap::OnInnermostDrive(char letter, std::string_view rest) {
   if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
-  std::string path;
-  path.reserve(3 + rest.size());
-  path.append(1, letter).append(":\\");
-  for (char c : rest) path += c == '/' ? '\\' : static_cast<char>(FoldAscii(c));
+  std::string path(3 + rest.size(), '\\');
+  path[0] = letter;
+  path[1] = ':';
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    char c = rest[i];
+    if (c != '/') path[3 + i] = static_cast<char>(FoldAscii(c));
+  }
   return path;
 }
 
