@@ -27,6 +27,9 @@ class TextPositions {
     return content_.size();
   }
 
+  // Whether the line holds no CR, so that text and byte positions agree.
+  bool Direct() const { return direct_; }
+
  private:
   std::string_view content_;
   bool direct_;
@@ -67,11 +70,12 @@ std::string Created(const std::string& content, const TextPositions& at, std::si
 
 }  // namespace
 
+// A line without a CR is its own text: only a line with one is copied without them.
 LineEdit ApplyCount(std::string& content, const CounterJob& job, const Settings& settings, std::uint16_t& newCount) {
-  std::string text = DosText(content);
-  std::string_view searched = WithoutEndBlanks(text);
-  FieldSearch field = FindCounterField(searched, job.isDatelist, FieldClosing::Matching);
   TextPositions at(content);
+  std::string text = at.Direct() ? std::string() : DosText(content);
+  std::string_view searched = WithoutEndBlanks(at.Direct() ? std::string_view(content) : std::string_view(text));
+  FieldSearch field = FindCounterField(searched, job.isDatelist, FieldClosing::Matching);
   if (field.Found()) {
     newCount = static_cast<std::uint16_t>(FieldValue(searched, field) + job.count);
     content = Raised(content, at, field, newCount, settings);
