@@ -457,41 +457,30 @@ JournalParse Damaged(std::string& damage, const char* why) {
 }  // namespace
 
 
-JournalTallies::Iterator::Iterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) {
-  if (offset_ < bytes_.size()) Decode();
-}
-
 // The bytes were written by push_back: they are whole, and read without the
 // checks of a journal from outside.
-void JournalTallies::Iterator::Decode() {
-  std::size_t at = offset_;
-  auto flags = static_cast<unsigned char>(bytes_[at++]);
-  std::string* texts[] = {&tally_.entryName, &tally_.listType, &statHead_, &tally_.historyName, &tally_.area};
+std::size_t JournalTallies::RaiseReader::Read(std::string_view bytes, std::size_t at) {
+  auto flags = static_cast<unsigned char>(bytes[at++]);
+  std::string* texts[] = {&value.entryName, &value.listType, &statHead, &value.historyName, &value.area};
   for (int text = 0; text < kRaiseTexts; ++text) {
-    if ((flags & (1u << text)) == 0) ReadAgainst(bytes_, at, *texts[text]);
+    if ((flags & (1u << text)) == 0) ReadAgainst(bytes, at, *texts[text]);
   }
-  tally_.statName.assign(statHead_);
+  value.statName.assign(statHead);
   if ((flags & kStatEndsInEntry) != 0) {
-    std::size_t end = tally_.statName.size();
-    tally_.statName.append(tally_.entryName);
-    for (std::size_t i = end; i < tally_.statName.size(); ++i)
-      tally_.statName[i] = static_cast<char>(platform::FoldAscii(tally_.statName[i]));
+    std::size_t end = value.statName.size();
+    value.statName.append(value.entryName);
+    for (std::size_t i = end; i < value.statName.size(); ++i)
+      value.statName[i] = static_cast<char>(platform::FoldAscii(value.statName[i]));
   }
-  tally_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
-  std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes_, at)) : 0;
-  tally_.days.clear();
+  value.count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
+  std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes, at)) : 0;
+  value.days.clear();
   for (std::size_t i = 0; i < days; ++i) {
-    auto day = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
-    auto count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
-    tally_.days.push_back(JournalDay{.day = static_cast<CivilDay>(day), .count = count});
+    auto day = static_cast<std::uint32_t>(ReadVarint(bytes, at));
+    auto count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
+    value.days.push_back(JournalDay{.day = static_cast<CivilDay>(day), .count = count});
   }
-  next_ = at;
-}
-
-JournalTallies::Iterator& JournalTallies::Iterator::operator++() {
-  offset_ = next_;
-  if (offset_ < bytes_.size()) Decode();
-  return *this;
+  return at;
 }
 
 JournalTallies& JournalTallies::operator=(JournalTallies&& other) noexcept {
@@ -544,22 +533,10 @@ void JournalTallies::push_back(const JournalTally& tally) {
   ++count_;
 }
 
-JournalStatUpdates::Iterator::Iterator(std::string_view bytes, std::size_t offset)
-    : bytes_(bytes), offset_(offset) {
-  if (offset_ < bytes_.size()) Decode();
-}
-
-void JournalStatUpdates::Iterator::Decode() {
-  std::size_t at = offset_;
-  ReadAgainst(bytes_, at, update_.name);
-  update_.count = static_cast<std::uint32_t>(ReadVarint(bytes_, at));
-  next_ = at;
-}
-
-JournalStatUpdates::Iterator& JournalStatUpdates::Iterator::operator++() {
-  offset_ = next_;
-  if (offset_ < bytes_.size()) Decode();
-  return *this;
+std::size_t JournalStatUpdates::AdditionReader::Read(std::string_view bytes, std::size_t at) {
+  ReadAgainst(bytes, at, value.name);
+  value.count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
+  return at;
 }
 
 JournalStatUpdates& JournalStatUpdates::operator=(JournalStatUpdates&& other) noexcept {

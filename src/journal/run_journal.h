@@ -116,6 +116,47 @@ struct JournalTally {
   bool operator==(const JournalTally&) const = default;
 };
 
+// Walks records held one behind the other in bytes, each read by Reader over
+// the one before it: Reader has the record as `value` and `Read(bytes, at)`,
+// which fills it from the record at at and gives where the next one starts.
+template <typename Reader>
+class PackedIterator {
+ public:
+  using value_type = decltype(Reader::value);
+  using iterator_category = std::input_iterator_tag;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const value_type*;
+  using reference = const value_type&;
+
+  PackedIterator() = default;
+  // At the first record of bytes (offset 0) or at their end (their size).
+  PackedIterator(std::string_view bytes, std::size_t offset) : bytes_(bytes), offset_(offset) { ReadHere(); }
+  // The record it stands on, valid until the iterator moves on.
+  reference operator*() const { return reader_.value; }
+  pointer operator->() const { return &reader_.value; }
+  PackedIterator& operator++() {
+    offset_ = next_;
+    ReadHere();
+    return *this;
+  }
+  PackedIterator operator++(int) {
+    PackedIterator was = *this;
+    ++*this;
+    return was;
+  }
+  bool operator==(const PackedIterator& other) const { return offset_ == other.offset_; }
+
+ private:
+  void ReadHere() {
+    if (offset_ < bytes_.size()) next_ = reader_.Read(bytes_, offset_);
+  }
+
+  std::string_view bytes_;
+  std::size_t offset_ = 0;
+  std::size_t next_ = 0;  // where the record behind it starts
+  Reader reader_;
+};
+
 // The raises of one list, in order, held compactly one behind the other: a
 // text the same as the raise before's as one bit, any other as the length it
 // shares with that one and the bytes that follow, a stat name that ends in its
@@ -125,40 +166,15 @@ struct JournalTally {
 // keeps a few bytes of each; the journal's layout is written from them.
 class JournalTallies {
  public:
-  // Walks the raises front to back, giving each one whole.
-  class Iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = JournalTally;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const JournalTally*;
-    using reference = const JournalTally&;
-
-    Iterator() = default;
-    // The raise it stands on, valid until the iterator moves on.
-    const JournalTally& operator*() const { return tally_; }
-    const JournalTally* operator->() const { return &tally_; }
-    Iterator& operator++();
-    Iterator operator++(int) {
-      Iterator was = *this;
-      ++*this;
-      return was;
-    }
-    bool operator==(const Iterator& other) const { return offset_ == other.offset_; }
-
-   private:
-    friend class JournalTallies;
-    // At the first raise of bytes (offset 0) or at their end (their size).
-    Iterator(std::string_view bytes, std::size_t offset);
-    // Reads the raise at offset_ over the one before it in tally_.
-    void Decode();
-
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
-    std::size_t next_ = 0;  // where the raise behind it starts
-    JournalTally tally_;
-    std::string statHead_;  // of tally_'s stat name, the part held (see push_back)
+  // Reads one raise over the one before it (the bytes were written by push_back).
+  struct RaiseReader {
+    JournalTally value;
+    std::string statHead;  // of value's stat name, the part held (see push_back)
+    // Fills value from the raise at at and gives where the raise behind it starts.
+    std::size_t Read(std::string_view bytes, std::size_t at);
   };
+  // Walks the raises front to back, giving each one whole.
+  using Iterator = PackedIterator<RaiseReader>;
 
   JournalTallies() = default;
   JournalTallies(const JournalTallies&) = default;
@@ -222,39 +238,14 @@ struct JournalStatUpdate {
 // name as the length it shares with the one before and the bytes behind that.
 class JournalStatUpdates {
  public:
-  // Walks the additions front to back, giving each one whole.
-  class Iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = JournalStatUpdate;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const JournalStatUpdate*;
-    using reference = const JournalStatUpdate&;
-
-    Iterator() = default;
-    // The addition it stands on, valid until the iterator moves on.
-    const JournalStatUpdate& operator*() const { return update_; }
-    const JournalStatUpdate* operator->() const { return &update_; }
-    Iterator& operator++();
-    Iterator operator++(int) {
-      Iterator was = *this;
-      ++*this;
-      return was;
-    }
-    bool operator==(const Iterator& other) const { return offset_ == other.offset_; }
-
-   private:
-    friend class JournalStatUpdates;
-    // At the first addition of bytes (offset 0) or at their end (their size).
-    Iterator(std::string_view bytes, std::size_t offset);
-    // Reads the addition at offset_ over the one before it in update_.
-    void Decode();
-
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
-    std::size_t next_ = 0;
-    JournalStatUpdate update_;
+  // Reads one addition over the one before it.
+  struct AdditionReader {
+    JournalStatUpdate value;
+    // Fills value from the addition at at and gives where the one behind it starts.
+    std::size_t Read(std::string_view bytes, std::size_t at);
   };
+  // Walks the additions front to back, giving each one whole.
+  using Iterator = PackedIterator<AdditionReader>;
 
   JournalStatUpdates() = default;
   JournalStatUpdates(const JournalStatUpdates&) = default;
