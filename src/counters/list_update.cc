@@ -178,15 +178,19 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
 // Jobs come in runs of one list (the names are sorted): a spelling like the
 // last one's names its list without its key being made again.
 RunListUpdates::Slot RunListUpdates::Add(const std::string& listPath, const CounterJob& job) {
+  std::size_t list = ListOf(listPath);
+  lists_[list].jobs.push_back(job);
+  return Slot{list, lists_[list].jobs.size() - 1};
+}
+
+std::size_t RunListUpdates::ListOf(const std::string& listPath) {
   if (lists_.empty() || listPath != lastSpelling_) {
     auto [known, fresh] = listOfKey_.emplace(PathSpellingKey(listPath), lists_.size());
     if (fresh) known->second = ListOfTarget(listPath);
     lastSpelling_ = listPath;
     lastList_ = known->second;
   }
-  ListUpdate& update = lists_[lastList_];
-  update.jobs.push_back(job);
-  return Slot{lastList_, update.jobs.size() - 1};
+  return lastList_;
 }
 
 std::size_t RunListUpdates::ListOfTarget(const std::string& listPath) {

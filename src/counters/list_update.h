@@ -64,6 +64,8 @@ class RunListUpdates {
   // one list, and so do spellings that differ only in case or in the kind of
   // slash.
   Slot Add(const std::string& listPath, const CounterJob& job);
+  // The index of the list at listPath, as Add finds or makes it, without a job added.
+  std::size_t ListOf(const std::string& listPath);
   std::vector<ListUpdate>& Lists() { return lists_; }
   const std::vector<ListUpdate>& Lists() const { return lists_; }
   // The outcome of a job, once its list was computed (and committed).

@@ -177,16 +177,13 @@ void DownloadPhase::KeepOutcomes(std::size_t index) {
 void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
   for (std::size_t part = 0; part < pending.size(); ++part) {
     for (const JournalTally& tally : pending[part].tallies) {
-      bool datelist = IsDatelistType(tally.listType);
       DaySteps days(DayCountsOf(tally.days));
       for (std::uint32_t left = tally.count; left > 0;) {
         std::uint16_t count = NextCounterStep(left);
         JournalTally step = tally;
         step.count = count;
         step.days = days.Take(count);
-        CounterJob job{.fileName = tally.entryName, .isDatelist = datelist, .count = count};
-        RunListUpdates::Slot slot = AddRaise(pending[part].path, job, step, kNoTally);
-        std::vector<std::size_t>& merged = pendingParts_[slot.list];
+        std::vector<std::size_t>& merged = pendingParts_[AddRaise(pending[part].path, step, kNoTally)];
         if (std::find(merged.begin(), merged.end(), part) == merged.end()) merged.push_back(part);
         left -= count;
       }
@@ -194,20 +191,19 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
   }
 }
 
-RunListUpdates::Slot DownloadPhase::AddRaise(const std::string& listPath, const CounterJob& job,
-                                             const JournalTally& tally, std::uint32_t tallyNumber) {
-  RunListUpdates::Slot slot = lists_.Add(listPath, job);
-  // The raise holds all of its job: the job is made again from it when its
-  // list is worked out, so that only one list's jobs are held at a time.
-  lists_.Lists()[slot.list].jobs.pop_back();
-  if (slot.list == raises_.size()) {
+// The raise holds all of its job: the job is made from it when its list is
+// worked out, so that only one list's jobs are held at a time.
+std::size_t DownloadPhase::AddRaise(const std::string& listPath, const JournalTally& tally,
+                                    std::uint32_t tallyNumber) {
+  std::size_t list = lists_.ListOf(listPath);
+  if (list == raises_.size()) {
     raises_.emplace_back();
     pendingParts_.emplace_back();
     tallyOfJob_.emplace_back();
   }
-  raises_[slot.list].push_back(tally);
-  tallyOfJob_[slot.list].push_back(tallyNumber);
-  return slot;
+  raises_[list].push_back(tally);
+  tallyOfJob_[list].push_back(tallyNumber);
+  return list;
 }
 
 void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days) {
@@ -233,7 +229,6 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
     entryNames_.append(entry);
   }
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
-  CounterJob job{entry, IsDatelistType(location.ListType), count};
   bool history = run_.settings.History.has_value();
   std::string_view statName = located == kFoundInMaxFilesIdx ? std::string_view(location.StatName) : name;
   std::string lowered = keepsStatistics_ || history ? ToLowerAscii(statName) : std::string();
@@ -244,9 +239,9 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
                      .historyName = history ? std::move(lowered) : std::string(),
                      .area = history ? location.AreaName : std::string(),
                      .days = history ? std::move(days) : std::vector<JournalDay>()};
-  RunListUpdates::Slot slot = AddRaise(location.FilesBbsPath, job, raise, static_cast<std::uint32_t>(number));
+  std::size_t list = AddRaise(location.FilesBbsPath, raise, static_cast<std::uint32_t>(number));
   if (listOfSpelling_.size() <= tally.listSpelling) listOfSpelling_.resize(tally.listSpelling + 1);
-  listOfSpelling_[tally.listSpelling] = static_cast<std::uint32_t>(slot.list);
+  listOfSpelling_[tally.listSpelling] = static_cast<std::uint32_t>(list);
 }
 
 std::string DownloadPhase::EntryOf(const Tally& tally, std::string_view name) const {

@@ -64,10 +64,10 @@ class DownloadPhase {
 
   // Adds the raises still pending for lists first, each list's before this run's.
   void AddPendingRaises(const std::vector<JournalList>& pending);
-  // Adds a raise to its list's jobs, with what the journal keeps of it.
-  // tallyNumber is the raise's tally in tallies_, or kNoTally for a raise left pending.
-  RunListUpdates::Slot AddRaise(const std::string& listPath, const CounterJob& job, const JournalTally& tally,
-                                std::uint32_t tallyNumber);
+  // Adds a raise to the list at listPath and gives that list's index; its job
+  // is made from the raise when the list is worked out. tallyNumber is the
+  // raise's tally in tallies_, or kNoTally for a raise left pending.
+  std::size_t AddRaise(const std::string& listPath, const JournalTally& tally, std::uint32_t tallyNumber);
   // Locates name, the name of the tally of that number in tallies_, downloaded
   // its count times (on those days, when known), and adds it to its list's jobs.
   void Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days);
