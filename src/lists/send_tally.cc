@@ -132,7 +132,7 @@ void SendTally::Rename(std::size_t index, std::string_view name) {
   std::string_view& held = entries_[index].name;
   if (name.size() <= held.size() && !name.empty()) {
     char* place = const_cast<char*>(held.data());  // the tally's own chunk
-    std::memcpy(place, name.data(), name.size());
+    std::memmove(place, name.data(), name.size());  // name may be a view of its own bytes
     held = std::string_view(place, name.size());
   } else {
     held = Store(name);
