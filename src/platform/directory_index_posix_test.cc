@@ -5,11 +5,15 @@
 #include "platform/directory_index_posix.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/directory_index.h"
 #include "platform/fault_injection.h"
@@ -232,6 +236,26 @@ TEST(DirectoryIndex, ReadsADirectoryOnceForTheLengthOfAScope) {
   ASSERT_TRUE(ToHostPath("c:\\area\\files.bbs", host));
   EXPECT_EQ(host, dir.path() + "/AREA/Files.bbs");
   EXPECT_EQ(FindFirstMatch("c:\\area\\foo.zip")->name, "Foo.zip");
+}
+
+// A list that cannot be opened for want of descriptors is not taken as one
+// that never opens: once descriptors are free again, it is asked again.
+TEST(DirectoryIndex, AListThatFailedToOpenForWantOfDescriptorsIsAskedAgain) {
+  TempDriveC dir;
+  taly::testing::WriteHostFile(dir / "AREA/FILES.BBS", "list");
+  DirectoryIndexScope scope;
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+  std::vector<int> held;
+  struct rlimit low = was;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+  bool whileFull = CanOpenReadWrite("c:\\area\\files.bbs");
+  for (int fd : held) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+  EXPECT_FALSE(whileFull);
+  EXPECT_TRUE(CanOpenReadWrite("c:\\area\\files.bbs"));
 }
 
 TEST(DirectoryIndex, AnotherSpellingOfADirectorySharesItsListing) {

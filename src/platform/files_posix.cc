@@ -66,6 +66,18 @@ bool FirstMatchInDirectory(const std::string& hostDir, const std::string& patter
   return true;
 }
 
+// Whether a failed open says something of the file itself, which stays so
+// until the program changes it: not a passing want of descriptors or memory.
+bool AnswersForTheRun(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case EROFS: case EISDIR: case ELOOP: case ENAMETOOLONG:
+    case ENXIO: case ETXTBSY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 OpenResult InputFile::Open(const std::string& path, Share /*share: no locks on POSIX*/) {
@@ -178,10 +190,15 @@ bool CanOpenReadWrite(const std::string& path) {
   if (!ToHostPath(path, host)) return false;
   if (const bool* known = KnownReadWrite(host)) return *known;
   int fd = ::open(host.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) SetLastErrorFromSystem(errno);
+  if (fd < 0) {
+    int error = errno;
+    SetLastErrorFromSystem(error);
+    if (AnswersForTheRun(error)) NoteReadWrite(host, false);
+    return false;
+  }
   struct stat st;
-  bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (fd >= 0) ::close(fd);
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
   NoteReadWrite(host, regular);
   return regular;
 }
