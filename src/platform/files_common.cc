@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/errors.h"
@@ -13,13 +14,14 @@ namespace taly::platform {
 
 InputFile::~InputFile() { Close(); }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
+InputFile::InputFile(InputFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)), sizeAtOpen_(std::exchange(other.sizeAtOpen_, kSizeUnknown)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     Close();
-    handle_ = other.handle_;
-    other.handle_ = kClosed;
+    handle_ = std::exchange(other.handle_, kClosed);
+    sizeAtOpen_ = std::exchange(other.sizeAtOpen_, kSizeUnknown);
   }
   return *this;
 }
