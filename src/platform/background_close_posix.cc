@@ -101,6 +101,7 @@ std::unique_ptr<BackgroundClose>& Running() {
 bool StartBackgroundClose() {
   if (Running()) return false;
   auto started = std::make_unique<BackgroundClose>();
+  started->workers.reserve(kMostClosers);  // a worker more never needs room
   if (!started->StartWorker()) return false;
   Running() = std::move(started);
   return true;

@@ -80,7 +80,10 @@ class ReplacementFile {
   // opened before the rename (seen in the backup where the backup is the old
   // file itself, a hard link), are appended to the new target once the group
   // is committed.
-  void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) { holdsWhatWasRead_ = std::move(holdsWhatWasRead); }
+  void ReplaceOnlyIf(ReadCheck holdsWhatWasRead) {
+    holdsWhatWasRead_ = std::move(holdsWhatWasRead);
+    asRead_.reset();  // the last look asked for is the one made
+  }
   // The same look as ReplaceOnlyIf's, for a target that held asRead itself
   // when the new content was made from it: the target must exist and begin
   // with those bytes, and what follows them is kept as appended. The target is
