@@ -286,11 +286,13 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   return found;
 }
 
+// A lookup that has just found the name by a look at it is not looked at again.
 std::optional<std::string> SpelledName(const std::string& path) {
   std::string host;
-  if (!ToHostPath(path, host)) return std::nullopt;
+  FinalLook look;
+  if (!ToHostPath(path, host, look)) return std::nullopt;
   struct stat st;
-  if (::lstat(host.c_str(), &st) != 0) return std::nullopt;
+  if (!look.seen && ::lstat(host.c_str(), &st) != 0) return std::nullopt;
   return host.substr(host.find_last_of('/') + 1);
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/host_links_posix.h"
+
 namespace taly::platform {
 
 // Turns a program path into a host path. A component that does not exist with the
@@ -13,6 +15,11 @@ namespace taly::platform {
 // Components that exist in no spelling keep the spelling given. Gives false (with
 // the last error set) when the path names a drive that is not mapped.
 bool ToHostPath(const std::string& programPath, std::string& hostPath);
+
+// ToHostPath that also gives what its lookup saw of the path it gives: the
+// lstat of the last component's spelling when the lookup probed for it and
+// found it there, else nothing (look.seen false).
+bool ToHostPath(const std::string& programPath, std::string& hostPath, FinalLook& look);
 
 // The host directory that a drive letter maps to, or false with the last error set.
 bool HostDriveRoot(char letter, std::string& root);

@@ -47,6 +47,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
   keptAppends_ = other.keptAppends_;
+  lookFoundTarget_ = other.lookFoundTarget_;
   room_ = std::move(other.room_);
   backupPath_ = std::move(other.backupPath_);
   begun_ = other.begun_;
@@ -199,6 +200,7 @@ void ReplacementFile::ReplaceOnlyIfItBeginsWith(std::string_view asRead) {
 // why. The look reads into the larger of the room lent and the buffer of the
 // writes, empty by now, and lets it go.
 bool ReplacementFile::TargetHoldsWhatWasRead() {
+  lookFoundTarget_ = false;
   if (asRead_) return TargetBeginsWithWhatWasRead();
   if (!holdsWhatWasRead_) return true;
   std::string& room = room_.capacity() >= pending_.capacity() ? room_ : pending_;
@@ -211,6 +213,7 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
   readLength_ = *length;
   appended_ = bytes.substr(*length);
   keptAppends_ = !appended_.empty();
+  lookFoundTarget_ = read == OpenResult::Ok;
   return true;
 }
 
@@ -238,6 +241,7 @@ bool ReplacementFile::TargetBeginsWithWhatWasRead() {
   readLength_ = seen;
   appended_ = std::move(appended);
   keptAppends_ = !appended_.empty();
+  lookFoundTarget_ = true;
   return true;
 }
 

@@ -221,10 +221,13 @@ KeyAtBegin& LatestKeyAtBegin() {
 
 }  // namespace
 
+// The lookup of a name's spelling most often ends in an lstat of the very
+// path the walk of its links begins with, right before it: the walk takes that.
 std::string ReplacementTargetKey(const std::string& targetPath) {
   std::string host;
+  FinalLook seen;
   FinalLook final;
-  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host, final)) return std::string();
+  if (!ToHostPath(targetPath, host, seen) || !FollowSymbolicLinksFrom(host, seen, final)) return std::string();
   return KeyOfFinalLook(host, final);
 }
 
@@ -341,8 +344,17 @@ bool ReplacementFile::CopyTargetTo(const std::string& backupPath) {
   return MakeBackup(targetHost_, backupHost);
 }
 
+// The look right before the rename opened the target through its program
+// path; when that path leads to the target's host path (the lookup gives it
+// from what the look's own lookup noted, without a system call), the rename
+// needs no look of its own at the target.
 bool ReplacementFile::MoveTempOverTarget() {
-  return IndexedRename(tempHost_.c_str(), targetHost_.c_str()) == 0 || Fail(errno);
+  std::string looked;
+  bool found = lookFoundTarget_ && !behindLink_ && DirectoryIndexInUse() && ToHostPath(target_, looked) &&
+               looked == targetHost_;
+  int renamed = found ? IndexedRenameOverFoundTarget(tempHost_.c_str(), targetHost_.c_str())
+                      : IndexedRename(tempHost_.c_str(), targetHost_.c_str());
+  return renamed == 0 || Fail(errno);
 }
 
 std::string ReplacementFile::DirectoryToSync() const { return HostDirectoryOf(targetHost_); }
