@@ -468,9 +468,9 @@ std::size_t JournalTallies::RaiseReader::Read(std::string_view bytes, std::size_
   value.statName.assign(statHead);
   if ((flags & kStatEndsInEntry) != 0) {
     std::size_t end = value.statName.size();
-    value.statName.append(value.entryName);
-    for (std::size_t i = end; i < value.statName.size(); ++i)
-      value.statName[i] = static_cast<char>(platform::FoldAscii(value.statName[i]));
+    value.statName.resize(end + value.entryName.size());
+    char* to = value.statName.data() + end;
+    for (char c : value.entryName) *to++ = static_cast<char>(platform::FoldAscii(c));
   }
   value.count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
   std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes, at)) : 0;

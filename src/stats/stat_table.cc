@@ -23,26 +23,34 @@ std::uint32_t HashOfName(std::string_view name) {
   return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
 }
 
-StatEntry* Find(std::vector<StatEntry>& bucket, const std::vector<std::uint32_t>& hashes, std::string_view name,
-                std::uint32_t hash) {
-  for (std::size_t i = 0; i < bucket.size(); ++i)
-    if (hashes[i] == hash && bucket[i].Name == name) return &bucket[i];
-  return nullptr;
-}
-
-// The entry updated longest ago by unsigned age; the lowest index wins ties, and a
-// stamp later than now (the clock was set back) counts as the oldest of all.
-std::size_t OldestIndex(const std::vector<StatEntry>& bucket, std::uint32_t now) {
+// What one walk over a bucket finds: the name's entry (or none), and the entry
+// updated longest ago by unsigned age, the lowest index winning ties, a stamp
+// later than now (the clock was set back) counting as the oldest of all.
+struct BucketLook {
+  StatEntry* found = nullptr;
   std::size_t oldest = 0;
-  std::uint32_t oldestAge = now - bucket[0].LastTime;
-  for (std::size_t i = 1; i < bucket.size(); ++i) {
-    std::uint32_t age = now - bucket[i].LastTime;
+};
+
+// A new name meets a full bucket in most runs: the name is looked for and the
+// oldest entry found in the same walk.
+BucketLook LookInBucket(std::vector<StatEntry>& bucket, const std::vector<std::uint32_t>& hashes,
+                        std::string_view name, std::uint32_t hash, std::uint32_t now) {
+  BucketLook look;
+  std::uint32_t oldestAge = 0;
+  StatEntry* entries = bucket.data();
+  const std::uint32_t* hashOf = hashes.data();
+  for (std::size_t i = 0, count = bucket.size(); i < count; ++i) {
+    if (hashOf[i] == hash && entries[i].Name == name) {
+      look.found = &entries[i];
+      return look;
+    }
+    std::uint32_t age = now - entries[i].LastTime;
     if (age > oldestAge) {
-      oldest = i;
+      look.oldest = i;
       oldestAge = age;
     }
   }
-  return oldest;
+  return look;
 }
 
 std::uint32_t ClockNow() { return static_cast<std::uint32_t>(platform::Now()); }
@@ -120,22 +128,26 @@ StatEntry* StatTable::EntryDated(std::string_view name, std::uint32_t now) {
   std::vector<StatEntry>& bucket = buckets_[index];
   std::vector<std::uint32_t>& hashes = hashes_[index];
   std::uint32_t hash = HashOfName(name);
-  if (StatEntry* entry = Find(bucket, hashes, name, hash)) {
-    entry->LastTime = now;
-    return entry;
+  BucketLook look = LookInBucket(bucket, hashes, name, hash, now);
+  if (look.found != nullptr) {
+    look.found->LastTime = now;
+    return look.found;
   }
   try {
-    StatEntry fresh{now, 0, std::string(name)};
     if (bucket.size() < kBucketCapacity) {
       hashes.reserve(kBucketCapacity);  // so that the hash goes in once the entry has
-      StatEntry& added = bucket.emplace_back(std::move(fresh));
+      StatEntry& added = bucket.emplace_back(StatEntry{now, 0, std::string(name)});
       hashes.push_back(hash);
       return &added;
     }
-    std::size_t replaced = OldestIndex(bucket, now);
-    bucket[replaced] = std::move(fresh);
-    hashes[replaced] = hash;
-    return &bucket[replaced];
+    // The entry given up keeps its name's room for the new name: a failed
+    // allocation leaves its name as it was.
+    StatEntry& replaced = bucket[look.oldest];
+    replaced.Name.assign(name);
+    replaced.LastTime = now;
+    replaced.Total = 0;
+    hashes[look.oldest] = hash;
+    return &replaced;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

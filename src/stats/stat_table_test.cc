@@ -135,6 +135,41 @@ TEST(StatTotals, FullBucketGivesUpTheOldestEntry) {
   }
 }
 
+// The entry given up keeps its name's room: the new name must still be exactly
+// itself, shorter or longer than the one it replaces.
+TEST(StatTotals, TheNameThatReplacesAnotherIsExactlyItself) {
+  const std::string shortName = "g1";
+  const int bucket = NameHash(shortName);
+  std::vector<std::string> names = NamesInBucket(bucket, 49);
+  std::string longName;
+  for (int i = 0; longName.empty(); ++i) {
+    std::string candidate = Format("c:\\files\\a much longer directory name\\g%d.zip", i);
+    if (NameHash(candidate) == bucket) longName = candidate;
+  }
+  struct Case {
+    const char* what;
+    std::string givenUp, replacing;
+  } cases[] = {{"shorter than the name given up", longName, shortName},
+               {"longer than the name given up", shortName, longName}};
+  for (const Case& c : cases) {
+    TestClock clock(100);
+    StatTable table;
+    AddDownloadsNow(table, c.givenUp, 3);
+    clock.Set(200);
+    for (std::size_t i = 0; i < 49; ++i) AddDownloadsNow(table, names[i], 1);
+    clock.Set(300);
+    AddDownloadsNow(table, c.replacing, 2);
+    AddDownloadsNow(table, c.replacing, 1);  // found again by its own name
+    const StatEntry& entry = table.Bucket(bucket)[0];
+    EXPECT_EQ(entry.Name, c.replacing) << c.what;
+    EXPECT_EQ(entry.Total, 3) << c.what;
+    EXPECT_EQ(entry.LastTime, 300u) << c.what;
+    StatTable reread;
+    ASSERT_EQ(reread.LoadStatBytes(table.EncodedBytes()), kStatRead) << c.what;
+    EXPECT_EQ(Entries(reread), Entries(table)) << c.what;
+  }
+}
+
 TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
   TestClock clock(500);
   StatTable table;
