@@ -249,9 +249,9 @@ KeyAtBegin& LatestKeyAtBegin() {
 // path the walk of its links begins with, right before it: the walk takes that.
 std::string ReplacementTargetKey(const std::string& targetPath) {
   std::string host;
-  FinalLook seen;
+  HostLookup lookup;
   FinalLook final;
-  if (!ToHostPath(targetPath, host, seen) || !FollowSymbolicLinksFrom(host, seen, final)) return std::string();
+  if (!ToHostPath(targetPath, host, lookup) || !FollowSymbolicLinksFrom(host, lookup.look, final)) return std::string();
   return KeyOfFinalLook(host, final);
 }
 
