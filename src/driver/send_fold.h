@@ -27,7 +27,7 @@ class LogSendFold {
 
  private:
   void Fold(StringList& list, SentDays* days, bool logEnded);
-  bool LeftOut(const StringList& list, std::size_t index);
+  bool LeftOut(const StringList& list, std::size_t index, bool tic, bool ticNext);
 
   const Settings& settings_;
   SendTally tally_;

@@ -2,6 +2,7 @@
 #include "lists/send_tally.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -10,6 +11,37 @@ namespace taly {
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
+
+// The hash of a name for the table, eight bytes a step (the names of a BBS are a
+// few words long): each word mixed in, then the whole folded so that every bit
+// of it moves the low bits the table's slots are found by.
+std::uint32_t HashOf(std::string_view name) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = name.size();
+  std::size_t at = 0;
+  for (; name.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = std::rotl(hash ^ (word * kMix), 27) * 5 + 0x52DCE729;
+  }
+  // The bytes behind the last whole word: the name's last eight shifted down,
+  // or one by one in a name shorter than a word.
+  std::uint64_t rest = 0;
+  std::size_t left = name.size() - at;
+  if (left != 0 && name.size() >= 8) {
+    std::memcpy(&rest, name.data() + name.size() - 8, 8);
+    rest >>= 8 * (8 - left);
+  } else {
+    for (std::size_t i = 0; i < left; ++i) rest |= std::uint64_t{static_cast<unsigned char>(name[at + i])} << (8 * i);
+  }
+  hash ^= rest * kMix;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDULL;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ULL;
+  hash ^= hash >> 33;
+  return static_cast<std::uint32_t>(hash);
+}
 
 // The eight bytes of a name from at, the first one highest; missing bytes are 0.
 std::uint64_t KeyAt(std::string_view name, std::size_t at) {
@@ -77,7 +109,7 @@ std::string_view SendTally::Store(std::string_view text) {
 
 std::size_t SendTally::EntryOf(std::string_view name) {
   if ((entries_.size() + 1) * 2 > slots_.size()) GrowTable();
-  auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+  std::uint32_t hash = HashOf(name);
   std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     std::uint32_t slot = slots_[at];
