@@ -67,16 +67,15 @@ void DriveMap::MarkOverlaps() {
   }
 }
 
-std::string DriveMap::OnInnermostDrive(char letter, std::string_view rest) {
+void DriveMap::OnInnermostDrive(char letter, std::string_view rest, std::string& path) {
   if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
-  std::string path(3 + rest.size(), '\\');
+  path.assign(3 + rest.size(), '\\');
   path[0] = letter;
   path[1] = ':';
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
     if (c != '/') path[3 + i] = static_cast<char>(FoldAscii(c));
   }
-  return path;
 }
 
 bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {
