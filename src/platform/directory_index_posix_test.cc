@@ -123,6 +123,7 @@ void LookUpEverything(RandomTree& tree, const std::string& where) {
       },
       where + " ToHostPath " + path);
   ExpectAgrees([&] { return FileExists(path); }, where + " FileExists " + path);
+  ExpectAgrees([&] { return SpelledName(path).value_or("none"); }, where + " SpelledName " + path);
   ExpectAgrees([&] { return CanOpenReadWrite(path); }, where + " CanOpenReadWrite " + path);
   ExpectAgrees(
       [&] {

@@ -16,10 +16,18 @@ namespace taly::platform {
 // the last error set) when the path names a drive that is not mapped.
 bool ToHostPath(const std::string& programPath, std::string& hostPath);
 
-// ToHostPath that also gives what its lookup saw of the path it gives: the
-// lstat of the last component's spelling when the lookup probed for it and
-// found it there, else nothing (look.seen false).
-bool ToHostPath(const std::string& programPath, std::string& hostPath, FinalLook& look);
+// What the lookup of a program path learnt of the host path it gave.
+struct HostLookup {
+  // The last component's spelling was found: the path names an entry, as
+  // far as the lookup (with the directory index, what the run has seen and
+  // done) knows.
+  bool found = false;
+  // The lstat of that entry when the lookup probed for it just now.
+  FinalLook look;
+};
+
+// ToHostPath that also gives what its lookup learnt of the path it gives.
+bool ToHostPath(const std::string& programPath, std::string& hostPath, HostLookup& lookup);
 
 // The host directory that a drive letter maps to, or false with the last error set.
 bool HostDriveRoot(char letter, std::string& root);

@@ -124,22 +124,23 @@ bool HostDriveRoot(char letter, std::string& root) {
 namespace {
 
 // The host path of a name in a host directory that exists.
-void ResolveIn(const std::string& hostDir, const std::string& name, std::string& hostPath, FinalLook& look) {
+void ResolveIn(const std::string& hostDir, const std::string& name, std::string& hostPath, HostLookup& lookup) {
   hostPath = Joined(hostDir, name);
   if (name == "." || name == "..") return;
-  std::string spelling = HostSpelling(hostDir, name, hostPath, &look);
+  std::string spelling = HostSpelling(hostDir, name, hostPath, &lookup.look);
+  lookup.found = !spelling.empty();
   if (!spelling.empty() && spelling != name) hostPath = Joined(hostDir, spelling);
 }
 
 }  // namespace
 
 bool ToHostPath(const std::string& programPath, std::string& hostPath) {
-  FinalLook look;
-  return ToHostPath(programPath, hostPath, look);
+  HostLookup lookup;
+  return ToHostPath(programPath, hostPath, lookup);
 }
 
-bool ToHostPath(const std::string& programPath, std::string& hostPath, FinalLook& look) {
-  look = FinalLook{};
+bool ToHostPath(const std::string& programPath, std::string& hostPath, HostLookup& lookup) {
+  lookup = HostLookup{};
   // Within a run every file of a directory is reached without resolving the
   // directory's own components again.
   std::size_t cut = programPath.find_last_of("\\/");
@@ -147,7 +148,7 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath, FinalLook
   std::string programDir = fileInDirectory ? programPath.substr(0, cut + 1) : std::string();
   if (fileInDirectory) {
     if (const std::string* hostDir = KnownHostDirectory(programDir)) {
-      ResolveIn(*hostDir, programPath.substr(cut + 1), hostPath, look);
+      ResolveIn(*hostDir, programPath.substr(cut + 1), hostPath, lookup);
       return true;
     }
   }
@@ -180,7 +181,8 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath, FinalLook
     std::string joined = Joined(resolved, component);
     if (stillExisting && component != "." && component != "..") {
       bool last = i + 1 == components.size();
-      std::string spelling = HostSpelling(resolved, component, joined, last ? &look : nullptr);
+      std::string spelling = HostSpelling(resolved, component, joined, last ? &lookup.look : nullptr);
+      lookup.found = last && !spelling.empty();
       if (spelling.empty()) {
         stillExisting = false;
       } else if (spelling != component) {
@@ -191,10 +193,10 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath, FinalLook
   }
   if (resolved.empty()) resolved = ".";
   // A trailing separator (a directory path) is kept, as the caller wrote it;
-  // the look was of the path without it.
+  // what the lookup learnt was of the path without it.
   if (!rest.empty() && rest.back() == '/' && resolved.back() != '/') {
     resolved += '/';
-    look = FinalLook{};
+    lookup = HostLookup{};
   }
   hostPath = resolved;
   return true;

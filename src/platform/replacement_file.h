@@ -127,6 +127,8 @@ class ReplacementFile {
   std::string backupPath_;      // as given to KeepBackup
   std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
   bool flushedWithItsFileSystem_ = false;  // durable already: a SyncInFlight did it
+  // The file system of the temporary file, once a look at it has seen it.
+  std::optional<std::uint64_t> tempFileSystem_;
 
   bool FlushPending();
   // Writes bytes to the temporary file, after the write fault point.

@@ -52,6 +52,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   backupPath_ = std::move(other.backupPath_);
   begun_ = other.begun_;
   flushedWithItsFileSystem_ = std::exchange(other.flushedWithItsFileSystem_, false);
+  tempFileSystem_ = std::exchange(other.tempFileSystem_, std::nullopt);
   return *this;
 }
 
@@ -63,6 +64,7 @@ bool ReplacementFile::Begin(const std::string& target) {
   static std::uint64_t begun = 0;
   begun_ = ++begun;
   flushedWithItsFileSystem_ = false;
+  tempFileSystem_.reset();
   if (!FindTargetHost(target)) return RecordFailure(ReplacementStage::Create);
   if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
   return CreateTemp() || RecordFailure(ReplacementStage::Create);
