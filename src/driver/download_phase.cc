@@ -3,11 +3,13 @@
 #include "driver/download_phase.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "counters/counter_field.h"
 #include "counters/counter_update.h"
 #include "counters/path_origin.h"
+#include "platform/errors.h"
 #include "lists/text_case.h"
 #include "lists/text_format.h"
 
@@ -140,8 +142,10 @@ void DownloadPhase::TakeRun(NameRun run) {
   }
 }
 
-// Each list is handed over as soon as its new bytes are known, so that its
-// jobs and raises go before the next list's bytes are made.
+// The lists are read here, one after the other, and their new bytes worked
+// out on a few threads beside, a few lists together and a few batches ahead;
+// each list is handed over in turn as soon as its new bytes are known, so that
+// its jobs and raises go before many more lists are read.
 void DownloadPhase::PrepareAll(RunCommit& commit) {
   names_.ShrinkToFit();
   AddPendingRaises(commit.PendingLists());
@@ -150,12 +154,65 @@ void DownloadPhase::PrepareAll(RunCommit& commit) {
     Locate(i, names.Next(), days_.empty() ? std::vector<JournalDay>() : std::move(days_[i]));
   }
   days_ = std::vector<std::vector<JournalDay>>();
-  for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
-    lists_.Lists()[i].jobs = JobsOf(raises_[i]);
-    ComputeListUpdate(lists_.Lists()[i], run_.settings);
-    HandOver(i, commit);
-    KeepOutcomes(i);
+  std::size_t lists = lists_.Lists().size();
+  OrderedTasks work(std::min(lists > 0 ? lists - 1 : 0, kListWorkers));
+  std::deque<ListsInWork> inWork;
+  ListsInWork batch;
+  for (std::size_t i = 0; i < lists; ++i) {
+    ListUpdate& update = lists_.Lists()[i];
+    std::string bytes;
+    if (CounterUpdateResult read = ReadListUpdate(update, bytes); read != kCounterUpdated) {
+      // A list not read is never handed over: its jobs fail at once.
+      update.jobs = JobsOf(raises_[i]);
+      FailListUpdate(update, read, platform::LastErrorText());
+      KeepOutcomes(i);
+      update.jobs = std::vector<CounterJob>();
+      continue;
+    }
+    batch.jobs += raises_[i].size();
+    batch.bytes += bytes.size();
+    batch.lists.push_back(ListInWork{.list = i, .bytes = std::move(bytes), .reason = platform::LastErrorText()});
+    if (batch.jobs >= kJobsABatch || batch.bytes >= kBytesABatch) {
+      StartBatch(work, inWork, std::move(batch), commit);
+      batch = ListsInWork();
+    }
   }
+  if (!batch.lists.empty()) StartBatch(work, inWork, std::move(batch), commit);
+  while (!inWork.empty()) FinishOldest(work, inWork, commit);
+}
+
+// A batch waits to be started while as many are in work as there are threads
+// beside, or their bytes run to kBytesInWork.
+void DownloadPhase::StartBatch(OrderedTasks& work, std::deque<ListsInWork>& inWork, ListsInWork batch,
+                               RunCommit& commit) {
+  for (std::size_t bytes = 0;;) {
+    for (const ListsInWork& started : inWork) bytes += started.bytes;
+    if (inWork.empty() || (inWork.size() <= work.Workers() && bytes < kBytesInWork)) break;
+    FinishOldest(work, inWork, commit);
+    bytes = 0;
+  }
+  inWork.push_back(std::move(batch));
+  ListsInWork& started = inWork.back();
+  // The task touches only its own lists' updates and raises, and the settings.
+  work.Add([this, &started] {
+    for (ListInWork& list : started.lists) {
+      ListUpdate& update = lists_.Lists()[list.list];
+      update.jobs = JobsOf(raises_[list.list]);
+      list.outOfMemory = !WorkOutListUpdate(update, std::move(list.bytes), run_.settings);
+      if (!list.outOfMemory) update.jobs = std::vector<CounterJob>();  // spent where they were made
+    }
+  });
+}
+
+void DownloadPhase::FinishOldest(OrderedTasks& work, std::deque<ListsInWork>& inWork, RunCommit& commit) {
+  work.FinishOldest();
+  for (ListInWork& list : inWork.front().lists) {
+    ListUpdate& update = lists_.Lists()[list.list];
+    if (list.outOfMemory) FailListUpdate(update, kListNotCreated, std::move(list.reason));
+    HandOver(list.list, commit);
+    KeepOutcomes(list.list);
+  }
+  inWork.pop_front();
 }
 
 // The lines need of an outcome only its result and new count: a list's
