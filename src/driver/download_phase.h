@@ -132,6 +132,9 @@ class DownloadPhase {
   std::vector<std::uint32_t> listOfSpelling_;  // the slot among the lists' jobs of each of spellings_
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
   std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last
+  FileLocation location_;  // of the name Locate works on
+  std::optional<std::string> placedFolder_;  // the folder of the name before, when the area configuration placed it
+  JournalTally raise_;     // of the name Locate works on
 };
 
 }  // namespace taly
