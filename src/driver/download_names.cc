@@ -17,22 +17,13 @@
 namespace taly {
 namespace {
 
-// A name as the counting goes on with it, or why it is refused.
-struct Confined {
-  std::optional<std::string> name;
+// The texts of one name's confinement, kept from name to name: a run confines
+// thousands of names, and most need no room beyond what the one before used.
+struct ConfineRoom {
+  std::string normalized;
+  std::string placed;
   std::string reason;
 };
-
-// A name already known to hold no "." or ".." parts is placed as it stands.
-Confined Confine(std::string_view name, bool normal, const platform::DriveMap& drives) {
-  std::optional<std::string> normalized = normal ? std::optional<std::string>(name) : NormalizeDosName(name);
-  if (!normalized) return Confined{std::nullopt, "it climbs above its drive's root"};
-  Confined confined;
-  std::string placed;
-  if (drives.Place(*normalized, placed, confined.reason) == platform::DrivePlace::OnDrive)
-    confined.name = std::move(placed);
-  return confined;
-}
 
 // Whether a name that the confinement changed falls under IgnorePath.
 bool Ignored(const std::string& name, const Settings& settings) {
@@ -41,32 +32,43 @@ bool Ignored(const std::string& name, const Settings& settings) {
   return IsIgnoredPath(std::string(parts.drive).append(parts.directory), settings.IgnorePath);
 }
 
-void ReportRefused(RunContext& run, const std::string& name, const std::string& reason) {
-  Print(Format("  Refused \"%s\" (%s), skipping file!\n", name.c_str(), reason.c_str()));
-  run.LogLine(Format("TALY Refused download name \"%s\": %s", name.c_str(), reason.c_str()), ActivityLog::kError);
+void ReportRefused(RunContext& run, std::string_view name, const std::string& reason) {
+  std::string shown(name);
+  Print(Format("  Refused \"%s\" (%s), skipping file!\n", shown.c_str(), reason.c_str()));
+  run.LogLine(Format("TALY Refused download name \"%s\": %s", shown.c_str(), reason.c_str()), ActivityLog::kError);
   run.trouble.refusedName = true;
 }
 
 // A name's fate: kept as it stands, kept under its confined name, or left out.
-struct Outcome {
-  bool kept = true;
-  std::optional<std::string> changed;  // the confined name, when it differs
-};
+enum class Fate { AsItStands, Changed, LeftOut };
 
 // Confines one distinct name, reporting it when it is refused; normal tells
-// whether IsNormalDosName holds for it.
-Outcome ConfineOnce(RunContext& run, const platform::DriveMap& drives, std::string_view name, bool normal) {
-  Outcome outcome;
-  Confined confined = Confine(name, normal, drives);
-  if (!confined.name) {
-    outcome.kept = false;
-    ReportRefused(run, std::string(name), confined.reason);
-  } else if (*confined.name != name) {
-    outcome.kept = !Ignored(*confined.name, run.settings);
-    outcome.changed = std::move(confined.name);
+// whether IsNormalDosName holds for it (such a name holds no "." or ".." parts
+// and is placed as it stands). A changed name is left in room.placed.
+Fate ConfineOnce(RunContext& run, const platform::DriveMap& drives, std::string_view name, bool normal,
+                 ConfineRoom& room) {
+  if (normal) {
+    room.normalized.assign(name);
+  } else if (std::optional<std::string> normalized = NormalizeDosName(name)) {
+    room.normalized = std::move(*normalized);
+  } else {
+    ReportRefused(run, name, "it climbs above its drive's root");
+    return Fate::LeftOut;
   }
-  return outcome;
+  room.reason.clear();
+  if (drives.Place(room.normalized, room.placed, room.reason) != platform::DrivePlace::OnDrive) {
+    ReportRefused(run, name, room.reason);
+    return Fate::LeftOut;
+  }
+  if (room.placed == name) return Fate::AsItStands;
+  return Ignored(room.placed, run.settings) ? Fate::LeftOut : Fate::Changed;
 }
+
+// The fate of a distinct name, with its confined name when it changed.
+struct Outcome {
+  bool kept = true;
+  std::optional<std::string> changed;
+};
 
 }  // namespace
 
@@ -74,6 +76,7 @@ Outcome ConfineOnce(RunContext& run, const platform::DriveMap& drives, std::stri
 // confined once, and a send keeps only whether it stays.
 StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays* days) {
   platform::DriveMap drives;
+  ConfineRoom room;
   std::unordered_map<std::string_view, Outcome> outcomeOf;  // views into downloads
   std::vector<bool> kept(downloads.size(), true);
   bool anyChanged = false;
@@ -83,7 +86,11 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
     if (normal && drives.KeepsAsIs(downloads.Text(i))) continue;
     auto [known, fresh] = outcomeOf.try_emplace(downloads.Text(i));
     Outcome& outcome = known->second;
-    if (fresh) outcome = ConfineOnce(run, drives, downloads.Text(i), normal);
+    if (fresh) {
+      Fate fate = ConfineOnce(run, drives, downloads.Text(i), normal, room);
+      outcome.kept = fate != Fate::LeftOut;
+      if (fate == Fate::Changed) outcome.changed = room.placed;
+    }
     kept[i] = outcome.kept;
     anyChanged = anyChanged || (outcome.kept && outcome.changed);
   }
@@ -104,14 +111,15 @@ StringList ConfineDownloadNames(RunContext& run, StringList downloads, SentDays*
 
 void ConfineTallyNames(RunContext& run, SendTally& tally) {
   platform::DriveMap drives;
+  ConfineRoom room;
   for (std::size_t i = 0; i < tally.size(); ++i) {
     bool normal = IsNormalDosName(tally.Name(i));
     if (normal && drives.KeepsAsIs(tally.Name(i))) continue;
-    Outcome outcome = ConfineOnce(run, drives, tally.Name(i), normal);
-    if (!outcome.kept) {
+    Fate fate = ConfineOnce(run, drives, tally.Name(i), normal, room);
+    if (fate == Fate::LeftOut) {
       tally.Drop(i);
-    } else if (outcome.changed) {
-      tally.Rename(i, *outcome.changed);
+    } else if (fate == Fate::Changed) {
+      tally.Rename(i, room.placed);
     }
   }
 }

@@ -8,22 +8,22 @@
 
 namespace taly {
 
-// Whether the name at index travelled with a .tic (IgnoreTic) or is one; the name
-// after index is on the list unless index is the log's last.
-bool LogSendFold::LeftOut(const StringList& list, std::size_t index) {
-  std::string_view name = list.Text(index);
+// Whether the name at index travelled with a .tic (IgnoreTic) or is one; tic
+// and ticNext tell whether it and the name after it hold ".tic" (false behind
+// the list's last name, which is the log's last unless held back).
+bool LogSendFold::LeftOut(const StringList& list, std::size_t index, bool tic, bool ticNext) {
   bool companion = false;
   if (settings_.IgnoreTic && settings_.TicFile) {
     if (skipNext_) {
       skipNext_ = false;
       companion = true;
     } else {
-      skipNext_ = HasTicExtension(name);
+      skipNext_ = tic && HasTicExtension(list.Text(index));
     }
   } else if (settings_.IgnoreTic) {
-    companion = index + 1 < list.size() && HoldsTic(list.Text(index + 1));
+    companion = ticNext;
   }
-  return companion || HoldsTic(name);
+  return companion || tic;
 }
 
 void LogSendFold::Fold(StringList& list, SentDays* days, bool logEnded) {
@@ -31,10 +31,18 @@ void LogSendFold::Fold(StringList& list, SentDays* days, bool logEnded) {
   bool holdLast = !logEnded && settings_.IgnoreTic && !settings_.TicFile && !list.empty();
   std::size_t folded = holdLast ? list.size() - 1 : list.size();
   DayWalk walk(days);
+  // Each name is asked once whether it holds ".tic": its answer serves the name
+  // before it too.
+  bool tic = folded > 0 && HoldsTic(list.Text(0));
+  kept_.clear();
   for (std::size_t i = 0; i < folded; ++i) {
-    CivilDay day = walk.Known() ? walk.DayOf(i) : 0;
-    if (!LeftOut(list, i)) tally_.Add(list.Text(i), day);
+    bool ticNext = i + 1 < list.size() && HoldsTic(list.Text(i + 1));
+    if (!LeftOut(list, i, tic, ticNext)) kept_.push_back(static_cast<std::uint32_t>(i));
+    tic = ticNext;
   }
+  tally_.AddEach(
+      kept_.size(), [&](std::size_t k) { return list.Text(kept_[k]); },
+      [&](std::size_t k) { return walk.Known() ? walk.DayOf(kept_[k]) : 0; });
   tally_.standIns().Add(static_cast<long>(folded));
   std::string held;
   CivilDay heldDay = 0;

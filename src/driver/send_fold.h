@@ -4,6 +4,9 @@
 // no memory of their own.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "config/settings.h"
 #include "lists/send_tally.h"
 #include "lists/sent_days.h"
@@ -27,11 +30,12 @@ class LogSendFold {
 
  private:
   void Fold(StringList& list, SentDays* days, bool logEnded);
-  bool LeftOut(const StringList& list, std::size_t index);
+  bool LeftOut(const StringList& list, std::size_t index, bool tic, bool ticNext);
 
   const Settings& settings_;
   SendTally tally_;
   bool skipNext_ = false;  // the name before was a kept .tic, with TicFile
+  std::vector<std::uint32_t> kept_;  // the places of a batch's names that are added, kept to spare an allocation
 };
 
 }  // namespace taly

@@ -209,6 +209,26 @@ std::string_view StatHead(const JournalTally& tally) {
   return stat.substr(0, start);
 }
 
+// Writes from in lower case at to (only A to Z change, as FoldAscii has it),
+// eight bytes at a time: each raise's stat name is put together so.
+void PutFolded(char* to, std::string_view from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= from.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from.data() + i, 8);
+    std::uint64_t low = word & ~kHighBits;
+    // A byte's high bit says, in fromA, that its low seven bits are 'A' or
+    // above, in pastZ that they are above 'Z'; no sum carries into the next byte.
+    std::uint64_t fromA = low + 0x3F3F3F3F3F3F3F3FULL;
+    std::uint64_t pastZ = low + 0x2525252525252525ULL;
+    std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
+    word |= upper >> 2;  // 0x20 into each of A to Z
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < from.size(); ++i) to[i] = static_cast<char>(platform::FoldAscii(from[i]));
+}
+
 // The bytes of a raise in the layout: seven lengths and counts, the texts, the days.
 std::size_t LayoutBytes(const JournalTally& tally) {
   return 4 * 7 + tally.entryName.size() + tally.listType.size() + tally.statName.size() + tally.historyName.size() +
@@ -468,9 +488,8 @@ std::size_t JournalTallies::RaiseReader::Read(std::string_view bytes, std::size_
   value.statName.assign(statHead);
   if ((flags & kStatEndsInEntry) != 0) {
     std::size_t end = value.statName.size();
-    value.statName.append(value.entryName);
-    for (std::size_t i = end; i < value.statName.size(); ++i)
-      value.statName[i] = static_cast<char>(platform::FoldAscii(value.statName[i]));
+    value.statName.resize(end + value.entryName.size());
+    PutFolded(value.statName.data() + end, value.entryName);
   }
   value.count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
   std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes, at)) : 0;

@@ -95,6 +95,20 @@ TEST(RunJournal, EveryPartComesBackAsWritten) {
 // with days, with empty or long texts, or sharing a start with the one before
 // (longer, shorter, equal), and stat names that end in their entry name in
 // lower case, in its own case, whole or not at all, too.
+// Every byte value, each next to bytes that lie just inside and outside A to Z.
+std::string EveryByte() {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += {static_cast<char>(c), '@', 'A', 'Z', '['};
+  return bytes;
+}
+
+// A raise whose stat name ends in its entry name in lower case, folded one byte at a time.
+JournalTally FoldedRaise(const std::string& entryName, const std::string& statHead) {
+  std::string stat = statHead;
+  for (char c : entryName) stat += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return testing::Raise(entryName, "A", 13, stat);
+}
+
 TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   JournalTally dated = testing::Raise("a.zip", "D", 70000, std::string(300, 'x'));
   dated.historyName = "c:\\a.zip";
@@ -115,7 +129,10 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
                                    testing::Raise("C.ZIP", "A", 9, "c:\\files\\C.ZIP"),
                                    testing::Raise("d.zip", "A", 10, "d.zip"),
                                    testing::Raise("e.zip", "A", 11, "zip"),
-                                   testing::Raise("f.zip", "A", 12, "c:\\files\\f.zip")};
+                                   testing::Raise("f.zip", "A", 12, "c:\\files\\f.zip"),
+                                   // Every byte folded, eight at a time and one by one.
+                                   FoldedRaise(EveryByte(), "c:\\files\\"),
+                                   FoldedRaise(EveryByte().substr(3, 13), "")};
   JournalTallies held;
   for (const JournalTally& raise : raises) held.push_back(raise);
   EXPECT_EQ(held.size(), raises.size());

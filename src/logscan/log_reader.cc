@@ -2,7 +2,10 @@
 #include "logscan/log_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "logscan/byte_words.h"
 
 namespace taly {
 
@@ -79,9 +82,25 @@ std::string_view StripLineEndView(std::string_view text) {
   return text;
 }
 
+namespace {
+
+// Where the line that holds the byte before end begins: behind the last line
+// feed before end, else at 0. A word a step, back from end.
+std::size_t LineStartBefore(std::string_view bytes, std::size_t end) {
+  constexpr std::uint64_t kFeeds = Repeated('\n');
+  std::size_t at = end;
+  for (; at >= kWordBytes; at -= kWordBytes) {
+    std::uint64_t feeds = BytesEqual(LoadWord(bytes.data() + at - kWordBytes), kFeeds);
+    if (feeds != 0) return at - kWordBytes + LastMarked(feeds) + 1;
+  }
+  while (at > 0 && bytes[at - 1] != '\n') --at;
+  return at;
+}
+
+}  // namespace
+
 std::size_t PieceStartOf(std::string_view bytes, std::size_t pos) {
-  std::size_t newline = pos == 0 ? std::string_view::npos : bytes.rfind('\n', pos - 1);
-  std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+  std::size_t lineStart = LineStartBefore(bytes, pos);
   return lineStart + (pos - lineStart) / kLogPiece * kLogPiece;
 }
 

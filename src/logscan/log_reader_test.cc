@@ -98,5 +98,19 @@ TEST(LogReader, PieceHelpersFollowTheLineBuffer) {
   EXPECT_EQ(StripLineEndView("a b \\ \r\n"), "a b");
 }
 
+// Line feeds close to each other, at word bounds and at the text's start (or
+// none there): the start of every position's piece against a walk back byte by
+// byte.
+TEST(LogReader, PieceStartIsBehindTheLastLineFeedBefore) {
+  const std::string text = "\n" + std::string(7, 'x') + "\n\n" + std::string(15, 'y') + "\n" + std::string(1030, 'z') + "\nab";
+  for (std::string_view bytes : {std::string_view(text), std::string_view(text).substr(1)}) {
+    for (std::size_t pos = 0; pos <= bytes.size(); ++pos) {
+      std::size_t lineStart = pos;
+      while (lineStart > 0 && bytes[lineStart - 1] != '\n') --lineStart;
+      EXPECT_EQ(PieceStartOf(bytes, pos), lineStart + (pos - lineStart) / kLogPiece * kLogPiece) << "at " << pos;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace taly

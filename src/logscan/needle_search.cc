@@ -1,34 +1,15 @@
 // Rarest-byte search for fixed strings, one at a time or a set in one sweep.
 #include "logscan/needle_search.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
 namespace taly {
 namespace {
-
-// Sixteen bytes of text compared at once, in the compiler's vector extension
-// (SSE2 instructions on x86-64). A comparison gives a mask of 0 or -1 a byte.
-using Step = unsigned char __attribute__((vector_size(16)));
-using Mask = signed char __attribute__((vector_size(16)));  // what a comparison of Steps gives
-constexpr std::size_t kStep = sizeof(Step);
-
-Step LoadStep(const char* text) {
-  Step step;
-  std::memcpy(&step, text, kStep);
-  return step;
-}
-
-Step Repeated(char c) { return Step{} + static_cast<unsigned char>(c); }
-
-// Whether any byte of one half of a mask is set, the halves in memory order.
-bool AnyInHalf(const Mask& mask, std::size_t half) {
-  std::uint64_t bits;
-  std::memcpy(&bits, reinterpret_cast<const char*>(&mask) + half * 8, sizeof bits);
-  return bits != 0;
-}
 
 // A byte loop: needles are short, and most candidates fail at their first bytes.
 bool StandsAt(const std::string& needle, const char* text) {
@@ -51,77 +32,136 @@ std::size_t RarestPosition(std::string_view text, const ByteCounts& counts, std:
   return best;
 }
 
-// One needle as the sweep looks at it: its two anchor bytes, each repeated over a
-// step, and their positions in the needle.
+// One needle as the sweep looks at it: its two anchor bytes and their positions
+// in the needle.
 struct Probe {
-  Step first;
-  Step second;
+  char first;
+  char second;
   std::size_t firstAt;
   std::size_t secondAt;
   const std::string* needle;
-
-  // Where in the step that begins at text both anchors stand as in the needle.
-  Mask At(const char* text) const {
-    return (LoadStep(text + firstAt) == first) & (LoadStep(text + secondAt) == second);
-  }
 };
 
-bool ComesBefore(const NeedleHit& a, const NeedleHit& b) {
-  return a.position < b.position || (a.position == b.position && a.needle < b.needle);
-}
-
-// Appends the needles that stand where their anchors do in the step at text (the
-// step's offset in the block), by position and then by needle.
-void TakeStep(const std::vector<Probe>& probes, const char* text, std::size_t at, std::vector<NeedleHit>& hits) {
-  std::size_t before = hits.size();
-  for (std::size_t k = 0; k < probes.size(); ++k) {
-    Mask mask = probes[k].At(text);
-    for (std::size_t half = 0; half < 2; ++half) {
-      if (!AnyInHalf(mask, half)) continue;
-      for (std::size_t i = half * 8; i < half * 8 + 8; ++i) {
-        if (mask[i] != 0 && StandsAt(*probes[k].needle, text + i)) hits.push_back(NeedleHit{at + i, k});
-      }
+// Appends the needles that stand in the step at text (the step's offset in the
+// block), by position and then by needle; bits holds, for each needle, one bit
+// for each position of the step where both its anchors stand.
+void TakeStep(const Probe* probes, const std::uint32_t* bits, std::size_t count, const char* text, std::size_t at,
+              std::vector<NeedleHit>& hits) {
+  std::uint32_t any = 0;
+  for (std::size_t k = 0; k < count; ++k) any |= bits[k];
+  for (; any != 0; any &= any - 1) {
+    auto i = static_cast<std::size_t>(std::countr_zero(any));
+    for (std::size_t k = 0; k < count; ++k) {
+      if ((bits[k] >> i & 1) != 0 && StandsAt(*probes[k].needle, text + i)) hits.push_back(NeedleHit{at + i, k});
     }
   }
-  // A step rarely holds more than one hit.
-  if (hits.size() - before > 1) std::sort(hits.begin() + static_cast<std::ptrdiff_t>(before), hits.end(), ComesBefore);
 }
 
-// Any of the needles' anchors standing in the step at text, for a number of
-// needles known at compile time: written out needle by needle, so that the
-// compiler keeps every anchor in a register.
-template <std::size_t... K>
-Mask AnchorsAt(const Probe* probes, const char* text, std::index_sequence<K...>) {
-  return (probes[K].At(text) | ...);
+// The most needles whose anchors a sweep holds in registers; a larger set loads
+// them at every step.
+constexpr std::size_t kMostHeld = 6;
+
+// Where both anchors of the probe stand in the 16 bytes at text, a byte of -1
+// each, the anchors given repeated.
+__m128i BothAt16(const char* text, const Probe& probe, __m128i first, __m128i second) {
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + probe.firstAt));
+  __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + probe.secondAt));
+  return _mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, second));
 }
 
-// The same for any number of needles.
-Mask AnchorsAt(const Probe* probes, std::size_t count, const char* text) {
-  Mask any = {};
-  for (std::size_t k = 0; k < count; ++k) any |= probes[k].At(text);
-  return any;
-}
-
-// Count is the number of needles when it is known at compile time, else 0.
+// The sweep in steps of 16 bytes, with SSE2, which every x86-64 processor has.
+// Count is the number of probes when it is known at compile time, else 0; bits
+// has room for one word a probe.
 template <std::size_t Count>
-Mask AnchorsAt(const Probe* probes, std::size_t count, const char* text) {
-  if constexpr (Count == 0) {
-    return AnchorsAt(probes, count, text);
-  } else {
-    return AnchorsAt(probes, text, std::make_index_sequence<Count>());
+void SweepBy16(const std::vector<Probe>& all, const char* base, std::size_t end, std::uint32_t* bits,
+               std::vector<NeedleHit>& hits) {
+  constexpr std::size_t kStep = 16;
+  constexpr std::size_t kHeld = Count == 0 ? 1 : Count;
+  const std::size_t count = Count == 0 ? all.size() : Count;
+  Probe probes[kHeld];
+  __m128i first[kHeld];
+  __m128i second[kHeld];
+  for (std::size_t k = 0; Count != 0 && k < Count; ++k) {
+    probes[k] = all[k];
+    first[k] = _mm_set1_epi8(probes[k].first);
+    second[k] = _mm_set1_epi8(probes[k].second);
   }
-}
-
-template <std::size_t Count>
-void Sweep(const std::vector<Probe>& all, const char* base, std::size_t end, std::vector<NeedleHit>& hits) {
-  std::array<Probe, Count == 0 ? 1 : Count> local{};
-  if constexpr (Count != 0) std::copy(all.begin(), all.end(), local.begin());
-  const Probe* probes = Count == 0 ? all.data() : local.data();
+  const Probe* held = Count == 0 ? all.data() : probes;
   for (std::size_t at = 0; at < end; at += kStep) {
-    Mask any = AnchorsAt<Count>(probes, all.size(), base + at);
-    if (AnyInHalf(any, 0) || AnyInHalf(any, 1)) TakeStep(all, base + at, at, hits);
+    const char* text = base + at;
+    __m128i any = _mm_setzero_si128();
+    if constexpr (Count != 0) {
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < Count; ++k) any = _mm_or_si128(any, BothAt16(text, held[k], first[k], second[k]));
+    } else {
+      for (std::size_t k = 0; k < count; ++k)
+        any = _mm_or_si128(any, BothAt16(text, held[k], _mm_set1_epi8(held[k].first), _mm_set1_epi8(held[k].second)));
+    }
+    if (_mm_movemask_epi8(any) == 0) continue;
+    for (std::size_t k = 0; k < count; ++k) {
+      __m128i both = BothAt16(text, held[k], _mm_set1_epi8(held[k].first), _mm_set1_epi8(held[k].second));
+      bits[k] = static_cast<std::uint32_t>(_mm_movemask_epi8(both));
+    }
+    TakeStep(held, bits, count, text, at, hits);
   }
 }
+
+// The same in steps of 32 bytes, with AVX2, where the processor has it.
+__attribute__((target("avx2"))) __m256i BothAt32(const char* text, const Probe& probe, __m256i first,
+                                                 __m256i second) {
+  __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + probe.firstAt));
+  __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + probe.secondAt));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, second));
+}
+
+template <std::size_t Count>
+__attribute__((target("avx2"))) void SweepBy32(const std::vector<Probe>& all, const char* base, std::size_t end,
+                                               std::uint32_t* bits, std::vector<NeedleHit>& hits) {
+  constexpr std::size_t kStep = 32;
+  constexpr std::size_t kHeld = Count == 0 ? 1 : Count;
+  const std::size_t count = Count == 0 ? all.size() : Count;
+  Probe probes[kHeld];
+  __m256i first[kHeld];
+  __m256i second[kHeld];
+  for (std::size_t k = 0; Count != 0 && k < Count; ++k) {
+    probes[k] = all[k];
+    first[k] = _mm256_set1_epi8(probes[k].first);
+    second[k] = _mm256_set1_epi8(probes[k].second);
+  }
+  const Probe* held = Count == 0 ? all.data() : probes;
+  for (std::size_t at = 0; at < end; at += kStep) {
+    const char* text = base + at;
+    __m256i any = _mm256_setzero_si256();
+    if constexpr (Count != 0) {
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < Count; ++k) any = _mm256_or_si256(any, BothAt32(text, held[k], first[k], second[k]));
+    } else {
+      for (std::size_t k = 0; k < count; ++k) {
+        any = _mm256_or_si256(
+            any, BothAt32(text, held[k], _mm256_set1_epi8(held[k].first), _mm256_set1_epi8(held[k].second)));
+      }
+    }
+    if (_mm256_movemask_epi8(any) == 0) continue;
+    for (std::size_t k = 0; k < count; ++k) {
+      __m256i both = BothAt32(text, held[k], _mm256_set1_epi8(held[k].first), _mm256_set1_epi8(held[k].second));
+      bits[k] = static_cast<std::uint32_t>(_mm256_movemask_epi8(both));
+    }
+    TakeStep(held, bits, count, text, at, hits);
+  }
+}
+
+// A sweep for a number of probes known at compile time (0: any number).
+using SweepFunction = void (*)(const std::vector<Probe>&, const char*, std::size_t, std::uint32_t*,
+                               std::vector<NeedleHit>&);
+
+template <std::size_t... Counts>
+SweepFunction SweepFor(std::size_t count, bool by32, std::index_sequence<Counts...>) {
+  SweepFunction chosen = by32 ? &SweepBy32<0> : &SweepBy16<0>;
+  ((count == Counts + 1 ? (chosen = by32 ? &SweepBy32<Counts + 1> : &SweepBy16<Counts + 1>) : chosen), ...);
+  return chosen;
+}
+
+std::size_t StepOf(NeedleSweep sweep) { return sweep == NeedleSweep::kSteps32 ? 32 : 16; }
 
 }  // namespace
 
@@ -156,7 +196,19 @@ std::size_t NeedleSearch::Find(std::string_view bytes, std::size_t from) const {
   return std::string_view::npos;
 }
 
-NeedleSet::NeedleSet(const std::vector<std::string>& needles) {
+bool CanSweep(NeedleSweep sweep) {
+  switch (sweep) {
+    case NeedleSweep::kSteps32:
+      return __builtin_cpu_supports("avx2");
+    default:
+      return true;
+  }
+}
+
+NeedleSet::NeedleSet(const std::vector<std::string>& needles, NeedleSweep sweep)
+    : sweep_(sweep != NeedleSweep::kWidest       ? sweep
+             : CanSweep(NeedleSweep::kSteps32) ? NeedleSweep::kSteps32
+                                               : NeedleSweep::kSteps16) {
   for (const std::string& needle : needles) {
     if (!needle.empty()) needles_.push_back(needle);
   }
@@ -187,8 +239,9 @@ void NeedleSet::FindAll(std::string_view bytes, std::vector<NeedleHit>& hits) {
   if (anchors_.empty()) ChooseAnchors(bytes);
   // A step may start where every anchor it loads and every needle it may find
   // lie within the bytes; the positions behind the last one are taken one by one.
-  std::size_t steps = bytes.size() >= reach_ + kStep ? (bytes.size() - reach_ - kStep) / kStep + 1 : 0;
-  std::size_t stepsEnd = steps * kStep;
+  const std::size_t step = StepOf(sweep_);
+  std::size_t steps = bytes.size() >= reach_ + step ? (bytes.size() - reach_ - step) / step + 1 : 0;
+  std::size_t stepsEnd = steps * step;
   FindInSteps(bytes, stepsEnd, hits);
   FindOneByOne(bytes, stepsEnd, hits);
 }
@@ -197,25 +250,11 @@ void NeedleSet::FindInSteps(std::string_view bytes, std::size_t end, std::vector
   std::vector<Probe> probes;
   for (std::size_t k = 0; k < needles_.size(); ++k) {
     const Anchors& a = anchors_[k];
-    probes.push_back(Probe{Repeated(needles_[k][a.first]), Repeated(needles_[k][a.second]), a.first, a.second,
-                           &needles_[k]});
+    probes.push_back(Probe{needles_[k][a.first], needles_[k][a.second], a.first, a.second, &needles_[k]});
   }
-  switch (probes.size()) {
-    case 1:
-      return Sweep<1>(probes, bytes.data(), end, hits);
-    case 2:
-      return Sweep<2>(probes, bytes.data(), end, hits);
-    case 3:
-      return Sweep<3>(probes, bytes.data(), end, hits);
-    case 4:
-      return Sweep<4>(probes, bytes.data(), end, hits);
-    case 5:
-      return Sweep<5>(probes, bytes.data(), end, hits);
-    case 6:  // three mailer strings, the BBS's own and the two upload words
-      return Sweep<6>(probes, bytes.data(), end, hits);
-    default:
-      return Sweep<0>(probes, bytes.data(), end, hits);
-  }
+  std::vector<std::uint32_t> bits(probes.size());
+  SweepFunction sweep = SweepFor(probes.size(), sweep_ == NeedleSweep::kSteps32, std::make_index_sequence<kMostHeld>());
+  sweep(probes, bytes.data(), end, bits.data(), hits);
 }
 
 void NeedleSet::FindOneByOne(std::string_view bytes, std::size_t from, std::vector<NeedleHit>& hits) const {

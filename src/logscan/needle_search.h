@@ -1,8 +1,9 @@
 // Fast search of a block of log text for fixed strings. For one string the block
 // is swept with memchr for its rarest byte (as counted in a sample of the log),
 // and only where that byte stands is the whole string compared. For a set of
-// strings the block is swept once, 16 bytes a step, for two rare bytes of each
-// string at their distance; only where both stand is the string compared.
+// strings the block is swept once, 32 bytes a step where the processor has AVX2
+// and 16 elsewhere, for two rare bytes of each string at their distance; only
+// where both stand is the string compared.
 #pragma once
 
 #include <array>
@@ -45,11 +46,18 @@ struct NeedleHit {
   std::size_t needle = 0;  // its index among the set's needles
 };
 
+// How a set's sweep steps through a block: as wide as the processor allows, or
+// in steps of a given width (which tests choose, where the processor has it).
+enum class NeedleSweep { kWidest, kSteps16, kSteps32 };
+
+// Whether this processor can sweep in the given way.
+bool CanSweep(NeedleSweep sweep);
+
 // A few needles whose searches are tuned to the first block of text they meet.
 class NeedleSet {
  public:
-  // Empty needles are left out.
-  explicit NeedleSet(const std::vector<std::string>& needles);
+  // Empty needles are left out; sweep must be one CanSweep allows.
+  explicit NeedleSet(const std::vector<std::string>& needles, NeedleSweep sweep = NeedleSweep::kWidest);
 
   // The searches, anchored on the bytes that are rarest in the first sample given.
   const std::vector<NeedleSearch>& Searches(std::string_view sample);
@@ -70,6 +78,7 @@ class NeedleSet {
   void FindInSteps(std::string_view bytes, std::size_t end, std::vector<NeedleHit>& hits) const;
   void FindOneByOne(std::string_view bytes, std::size_t from, std::vector<NeedleHit>& hits) const;
 
+  NeedleSweep sweep_;  // never kWidest
   std::vector<std::string> needles_;
   std::vector<NeedleSearch> searches_;
   std::vector<Anchors> anchors_;

@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
+#include "logscan/byte_words.h"
 
 namespace taly {
 namespace {
 
+// Compared by length and first byte before the bytes: nearly every base differs there.
 bool IsRejectedName(std::string_view base) {
-  return std::find(RejectedNames.begin(), RejectedNames.end(), base) != RejectedNames.end();
+  if (base.empty()) return false;
+  return std::any_of(RejectedNames.begin(), RejectedNames.end(), [base](std::string_view rejected) {
+    return rejected.size() == base.size() && rejected[0] == base[0] && rejected == base;
+  });
 }
 
 // A byte loop: the texts are a few bytes long and a library compare costs a call.
@@ -55,6 +61,44 @@ bool EndsName(char c) { return c == ' ' || c == '\n' || c == ';'; }
 
 char LoweredAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+// Where the name that begins at from ends: its first blank, line feed or ";",
+// else the line's end. A word a step (every sent-file line comes this way); the
+// bytes behind the last whole word are looked at as the end of the line's last
+// word, shifted down.
+std::size_t NameEnd(std::string_view line, std::size_t from) {
+  auto ends = [](std::uint64_t word) {
+    return BytesEqual(word, Repeated(' ')) | BytesEqual(word, Repeated('\n')) | BytesEqual(word, Repeated(';'));
+  };
+  std::size_t at = from;
+  for (; line.size() - at >= kWordBytes; at += kWordBytes) {
+    std::uint64_t found = ends(LoadWord(line.data() + at));
+    if (found != 0) return at + FirstMarked(found);
+  }
+  std::size_t rest = line.size() - at;
+  if (rest == 0) return at;
+  if (line.size() >= kWordBytes) {
+    std::uint64_t found = ends(LoadWord(line.data() + line.size() - kWordBytes) >> (8 * (kWordBytes - rest)));
+    return found != 0 ? at + FirstMarked(found) : line.size();
+  }
+  while (at < line.size() && !EndsName(line[at])) ++at;
+  return at;
+}
+
+// Lowers the ASCII capitals of text, a word a step; the bytes behind the last
+// whole word are lowered with the text's last word (lowering twice changes nothing).
+void LowerAsciiInPlace(std::string& text) {
+  char* bytes = text.data();
+  auto lower = [bytes](std::size_t at) {
+    std::uint64_t word = LoweredWord(LoadWord(bytes + at));
+    std::memcpy(bytes + at, &word, kWordBytes);
+  };
+  std::size_t at = 0;
+  for (; text.size() - at >= kWordBytes; at += kWordBytes) lower(at);
+  if (at == text.size()) return;
+  if (text.size() >= kWordBytes) return lower(text.size() - kWordBytes);
+  for (; at < text.size(); ++at) bytes[at] = LoweredAscii(bytes[at]);
+}
+
 }  // namespace
 
 std::optional<SearchMatch> FirstSearchStringMatch(std::string_view line, const StringList& searchStrings) {
@@ -66,23 +110,59 @@ std::optional<SearchMatch> FirstSearchStringMatch(std::string_view line, const S
   return std::nullopt;
 }
 
-// Plain loops over the name's bytes: every sent-file line comes this way.
 bool NameAfterMatch(std::string_view line, const SearchMatch& match, std::string& name) {
   std::size_t blank = line.find(' ', match.position + match.length - 1);
   if (blank == std::string_view::npos) return false;
-  std::size_t end = blank + 1;
-  while (end < line.size() && !EndsName(line[end])) ++end;
+  std::size_t end = NameEnd(line, blank + 1);
   name.assign(line.data() + blank + 1, end - blank - 1);
-  for (char& c : name) c = LoweredAscii(c);
+  LowerAsciiInPlace(name);
   return true;
 }
 
+namespace {
+
+// The parts of name from where its directory ends: one walk back from the end
+// to the last separator, a word a step, which finds the extension's dot too (a
+// dot before the separator belongs to the directory).
+struct NameStarts {
+  std::size_t name = 0;       // behind the last separator at or after the drive
+  std::size_t extension = 0;  // the last dot at or after name, else the name's end
+};
+
+NameStarts StartsOf(std::string_view name, std::size_t driveEnd) {
+  NameStarts starts{.name = name.size(), .extension = name.size()};
+  auto noteDot = [&](std::size_t dot) {
+    if (starts.extension == name.size()) starts.extension = dot;
+  };
+  std::size_t& at = starts.name;
+  for (; at - driveEnd >= kWordBytes; at -= kWordBytes) {
+    std::size_t first = at - kWordBytes;
+    std::uint64_t word = LoadWord(name.data() + first);
+    std::uint64_t separators = BytesEqual(word, Repeated('\\')) | BytesEqual(word, Repeated('/'));
+    std::uint64_t dots = BytesEqual(word, Repeated('.'));
+    if (separators == 0) {
+      if (dots != 0) noteDot(first + LastMarked(dots));
+      continue;
+    }
+    std::size_t separator = LastMarked(separators);
+    dots = separator == kWordBytes - 1 ? 0 : dots & ~std::uint64_t{0} << (8 * (separator + 1));
+    if (dots != 0) noteDot(first + LastMarked(dots));
+    at = first + separator + 1;
+    return starts;
+  }
+  for (; at > driveEnd && !IsSeparator(name[at - 1]); --at) {
+    if (name[at - 1] == '.') noteDot(at - 1);
+  }
+  return starts;
+}
+
+}  // namespace
+
 NameParts SplitSentName(std::string_view name, const platform::PathLimits& limits) {
   std::size_t driveEnd = (name.size() >= 2 && name[1] == ':') ? 2 : 0;
-  std::size_t nameStart = name.size();
-  while (nameStart > driveEnd && !IsSeparator(name[nameStart - 1])) --nameStart;
-  std::size_t dot = name.rfind('.');
-  std::size_t extensionStart = (dot != std::string_view::npos && dot >= nameStart) ? dot : name.size();
+  NameStarts starts = StartsOf(name, driveEnd);
+  std::size_t nameStart = starts.name;
+  std::size_t extensionStart = starts.extension;
   NameParts parts;
   parts.drive = name.substr(0, driveEnd);
   parts.directory = Cut(name.substr(driveEnd, nameStart - driveEnd), limits.directory);

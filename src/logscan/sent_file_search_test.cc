@@ -87,6 +87,10 @@ TEST(SentFileSearch, LinesGiveOrRefuseNames) {
       {"xxDL-", {}, {}, std::nullopt, false},
       {"Sent file FOO.ZIP", {"Sent fi"}, {}, "foo.zip", true},      // the rest of the matched word is passed over
       {"DL-Z C:\\\x8E\xC4.ZIP", {}, {}, "c:\\\x8E\xC4.zip", true},  // only ASCII letters are lowered
+      // Names longer than a word, ended within a word, at its bound and by the line's end.
+      {"Sent C:\\FILES\\AREA169\\16900009.ZIP; 12345 bytes", sent, {}, "c:\\files\\area169\\16900009.zip", true},
+      {"Sent ABCDEFGH IJ", sent, {}, "abcdefgh", true},
+      {"Sent C:\\\xC1\xDA@[`{ABCDEFGHIJKLMNOPQRSTUVWXYZ", sent, {}, "c:\\\xC1\xDA@[`{abcdefghijklmnopqrstuvwxyz", true},
   };
   for (const LineCase& c : cases) ExpectCase(c, Handle(c));
 }
@@ -115,10 +119,24 @@ TEST(SentFileSearch, NameSplitAgreesWithThePlatformSplit) {
                                "c:\\d.d\\f",
                                "x:y",
                                "nodelist.tickle",
-                               "verylongbase.extension"};
+                               "verylongbase.extension",
+                               "c:\\files\\area169\\16900009.zip",
+                               "c:12345678"};
+  std::vector<std::string> all(std::begin(names), std::end(names));
+  // A separator and a dot at every place of two words and a half, before and
+  // behind each other, with and without a drive.
+  for (std::size_t separator = 0; separator <= 20; ++separator) {
+    for (std::size_t dot = 0; dot <= 20; ++dot) {
+      std::string name(20, 'a');
+      name.insert(separator, "\\");
+      name.insert(dot, ".");
+      all.push_back(name);
+      all.push_back("c:" + name);
+    }
+  }
   for (const platform::PathLimits& limits :
        {platform::PathLimits{255, 255, 255, 260}, platform::PathLimits{8, 4, 3, 144}}) {
-    for (const std::string& name : names) {
+    for (const std::string& name : all) {
       platform::PathParts expected = platform::SplitPath(name, limits);
       NameParts parts = SplitSentName(name, limits);
       EXPECT_EQ(parts.drive, expected.drive) << name;

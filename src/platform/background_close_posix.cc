@@ -24,10 +24,17 @@ constexpr std::size_t kMostPending = 64;
 // ms by one thread, 26-30 ms by 2, 16-21 ms by 4 and 11-13 ms by 8.
 constexpr std::size_t kMostClosers = 8;
 
-// Each side is woken only when it waits: a worker for a descriptor, the caller
-// for room, once the workers have closed half of what was pending. A worker
-// more is started whenever the caller finds descriptors waiting and every
-// worker busy, up to kMostClosers.
+// Waking a thread is dear where the system runs in a virtual machine: a run
+// that handed over 1,000 old backups with a wake each made 3,000 futex calls,
+// 330 with a wake for every kWakeAt. A worker that is awake takes every
+// descriptor that waits before it sleeps again.
+constexpr std::size_t kWakeAt = 8;
+static_assert(kWakeAt < kMostPending, "a worker is woken before the caller waits for room");
+
+// Each side is woken only when it waits: a worker once kWakeAt descriptors
+// wait (or at the end), the caller for room, once the workers have closed half
+// of what was pending. A worker more is started whenever kWakeAt descriptors
+// wait and every worker is busy, up to kMostClosers.
 struct BackgroundClose {
   std::mutex mutex;
   std::condition_variable work;
@@ -62,10 +69,11 @@ struct BackgroundClose {
       room.wait(lock, [this] { return pending.size() < kMostPending; });
       callerWaits = false;
       pending.push_back(fd);
+      if (pending.size() < kWakeAt) return;
       if (workersWaiting > 0) {
         work.notify_one();
       } else {
-        anotherWorker = pending.size() > 1 && workers.size() < kMostClosers;
+        anotherWorker = workers.size() < kMostClosers;
       }
     }
     if (anotherWorker) StartWorker();

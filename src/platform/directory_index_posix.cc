@@ -73,7 +73,9 @@ struct DirectoryIndex {
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
   std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
-  std::unordered_set<std::string> trustedDirectories;            // host paths
+  // Host paths, with the device and inode of the directory each leads to
+  // where the look that found it trusted saw them.
+  std::unordered_map<std::string, std::optional<Identity>> trustedDirectories;
   // Directory keys found to be none of the listings held: each change the
   // program makes there would otherwise look at the directory again (five
   // times a replaced list). Forgotten whenever a listing is added.
@@ -106,12 +108,23 @@ DirectoryIndex& Index() {
   return index;
 }
 
+// The device and inode of the directory at a path with no separator at its
+// end: as the look that found it trusted saw them, else asked now. Like the
+// host directories found, what that look saw stays true for the run: the
+// program never makes, renames or removes a directory, and the listings are
+// found by path without any look at all.
+std::optional<Identity> IdentityOfDirectory(const std::string& key) {
+  auto trusted = Index().trustedDirectories.find(key);
+  if (trusted != Index().trustedDirectories.end() && trusted->second) return trusted->second;
+  return DirectoryIdentity(key);
+}
+
 // The listing that the index holds for the directory under any spelling.
 DirectoryListing* HeldListing(const std::string& key) {
   DirectoryIndex& index = Index();
   if (auto found = index.byPath.find(key); found != index.byPath.end()) return found->second.get();
   if (index.byIdentity.empty() || index.notHeld.count(key) != 0) return nullptr;
-  std::optional<Identity> identity = DirectoryIdentity(key);
+  std::optional<Identity> identity = IdentityOfDirectory(key);
   auto found = identity ? index.byIdentity.find(*identity) : index.byIdentity.end();
   if (found == index.byIdentity.end()) {
     index.notHeld.insert(key);
@@ -274,8 +287,11 @@ bool KnownTrustedDirectory(const std::string& hostDir) {
   return DirectoryIndexInUse() && Index().trustedDirectories.count(hostDir) != 0;
 }
 
-void NoteTrustedDirectory(const std::string& hostDir) {
-  if (DirectoryIndexInUse()) Index().trustedDirectories.insert(hostDir);
+void NoteTrustedDirectory(const std::string& hostDir, const struct stat* directory) {
+  if (!DirectoryIndexInUse()) return;
+  std::optional<Identity> identity;
+  if (directory != nullptr && S_ISDIR(directory->st_mode)) identity = Identity{directory->st_dev, directory->st_ino};
+  Index().trustedDirectories.emplace(hostDir, identity);
 }
 
 DirectoryListing* KnownListing(const std::string& hostDir) {
@@ -376,6 +392,22 @@ int IndexedRename(const char* from, const char* to) {
   } else {
     NoteHostEntryAdded(to);
   }
+  return result;
+}
+
+// IndexedRename's looks only decide between a name replaced, one added and two
+// names of one file. The caller's look found the target, so it is replaced
+// (between that look and the rename a change by another program goes unseen
+// as it does between IndexedRename's own looks and the rename). A temporary
+// file of this process's making, under a new name with the process's id in
+// it, is another file than the target unless another program linked the one
+// to the other meanwhile; the index would then forget a temporary name, which
+// no lookup of a run asks for (wildcards pass over names that begin with a dot).
+int IndexedRenameOverFoundTarget(const char* from, const char* to) {
+  int result = ::rename(from, to);
+  if (result != 0 || Index().scopes == 0) return result;
+  NoteHostEntryRemoved(from);
+  NoteHostEntryReplaced(to);
   return result;
 }
 

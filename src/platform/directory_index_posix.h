@@ -5,6 +5,8 @@
 // wrappers below, so that the index stays what a fresh read would give.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -82,9 +84,11 @@ void NoteHostDirectory(const std::string& programDir, const std::string& hostDir
 
 // Whether a host directory on the way to a file to be replaced was found in this
 // run to be no symbolic link that FollowTrustedSymbolicLinks refuses; and the
-// note that it was.
+// note that it was, with what the look at it saw of the directory it leads to
+// (null when it saw nothing of it): the index then knows that directory's
+// device and inode without asking again.
 bool KnownTrustedDirectory(const std::string& hostDir);
-void NoteTrustedDirectory(const std::string& hostDir);
+void NoteTrustedDirectory(const std::string& hostDir, const struct stat* directory);
 
 // The spelling found earlier in this run for a name in a host directory, or null;
 // forgotten whenever the program makes, renames or removes a case variant of the
@@ -112,6 +116,10 @@ void NoteHostEntryReplaced(const std::string& hostPath);
 // that IndexedMkstemp makes is closed on exec.
 int IndexedMkstemp(char* pathTemplate);
 int IndexedRename(const char* from, const char* to);
+// IndexedRename of a temporary file that this process made over a target that
+// the caller found at that very path right before: it takes the target as
+// replaced, without the looks of its own.
+int IndexedRenameOverFoundTarget(const char* from, const char* to);
 int IndexedUnlink(const char* path);
 int IndexedLink(const char* from, const char* to);
 

@@ -1,7 +1,7 @@
 // The directory index against the lookups that read every directory afresh: on
-// random trees of case variants, with the program's own creates, replacements,
-// backups, appends and deletes in between, every lookup gives what a fresh read
-// gives.
+// random trees of case variants, with the program's own creates, replacements
+// (with and without a look at the target right before the rename), backups,
+// appends and deletes in between, every lookup gives what a fresh read gives.
 #include "platform/directory_index_posix.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +123,7 @@ void LookUpEverything(RandomTree& tree, const std::string& where) {
       },
       where + " ToHostPath " + path);
   ExpectAgrees([&] { return FileExists(path); }, where + " FileExists " + path);
+  ExpectAgrees([&] { return SpelledName(path).value_or("none"); }, where + " SpelledName " + path);
   ExpectAgrees([&] { return CanOpenReadWrite(path); }, where + " CanOpenReadWrite " + path);
   ExpectAgrees(
       [&] {
@@ -134,6 +135,11 @@ void LookUpEverything(RandomTree& tree, const std::string& where) {
   std::string pattern = tree.Pattern();
   ExpectAgrees([&] { return Describe(FindFirstMatch(pattern)); }, where + " FindFirstMatch " + pattern);
 }
+
+// What a list's replacement asks of its target right before the rename, so
+// that the rename follows a look that found the target, or found none: here
+// whatever the look finds may be replaced.
+std::optional<std::size_t> AnyTarget(bool /*exists*/, std::string_view bytes) { return bytes.size(); }
 
 // One of the program's own changes to the tree; a replacement may stay open (its
 // temporary file in place) until a later step.
@@ -152,6 +158,7 @@ void ChangeTree(RandomTree& tree, std::unique_ptr<ReplacementFile>& open, int st
       open = std::make_unique<ReplacementFile>();
       if (!open->Begin(tree.ProgramPath(tree.Chance(2) ? ".zip" : ""))) open.reset();
       if (open) open->Write("new content " + std::to_string(step));
+      if (open && tree.Chance(2)) open->ReplaceOnlyIf(AnyTarget);
       break;
     case 1:
       RemoveFile(tree.ProgramPath());

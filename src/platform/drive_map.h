@@ -54,8 +54,9 @@ class DriveMap {
   void MarkOverlaps();
   // Place's answer for a name on a drive that overlaps others but holds none:
   // the drive with the longest directory holding the name's host path is that
-  // drive itself, so its path is the name below the root in lower case.
-  static std::string OnInnermostDrive(char letter, std::string_view rest);
+  // drive itself, so its path is the name below the root in lower case. Made
+  // in path's own room (a log's names are placed one after the other).
+  static void OnInnermostDrive(char letter, std::string_view rest, std::string& path);
   // Places a host path (lower case, host separators) on the drive with the longest directory that holds it.
   bool PlaceHostPath(const std::string& host, std::string& programPath) const;
 

@@ -24,6 +24,17 @@ bool Below(std::string_view path, std::string_view directory, char separator, st
   return true;
 }
 
+// Each byte as a drive's path below its root holds it: letters in lower
+// case, host separators as backslashes.
+struct ProgramPathBytes {
+  unsigned char of[256];
+  constexpr ProgramPathBytes() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = FoldAscii(static_cast<char>(c));
+    of[static_cast<unsigned char>('/')] = '\\';
+  }
+};
+constexpr ProgramPathBytes kProgramPathBytes;
+
 std::string ProgramPath(char letter, std::string_view rest) {
   std::string path = std::string(1, letter) + ":\\";
   path.append(rest);
@@ -67,16 +78,14 @@ void DriveMap::MarkOverlaps() {
   }
 }
 
-std::string DriveMap::OnInnermostDrive(char letter, std::string_view rest) {
+void DriveMap::OnInnermostDrive(char letter, std::string_view rest, std::string& path) {
   if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
-  std::string path(3 + rest.size(), '\\');
+  path.assign(3 + rest.size(), '\\');
   path[0] = letter;
   path[1] = ':';
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c != '/') path[3 + i] = static_cast<char>(FoldAscii(c));
+    path[3 + i] = static_cast<char>(kProgramPathBytes.of[static_cast<unsigned char>(rest[i])]);
   }
-  return path;
 }
 
 bool DriveMap::PlaceHostPath(const std::string& host, std::string& programPath) const {

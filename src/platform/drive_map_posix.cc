@@ -79,7 +79,7 @@ DrivePlace DriveMap::Place(const std::string& name, std::string& programPath, st
       return DrivePlace::OnDrive;
     }
     if (!drive->holdsAnother) {
-      programPath = OnInnermostDrive(drive->letter, rest);
+      OnInnermostDrive(drive->letter, rest, programPath);
       return DrivePlace::OnDrive;
     }
     // The drive's directory, then the name's path below it.

@@ -286,11 +286,18 @@ std::optional<DirEntry> FindFirstMatch(const std::string& pathPattern) {
   return found;
 }
 
+// A name whose spelling the lookup found is there as far as the run knows:
+// found by a look just now, or earlier in the run, kept by the directory
+// index, which forgets it whenever the program makes, renames or removes a
+// case variant of the name (what other programs change meanwhile may go
+// unseen there, as it may in every answer of the index). Only a name the
+// lookup did not find is looked at.
 std::optional<std::string> SpelledName(const std::string& path) {
   std::string host;
-  if (!ToHostPath(path, host)) return std::nullopt;
+  HostLookup lookup;
+  if (!ToHostPath(path, host, lookup)) return std::nullopt;
   struct stat st;
-  if (::lstat(host.c_str(), &st) != 0) return std::nullopt;
+  if (!lookup.found && ::lstat(host.c_str(), &st) != 0) return std::nullopt;
   return host.substr(host.find_last_of('/') + 1);
 }
 

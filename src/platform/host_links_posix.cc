@@ -54,12 +54,19 @@ enum class DirectoryTrust { Trusted, Untrusted, Unknown };
 // Whether the directory is a symbolic link whose owner is neither root nor the
 // owner of the directory it leads to (Untrusted); Unknown when it cannot be
 // looked at, which passes as well (the use of the path then fails by itself).
-DirectoryTrust TrustOf(const std::string& directory) {
-  struct stat link;
-  if (::lstat(directory.c_str(), &link) != 0) return DirectoryTrust::Unknown;
-  if (!S_ISLNK(link.st_mode) || link.st_uid == 0) return DirectoryTrust::Trusted;
-  struct stat target;
-  if (::stat(directory.c_str(), &target) != 0 || target.st_uid != link.st_uid) return DirectoryTrust::Untrusted;
+// What the look saw of the directory the path leads to goes to seen, which
+// stays null when the look saw only a link.
+DirectoryTrust TrustOf(const std::string& directory, struct stat& st, const struct stat*& seen) {
+  seen = nullptr;
+  if (::lstat(directory.c_str(), &st) != 0) return DirectoryTrust::Unknown;
+  if (!S_ISLNK(st.st_mode)) {
+    seen = &st;
+    return DirectoryTrust::Trusted;
+  }
+  if (st.st_uid == 0) return DirectoryTrust::Trusted;
+  uid_t linkOwner = st.st_uid;
+  if (::stat(directory.c_str(), &st) != 0 || st.st_uid != linkOwner) return DirectoryTrust::Untrusted;
+  seen = &st;
   return DirectoryTrust::Trusted;
 }
 
@@ -76,9 +83,11 @@ std::string UntrustedDirectoryLink(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string directory = path.substr(0, slash);
     if (KnownTrustedDirectory(directory)) continue;
-    DirectoryTrust trust = TrustOf(directory);
+    struct stat st;
+    const struct stat* seen = nullptr;
+    DirectoryTrust trust = TrustOf(directory, st, seen);
     if (trust == DirectoryTrust::Untrusted) return directory;
-    if (trust == DirectoryTrust::Trusted) NoteTrustedDirectory(directory);
+    if (trust == DirectoryTrust::Trusted) NoteTrustedDirectory(directory, seen);
   }
   return std::string();
 }
@@ -103,10 +112,19 @@ bool Refuse(int number, const std::string& text) {
   return false;
 }
 
-// FollowSymbolicLinks, noting each link passed when links is not null.
-bool FollowLinks(std::string& hostPath, std::vector<std::string>* links, FinalLook& final) {
+// FollowSymbolicLinks, noting each link passed when links is not null. The
+// path is first taken as seen, when that look found it, and not looked at again.
+bool FollowLinks(std::string& hostPath, std::vector<std::string>* links, FinalLook& final,
+                 const FinalLook& seen = FinalLook{}) {
   for (int count = 0; count <= kMostLinks; ++count) {
-    if (!IsSymbolicLink(hostPath, final)) return true;
+    bool isLink = false;
+    if (count == 0 && seen.seen) {
+      final = seen;
+      isLink = S_ISLNK(final.st.st_mode);
+    } else {
+      isLink = IsSymbolicLink(hostPath, final);
+    }
+    if (!isLink) return true;
     if (links != nullptr) links->push_back(hostPath);
     std::string target;
     if (!ReadLinkTarget(hostPath, target)) {
@@ -143,6 +161,10 @@ bool FollowSymbolicLinks(std::string& hostPath) {
 }
 
 bool FollowSymbolicLinks(std::string& hostPath, FinalLook& final) { return FollowLinks(hostPath, nullptr, final); }
+
+bool FollowSymbolicLinksFrom(std::string& hostPath, const FinalLook& seen, FinalLook& final) {
+  return FollowLinks(hostPath, nullptr, final, seen);
+}
 
 bool FollowTrustedSymbolicLinks(std::string& hostPath) {
   FinalLook final;

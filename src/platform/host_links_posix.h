@@ -31,6 +31,11 @@ struct FinalLook {
 // FollowSymbolicLinks that also gives what the walk saw of the final path.
 bool FollowSymbolicLinks(std::string& hostPath, FinalLook& final);
 
+// FollowSymbolicLinks(hostPath, final) from a look at hostPath that the caller
+// has just made: when it found something there, the walk takes it for its
+// first step instead of looking at the path again.
+bool FollowSymbolicLinksFrom(std::string& hostPath, const FinalLook& seen, FinalLook& final);
+
 // FollowSymbolicLinks for a file about to be replaced behind its links: false
 // (with the last error set, naming the link) when the chain ends in nothing (no
 // file is made through a dangling link) or when a link of the chain belongs

@@ -11,14 +11,19 @@
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "platform/directory_index_posix.h"
+#include "platform/host_links_posix.h"
 #include "platform/process.h"
 
 namespace taly::platform {
 namespace {
 
-bool Exists(const std::string& path) {
+// Whether anything is at the path; what lstat saw of it goes to look, when
+// there is one.
+bool Exists(const std::string& path, FinalLook* look) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (look != nullptr) *look = FinalLook{.seen = true, .st = st};
+  return true;
 }
 
 bool EqualIgnoringCase(const std::string& a, const char* b) {
@@ -59,10 +64,12 @@ std::string FindCaseVariant(const std::string& dir, const std::string& component
 // spellings are missing: at once where the capitals are missing too, else once
 // it has missed exact spellings many times (as the directory that holds a BBS's
 // area directories, where the configuration spells in small letters what the
-// disk holds in capitals).
-std::string FindSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
+// disk holds in capitals). What the probe that found the spelling saw of the
+// entry goes to look, when there is one (it stays as it was otherwise).
+std::string FindSpelling(const std::string& dir, const std::string& component, const std::string& joined,
+                         FinalLook* look) {
   if (DirectoryListing* listing = KnownListing(dir)) return listing->Resolve(component);
-  if (Exists(joined)) return component;
+  if (Exists(joined, look)) return component;
   if (ManyMissesIn(dir)) {
     if (DirectoryListing* listing = IndexedListing(dir)) return listing->Resolve(component);
   }
@@ -70,15 +77,16 @@ std::string FindSpelling(const std::string& dir, const std::string& component, c
   // byte order among all case variants: where it exists (as on a DOS-era BBS) no
   // directory needs to be read.
   std::string capitals = InCapitals(component);
-  if (capitals != component && Exists(Joined(dir, capitals))) return capitals;
+  if (capitals != component && Exists(Joined(dir, capitals), look)) return capitals;
   if (DirectoryListing* listing = IndexedListing(dir)) return listing->Resolve(component);
   return FindCaseVariant(dir, component);
 }
 
 // FindSpelling, remembered for the run once found.
-std::string HostSpelling(const std::string& dir, const std::string& component, const std::string& joined) {
+std::string HostSpelling(const std::string& dir, const std::string& component, const std::string& joined,
+                         FinalLook* look = nullptr) {
   if (const std::string* known = KnownSpelling(dir, component)) return *known;
-  std::string spelling = FindSpelling(dir, component, joined);
+  std::string spelling = FindSpelling(dir, component, joined, look);
   if (!spelling.empty()) NoteSpelling(dir, component, spelling);
   return spelling;
 }
@@ -116,16 +124,23 @@ bool HostDriveRoot(char letter, std::string& root) {
 namespace {
 
 // The host path of a name in a host directory that exists.
-void ResolveIn(const std::string& hostDir, const std::string& name, std::string& hostPath) {
+void ResolveIn(const std::string& hostDir, const std::string& name, std::string& hostPath, HostLookup& lookup) {
   hostPath = Joined(hostDir, name);
   if (name == "." || name == "..") return;
-  std::string spelling = HostSpelling(hostDir, name, hostPath);
+  std::string spelling = HostSpelling(hostDir, name, hostPath, &lookup.look);
+  lookup.found = !spelling.empty();
   if (!spelling.empty() && spelling != name) hostPath = Joined(hostDir, spelling);
 }
 
 }  // namespace
 
 bool ToHostPath(const std::string& programPath, std::string& hostPath) {
+  HostLookup lookup;
+  return ToHostPath(programPath, hostPath, lookup);
+}
+
+bool ToHostPath(const std::string& programPath, std::string& hostPath, HostLookup& lookup) {
+  lookup = HostLookup{};
   // Within a run every file of a directory is reached without resolving the
   // directory's own components again.
   std::size_t cut = programPath.find_last_of("\\/");
@@ -133,7 +148,7 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath) {
   std::string programDir = fileInDirectory ? programPath.substr(0, cut + 1) : std::string();
   if (fileInDirectory) {
     if (const std::string* hostDir = KnownHostDirectory(programDir)) {
-      ResolveIn(*hostDir, programPath.substr(cut + 1), hostPath);
+      ResolveIn(*hostDir, programPath.substr(cut + 1), hostPath, lookup);
       return true;
     }
   }
@@ -165,7 +180,9 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath) {
     if (fileInDirectory && stillExisting && i + 1 == components.size()) NoteHostDirectory(programDir, resolved);
     std::string joined = Joined(resolved, component);
     if (stillExisting && component != "." && component != "..") {
-      std::string spelling = HostSpelling(resolved, component, joined);
+      bool last = i + 1 == components.size();
+      std::string spelling = HostSpelling(resolved, component, joined, last ? &lookup.look : nullptr);
+      lookup.found = last && !spelling.empty();
       if (spelling.empty()) {
         stillExisting = false;
       } else if (spelling != component) {
@@ -175,8 +192,12 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath) {
     resolved = std::move(joined);
   }
   if (resolved.empty()) resolved = ".";
-  // A trailing separator (a directory path) is kept, as the caller wrote it.
-  if (!rest.empty() && rest.back() == '/' && resolved.back() != '/') resolved += '/';
+  // A trailing separator (a directory path) is kept, as the caller wrote it;
+  // what the lookup learnt was of the path without it.
+  if (!rest.empty() && rest.back() == '/' && resolved.back() != '/') {
+    resolved += '/';
+    lookup = HostLookup{};
+  }
   hostPath = resolved;
   return true;
 }

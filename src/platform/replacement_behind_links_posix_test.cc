@@ -310,18 +310,40 @@ TEST(ReplacementOwner, ALeftoverGivenTheTargetsOwnerIsRemoved) {
             (std::vector<std::string>{".files.bbs.taly-999999996-third", "files.bbs"}));
 }
 
+// Another user's list, and lists of the running user's whose group is or is
+// not the one a new file gets (in a directory that gives its own group to the
+// files made in it, or not).
 TEST(ReplacementOwner, TheNewFileKeepsTheOldOwnerAndGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  TempDriveC dir;
-  WriteHostFile(dir / "area/files.bbs", kOld);
-  ASSERT_EQ(::chown((dir / "area/files.bbs").c_str(), 1234, 5678), 0);
-  ::chmod((dir / "area/files.bbs").c_str(), 0664);
-  ASSERT_TRUE(ReplaceList());
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "area/files.bbs").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 1234u);
-  EXPECT_EQ(st.st_gid, 5678u);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  struct Case {
+    uid_t owner;
+    gid_t group;
+    gid_t directoryGivesGroup;  // 0: the directory gives none
+  };
+  const Case cases[] = {
+      {.owner = 1234, .group = 5678, .directoryGivesGroup = 0},
+      {.owner = 0, .group = 5678, .directoryGivesGroup = 0},
+      {.owner = 0, .group = 0, .directoryGivesGroup = 5678},
+      {.owner = 0, .group = 5678, .directoryGivesGroup = 5678},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::to_string(c.owner) + ":" + std::to_string(c.group) + " in a directory of group " +
+                       std::to_string(c.directoryGivesGroup);
+    TempDriveC dir;
+    WriteHostFile(dir / "area/files.bbs", kOld);
+    if (c.directoryGivesGroup != 0) {
+      ASSERT_EQ(::chown((dir / "area").c_str(), 0, c.directoryGivesGroup), 0);
+      ASSERT_EQ(::chmod((dir / "area").c_str(), 02775), 0);
+    }
+    ASSERT_EQ(::chown((dir / "area/files.bbs").c_str(), c.owner, c.group), 0);
+    ::chmod((dir / "area/files.bbs").c_str(), 0664);
+    ASSERT_TRUE(ReplaceList()) << what;
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "area/files.bbs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner) << what;
+    EXPECT_EQ(st.st_gid, c.group) << what;
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << what;
+  }
 }
 
 // A run of an ordinary user over a list that another user owns (in a directory

@@ -122,10 +122,13 @@ class ReplacementFile {
   std::size_t readLength_ = 0;  // of the target at that look: the length of what was read
   std::string appended_;        // of the target at that look: what followed it
   bool keptAppends_ = false;    // that look found appended bytes
+  bool lookFoundTarget_ = false;  // that look opened the target and let it be replaced
   std::string room_;            // what that look reads the target into
   std::string backupPath_;      // as given to KeepBackup
   std::uint64_t begun_ = 0;     // the number of this file's Begin among the run's
   bool flushedWithItsFileSystem_ = false;  // durable already: a SyncInFlight did it
+  // The file system of the temporary file, once a look at it has seen it.
+  std::optional<std::uint64_t> tempFileSystem_;
 
   bool FlushPending();
   // Writes bytes to the temporary file, after the write fault point.
@@ -257,7 +260,8 @@ class ReplacementFile {
   bool TargetExists() const;
   // Keeps the old target under the backup path; the target itself stays.
   bool CopyTargetTo(const std::string& backupPath);
-  // Moves the temporary file over the target.
+  // Moves the temporary file over the target (lookFoundTarget_: right after
+  // the look found it in place).
   bool MoveTempOverTarget();
   // Closes the temporary file's handle and forgets it.
   void CloseTemp();

@@ -47,10 +47,12 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
   readLength_ = other.readLength_;
   appended_ = std::move(other.appended_);
   keptAppends_ = other.keptAppends_;
+  lookFoundTarget_ = other.lookFoundTarget_;
   room_ = std::move(other.room_);
   backupPath_ = std::move(other.backupPath_);
   begun_ = other.begun_;
   flushedWithItsFileSystem_ = std::exchange(other.flushedWithItsFileSystem_, false);
+  tempFileSystem_ = std::exchange(other.tempFileSystem_, std::nullopt);
   return *this;
 }
 
@@ -62,6 +64,7 @@ bool ReplacementFile::Begin(const std::string& target) {
   static std::uint64_t begun = 0;
   begun_ = ++begun;
   flushedWithItsFileSystem_ = false;
+  tempFileSystem_.reset();
   if (!FindTargetHost(target)) return RecordFailure(ReplacementStage::Create);
   if (ShouldFail(FaultPoint::Create)) return FailAt(ReplacementStage::Create, EACCES);
   return CreateTemp() || RecordFailure(ReplacementStage::Create);
@@ -199,6 +202,7 @@ void ReplacementFile::ReplaceOnlyIfItBeginsWith(std::string_view asRead) {
 // why. The look reads into the larger of the room lent and the buffer of the
 // writes, empty by now, and lets it go.
 bool ReplacementFile::TargetHoldsWhatWasRead() {
+  lookFoundTarget_ = false;
   if (asRead_) return TargetBeginsWithWhatWasRead();
   if (!holdsWhatWasRead_) return true;
   std::string& room = room_.capacity() >= pending_.capacity() ? room_ : pending_;
@@ -211,6 +215,7 @@ bool ReplacementFile::TargetHoldsWhatWasRead() {
   readLength_ = *length;
   appended_ = bytes.substr(*length);
   keptAppends_ = !appended_.empty();
+  lookFoundTarget_ = read == OpenResult::Ok;
   return true;
 }
 
@@ -238,6 +243,7 @@ bool ReplacementFile::TargetBeginsWithWhatWasRead() {
   readLength_ = seen;
   appended_ = std::move(appended);
   keptAppends_ = !appended_.empty();
+  lookFoundTarget_ = true;
   return true;
 }
 

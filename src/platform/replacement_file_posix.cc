@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/background_close_posix.h"
@@ -38,12 +39,24 @@ bool WriteCopied(int fd, const char* data, std::size_t size) {
 }
 
 // The id of this process, which names its temporary files: asked of the system
-// once, and once more in a child that fork makes.
+// once, and once more in a child that fork makes (which may change its user
+// before it asks for RunningUser as well).
 unsigned long ProcessId() {
   static pid_t pid = 0;
   static bool forgottenOnFork = ::pthread_atfork(nullptr, nullptr, [] { pid = 0; }) == 0;
   if (pid == 0 || !forgottenOnFork) pid = ::getpid();
   return static_cast<unsigned long>(pid);
+}
+
+// The effective user of this process, who owns the files it makes; asked as
+// the process id is.
+uid_t RunningUser() {
+  static bool known = false;
+  static uid_t user = 0;
+  static bool forgottenOnFork = ::pthread_atfork(nullptr, nullptr, [] { known = false; }) == 0;
+  if (!known || !forgottenOnFork) user = ::geteuid();
+  known = true;
+  return user;
 }
 
 // Creates a new file with a temporary name beside hostPath, named for it; gives
@@ -161,7 +174,18 @@ enum class OwnerKept { Both, GroupOnly, Neither };
 // Only root may give a file away; a run of another user keeps the old group
 // when it is one of that user's groups, and otherwise leaves the new file as
 // it was created (the running user's). The replacement goes on either way.
-OwnerKept KeepOwner(int fd, const struct stat& old) {
+// A new file of the old one's owner (the running user's) that has its group
+// too, as most often, is left as it is: a change of owner to the owner and
+// group a file has already changes nothing but its change time, which the
+// change of mode that follows sets again (the set-id bits it would clear are
+// not set on a file just made). That look at the new file gives the file
+// system it is on to the batches of the group's flushes.
+OwnerKept KeepOwner(int fd, const struct stat& old, std::optional<std::uint64_t>& fileSystem) {
+  struct stat made;
+  if (old.st_uid == RunningUser() && ::fstat(fd, &made) == 0) {
+    fileSystem = static_cast<std::uint64_t>(made.st_dev);
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid) return OwnerKept::Both;
+  }
   if (::fchown(fd, old.st_uid, old.st_gid) == 0) return OwnerKept::Both;
   if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return OwnerKept::GroupOnly;
   return OwnerKept::Neither;
@@ -169,14 +193,14 @@ OwnerKept KeepOwner(int fd, const struct stat& old) {
 
 // Gives the new file the old one's owner and then its permission bits (in this
 // order: a change of owner clears the set-id bits), or a new file's mode.
-void KeepOwnerAndMode(int fd, const std::string& targetHost) {
+void KeepOwnerAndMode(int fd, const std::string& targetHost, std::optional<std::uint64_t>& fileSystem) {
   struct stat old;
   if (::stat(targetHost.c_str(), &old) != 0) {
     ::fchmod(fd, NewFileMode());
     return;
   }
 
-  KeepOwner(fd, old);
+  KeepOwner(fd, old, fileSystem);
   ::fchmod(fd, old.st_mode & 07777);
 }
 
@@ -221,10 +245,13 @@ KeyAtBegin& LatestKeyAtBegin() {
 
 }  // namespace
 
+// The lookup of a name's spelling most often ends in an lstat of the very
+// path the walk of its links begins with, right before it: the walk takes that.
 std::string ReplacementTargetKey(const std::string& targetPath) {
   std::string host;
+  HostLookup lookup;
   FinalLook final;
-  if (!ToHostPath(targetPath, host) || !FollowSymbolicLinks(host, final)) return std::string();
+  if (!ToHostPath(targetPath, host, lookup) || !FollowSymbolicLinksFrom(host, lookup.look, final)) return std::string();
   return KeyOfFinalLook(host, final);
 }
 
@@ -274,7 +301,9 @@ void ReplacementFile::StartWriteback() {
 #endif
 }
 
-void ReplacementFile::TakeOverOwnerAndMode() { KeepOwnerAndMode(static_cast<int>(handle_), targetHost_); }
+void ReplacementFile::TakeOverOwnerAndMode() {
+  KeepOwnerAndMode(static_cast<int>(handle_), targetHost_, tempFileSystem_);
+}
 
 // fsync rather than fdatasync: the same cost for a new file (its size and blocks
 // must reach the disk either way), and the owner and mode just set are then
@@ -288,7 +317,11 @@ std::vector<std::vector<ReplacementFile*>> ReplacementFile::BatchesByFileSystem(
   std::map<dev_t, std::vector<ReplacementFile*>> byDevice;
   for (ReplacementFile* file : files) {
     struct stat st;
-    if (::fstat(static_cast<int>(file->handle_), &st) != 0) continue;
+    if (file->tempFileSystem_) {
+      st.st_dev = static_cast<dev_t>(*file->tempFileSystem_);
+    } else if (::fstat(static_cast<int>(file->handle_), &st) != 0) {
+      continue;
+    }
     byDevice[st.st_dev].push_back(file);
     DevicesOfDirectoriesToSync()[file->DirectoryToSync()] = st.st_dev;
   }
@@ -341,8 +374,17 @@ bool ReplacementFile::CopyTargetTo(const std::string& backupPath) {
   return MakeBackup(targetHost_, backupHost);
 }
 
+// The look right before the rename opened the target through its program
+// path; when that path leads to the target's host path (the lookup gives it
+// from what the look's own lookup noted, without a system call), the rename
+// needs no look of its own at the target.
 bool ReplacementFile::MoveTempOverTarget() {
-  return IndexedRename(tempHost_.c_str(), targetHost_.c_str()) == 0 || Fail(errno);
+  std::string looked;
+  bool found = lookFoundTarget_ && !behindLink_ && DirectoryIndexInUse() && ToHostPath(target_, looked) &&
+               looked == targetHost_;
+  int renamed = found ? IndexedRenameOverFoundTarget(tempHost_.c_str(), targetHost_.c_str())
+                      : IndexedRename(tempHost_.c_str(), targetHost_.c_str());
+  return renamed == 0 || Fail(errno);
 }
 
 std::string ReplacementFile::DirectoryToSync() const { return HostDirectoryOf(targetHost_); }

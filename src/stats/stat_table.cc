@@ -2,6 +2,7 @@
 // oldest-entry replacement in full buckets, and writing the file back safely.
 #include "stats/stat_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <new>
@@ -21,28 +22,6 @@ namespace {
 // looking at the names of the other entries.
 std::uint32_t HashOfName(std::string_view name) {
   return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
-}
-
-StatEntry* Find(std::vector<StatEntry>& bucket, const std::vector<std::uint32_t>& hashes, std::string_view name,
-                std::uint32_t hash) {
-  for (std::size_t i = 0; i < bucket.size(); ++i)
-    if (hashes[i] == hash && bucket[i].Name == name) return &bucket[i];
-  return nullptr;
-}
-
-// The entry updated longest ago by unsigned age; the lowest index wins ties, and a
-// stamp later than now (the clock was set back) counts as the oldest of all.
-std::size_t OldestIndex(const std::vector<StatEntry>& bucket, std::uint32_t now) {
-  std::size_t oldest = 0;
-  std::uint32_t oldestAge = now - bucket[0].LastTime;
-  for (std::size_t i = 1; i < bucket.size(); ++i) {
-    std::uint32_t age = now - bucket[i].LastTime;
-    if (age > oldestAge) {
-      oldest = i;
-      oldestAge = age;
-    }
-  }
-  return oldest;
 }
 
 std::uint32_t ClockNow() { return static_cast<std::uint32_t>(platform::Now()); }
@@ -86,7 +65,11 @@ StatReadResult StatTable::LoadStatBytes(std::string_view bytes) {
   Release();
   damage_.clear();
   StatDecodeOutcome outcome = DecodeStatFile(bytes, [this](int bucket, StatEntry&& entry) {
-    hashes_[static_cast<std::size_t>(bucket)].push_back(HashOfName(entry.Name));
+    BucketIndex& index = index_[static_cast<std::size_t>(bucket)];
+    std::uint32_t hash = HashOfName(entry.Name);
+    index.hashes.push_back(hash);
+    ++index.endings[hash & 0xFF];
+    index.byAge.clear();
     buckets_[static_cast<std::size_t>(bucket)].push_back(std::move(entry));
   });
   if (outcome.result == StatDecodeResult::kWhole) return kStatRead;
@@ -116,29 +99,65 @@ void StatTable::SetTotal(std::string_view name, std::uint16_t total) {
 // name is too long for the file or there is no memory for it; the table is intact.
 StatEntry* StatTable::EntryDated(std::string_view name, std::uint32_t now) {
   if (name.size() >= kStatNameLimit) return nullptr;
-  auto index = static_cast<std::size_t>(NameHash(name));
-  std::vector<StatEntry>& bucket = buckets_[index];
-  std::vector<std::uint32_t>& hashes = hashes_[index];
+  auto at = static_cast<std::size_t>(NameHash(name));
+  std::vector<StatEntry>& bucket = buckets_[at];
+  BucketIndex& index = index_[at];
   std::uint32_t hash = HashOfName(name);
-  if (StatEntry* entry = Find(bucket, hashes, name, hash)) {
-    entry->LastTime = now;
-    return entry;
+  if (index.endings[hash & 0xFF] != 0) {
+    for (std::size_t i = 0; i < bucket.size(); ++i) {
+      if (index.hashes[i] == hash && bucket[i].Name == name) {
+        bucket[i].LastTime = now;
+        return &bucket[i];
+      }
+    }
   }
   try {
-    StatEntry fresh{now, 0, std::string(name)};
     if (bucket.size() < kBucketCapacity) {
-      hashes.reserve(kBucketCapacity);  // so that the hash goes in once the entry has
-      StatEntry& added = bucket.emplace_back(std::move(fresh));
-      hashes.push_back(hash);
+      index.hashes.reserve(kBucketCapacity);  // so that the hash goes in once the entry has
+      StatEntry& added = bucket.emplace_back(StatEntry{now, 0, std::string(name)});
+      index.hashes.push_back(hash);
+      ++index.endings[hash & 0xFF];
+      index.byAge.clear();
       return &added;
     }
-    std::size_t replaced = OldestIndex(bucket, now);
-    bucket[replaced] = std::move(fresh);
-    hashes[replaced] = hash;
-    return &bucket[replaced];
+    std::size_t oldest = OldestOf(at, now);
+    // The entry given up keeps its name's room for the new name: a failed
+    // allocation leaves its name as it was.
+    StatEntry& replaced = bucket[oldest];
+    replaced.Name.assign(name);
+    replaced.LastTime = now;
+    replaced.Total = 0;
+    --index.endings[index.hashes[oldest] & 0xFF];
+    ++index.endings[hash & 0xFF];
+    index.hashes[oldest] = hash;
+    return &replaced;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// The entry updated longest ago by unsigned age, the lowest index winning ties;
+// a stamp later than now (the clock was set back) counts as the oldest of all.
+// A run dates every entry it adds to with one time, and a log of many new names
+// gives up entry after entry of a full bucket: so the entries are put in order
+// of age once for that time. An entry dated since, given up or added to, is of
+// that time now and no longer the oldest; the first in the order that is not is
+// the oldest, and when every entry is of that time the first entry is.
+std::size_t StatTable::OldestOf(std::size_t at, std::uint32_t now) {
+  const std::vector<StatEntry>& bucket = buckets_[at];
+  BucketIndex& index = index_[at];
+  auto age = [&](std::size_t i) { return now - bucket[i].LastTime; };
+  if (index.byAge.empty() || index.agedAt != now) {
+    index.byAge.resize(bucket.size());
+    for (std::size_t i = 0; i < bucket.size(); ++i) index.byAge[i] = static_cast<std::uint8_t>(i);
+    std::sort(index.byAge.begin(), index.byAge.end(), [&](std::uint8_t a, std::uint8_t b) {
+      return age(a) != age(b) ? age(a) > age(b) : a < b;
+    });
+    index.nextOldest = 0;
+    index.agedAt = now;
+  }
+  while (index.nextOldest < index.byAge.size() && age(index.byAge[index.nextOldest]) == 0) ++index.nextOldest;
+  return index.nextOldest < index.byAge.size() ? index.byAge[index.nextOldest] : 0;
 }
 
 StatWriteResult StatTable::WriteStatFile(bool writeFlag) {
@@ -171,7 +190,7 @@ bool StatTable::KeepCopyOfDamagedFile() {
 
 void StatTable::Release() {
   for (std::vector<StatEntry>& bucket : buckets_) std::vector<StatEntry>().swap(bucket);
-  for (std::vector<std::uint32_t>& hashes : hashes_) std::vector<std::uint32_t>().swap(hashes);
+  for (BucketIndex& index : index_) index = BucketIndex();
   damagedBytes_.reset();
 }
 

@@ -84,8 +84,22 @@ class StatTable {
   bool KeepCopyOfDamagedFile();
   void Release();
 
+  // What a bucket is searched with, beside its entries: the hash of each
+  // entry's name, how many of those hashes end in each byte (a name whose
+  // ending no entry's hash has is not in the bucket), and the entries in order
+  // of age as of one time (see OldestOf).
+  struct BucketIndex {
+    std::vector<std::uint32_t> hashes;
+    std::array<std::uint8_t, 256> endings{};
+    std::vector<std::uint8_t> byAge;  // empty: not in order
+    std::size_t nextOldest = 0;       // in byAge: the entries before it are all of agedAt by now
+    std::uint32_t agedAt = 0;
+  };
+  // The entry of a full bucket to give up for a new name at now.
+  std::size_t OldestOf(std::size_t bucket, std::uint32_t now);
+
   std::array<std::vector<StatEntry>, kBuckets> buckets_;
-  std::array<std::vector<std::uint32_t>, kBuckets> hashes_;  // of each bucket's names, entry by entry
+  std::array<BucketIndex, kBuckets> index_;
   std::string path_;
   std::string damagedCopy_;
   std::string damage_;

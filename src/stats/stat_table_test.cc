@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -133,6 +134,102 @@ TEST(StatTotals, FullBucketGivesUpTheOldestEntry) {
       }
     }
   }
+}
+
+// The entry given up keeps its name's room: the new name must still be exactly
+// itself, shorter or longer than the one it replaces.
+TEST(StatTotals, TheNameThatReplacesAnotherIsExactlyItself) {
+  const std::string shortName = "g1";
+  const int bucket = NameHash(shortName);
+  std::vector<std::string> names = NamesInBucket(bucket, 49);
+  std::string longName;
+  for (int i = 0; longName.empty(); ++i) {
+    std::string candidate = Format("c:\\files\\a much longer directory name\\g%d.zip", i);
+    if (NameHash(candidate) == bucket) longName = candidate;
+  }
+  struct Case {
+    const char* what;
+    std::string givenUp, replacing;
+  } cases[] = {{"shorter than the name given up", longName, shortName},
+               {"longer than the name given up", shortName, longName}};
+  for (const Case& c : cases) {
+    TestClock clock(100);
+    StatTable table;
+    AddDownloadsNow(table, c.givenUp, 3);
+    clock.Set(200);
+    for (std::size_t i = 0; i < 49; ++i) AddDownloadsNow(table, names[i], 1);
+    clock.Set(300);
+    AddDownloadsNow(table, c.replacing, 2);
+    AddDownloadsNow(table, c.replacing, 1);  // found again by its own name
+    const StatEntry& entry = table.Bucket(bucket)[0];
+    EXPECT_EQ(entry.Name, c.replacing) << c.what;
+    EXPECT_EQ(entry.Total, 3) << c.what;
+    EXPECT_EQ(entry.LastTime, 300u) << c.what;
+    StatTable reread;
+    ASSERT_EQ(reread.LoadStatBytes(table.EncodedBytes()), kStatRead) << c.what;
+    EXPECT_EQ(Entries(reread), Entries(table)) << c.what;
+  }
+}
+
+// Full buckets give up the entries that a walk over the whole bucket picks,
+// through runs of additions at one time, times that go back (a clock set back)
+// and the table read again from its bytes between runs.
+TEST(StatTotals, FullBucketsGiveUpWhatAWalkOverTheBucketPicks) {
+  struct Walked {
+    std::array<std::vector<StatEntry>, StatTable::kBuckets> buckets;
+    void Add(const std::string& name, std::uint16_t count, std::uint32_t now) {
+      std::vector<StatEntry>& bucket = buckets[static_cast<std::size_t>(NameHash(name))];
+      for (StatEntry& entry : bucket) {
+        if (entry.Name != name) continue;
+        entry.LastTime = now;
+        entry.Total = static_cast<std::uint16_t>(entry.Total + count);
+        return;
+      }
+      if (bucket.size() < StatTable::kBucketCapacity) return bucket.push_back(StatEntry{now, count, name});
+      std::size_t oldest = 0;
+      for (std::size_t i = 1; i < bucket.size(); ++i)
+        if (now - bucket[i].LastTime > now - bucket[oldest].LastTime) oldest = i;
+      bucket[oldest] = StatEntry{now, count, name};
+    }
+    std::vector<StatFixtureEntry> Entries() const {
+      std::vector<StatFixtureEntry> out;
+      for (const std::vector<StatEntry>& bucket : buckets)
+        for (const StatEntry& e : bucket) out.push_back({e.Name, e.Total, e.LastTime});
+      return out;
+    }
+  };
+  std::vector<std::string> names;
+  for (int bucket : {5, 6, 7}) {
+    std::vector<std::string> some = NamesInBucket(bucket, 140);
+    names.insert(names.end(), some.begin(), some.end());
+  }
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  Walked walked;
+  StatTable table;
+  std::uint32_t now = 1000;
+  int replaced = 0;
+  for (int run = 0; run < 60; ++run) {
+    // Most runs are later than the one before; some are at the same time, some earlier.
+    std::uint32_t step = next(10);
+    now = step < 6 ? now + 1 + next(100) : step < 8 ? now : now - 1 - next(50);
+    for (int i = 0, additions = 1 + static_cast<int>(next(120)); i < additions; ++i) {
+      const std::string& name = names[next(static_cast<std::uint32_t>(names.size()))];
+      auto count = static_cast<std::uint16_t>(1 + next(3));
+      std::vector<StatFixtureEntry> before = walked.Entries();
+      walked.Add(name, count, now);
+      table.AddToTotal(name, count, now);
+      if (walked.Entries().size() == before.size() && walked.Entries() != before) ++replaced;
+    }
+    ASSERT_EQ(Entries(table), walked.Entries()) << "run " << run;
+    if (next(4) == 0) {
+      ASSERT_EQ(table.LoadStatBytes(table.EncodedBytes()), kStatRead);
+    }
+  }
+  EXPECT_GT(replaced, 500);
 }
 
 TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {

@@ -1,0 +1,48 @@
+// Eight bytes of text looked at as one 64-bit word, the first byte lowest: the
+// scanner's searches within a line (its start, the end of a name) and the
+// lowering of a name take a word a step instead of a byte.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace taly {
+
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+
+inline constexpr std::size_t kWordBytes = 8;
+inline constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+
+// The eight bytes at text.
+inline std::uint64_t LoadWord(const char* text) {
+  std::uint64_t word;
+  std::memcpy(&word, text, kWordBytes);
+  return word;
+}
+
+// A word of eight bytes c.
+constexpr std::uint64_t Repeated(char c) { return 0x0101010101010101ULL * static_cast<unsigned char>(c); }
+
+// The top bit of each byte of word that equals the byte of repeated (made by
+// Repeated), and no other bit: exact for every byte, with no carry between them.
+inline std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t repeated) {
+  std::uint64_t x = word ^ repeated;
+  return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+}
+
+// The first and the last byte that bits (made by BytesEqual, not 0) marks.
+inline std::size_t FirstMarked(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)) / 8; }
+inline std::size_t LastMarked(std::uint64_t bits) { return 7 - static_cast<std::size_t>(std::countl_zero(bits)) / 8; }
+
+// Word with its ASCII capitals lowered, every other byte as it was.
+inline std::uint64_t LoweredWord(std::uint64_t word) {
+  std::uint64_t low = word & kLowBits;
+  std::uint64_t fromA = low + Repeated(static_cast<char>(0x80 - 'A'));
+  std::uint64_t pastZ = low + Repeated(static_cast<char>(0x80 - 'Z' - 1));
+  std::uint64_t capitals = fromA & ~pastZ & ~word & ~kLowBits;
+  return word | (capitals >> 2);
+}
+
+}  // namespace taly

@@ -1,0 +1,44 @@
+// The word-a-step helpers against the byte they stand for: every byte value at
+// every place of a word, among neighbours that differ from it by one bit (where
+// a carry or borrow between bytes would show).
+#include "logscan/byte_words.h"
+
+#include <gtest/gtest.h>
+
+namespace taly {
+namespace {
+
+char LoweredByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+TEST(ByteWords, EveryByteAtEveryPlaceIsFoundAndLoweredAlone) {
+  int marked = 0;
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t place = 0; place < kWordBytes; ++place) {
+      for (int neighbour : {value ^ 1, value ^ 0x80, 0, 0xFF}) {
+        char bytes[kWordBytes];
+        for (char& b : bytes) b = static_cast<char>(neighbour);
+        bytes[place] = static_cast<char>(value);
+        std::uint64_t word = LoadWord(bytes);
+        std::uint64_t equal = BytesEqual(word, Repeated(static_cast<char>(value)));
+        for (std::size_t i = 0; i < kWordBytes; ++i) {
+          bool expected = bytes[i] == static_cast<char>(value);
+          EXPECT_EQ((equal >> (8 * i + 7) & 1) != 0, expected) << value << " at " << place << ", byte " << i;
+        }
+        EXPECT_EQ(equal & ~0x8080808080808080ULL, 0u);
+        if (neighbour != value) {
+          EXPECT_EQ(FirstMarked(equal), place);
+          EXPECT_EQ(LastMarked(equal), place);
+          ++marked;
+        }
+        std::uint64_t lowered = LoweredWord(word);
+        char out[kWordBytes];
+        std::memcpy(out, &lowered, kWordBytes);
+        for (std::size_t i = 0; i < kWordBytes; ++i) EXPECT_EQ(out[i], LoweredByte(bytes[i])) << value;
+      }
+    }
+  }
+  EXPECT_GT(marked, 0);
+}
+
+}  // namespace
+}  // namespace taly
