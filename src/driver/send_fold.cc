@@ -34,12 +34,15 @@ void LogSendFold::Fold(StringList& list, SentDays* days, bool logEnded) {
   // Each name is asked once whether it holds ".tic": its answer serves the name
   // before it too.
   bool tic = folded > 0 && HoldsTic(list.Text(0));
+  kept_.clear();
   for (std::size_t i = 0; i < folded; ++i) {
-    CivilDay day = walk.Known() ? walk.DayOf(i) : 0;
     bool ticNext = i + 1 < list.size() && HoldsTic(list.Text(i + 1));
-    if (!LeftOut(list, i, tic, ticNext)) tally_.Add(list.Text(i), day);
+    if (!LeftOut(list, i, tic, ticNext)) kept_.push_back(static_cast<std::uint32_t>(i));
     tic = ticNext;
   }
+  tally_.AddEach(
+      kept_.size(), [&](std::size_t k) { return list.Text(kept_[k]); },
+      [&](std::size_t k) { return walk.Known() ? walk.DayOf(kept_[k]) : 0; });
   tally_.standIns().Add(static_cast<long>(folded));
   std::string held;
   CivilDay heldDay = 0;

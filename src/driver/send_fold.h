@@ -4,6 +4,9 @@
 // no memory of their own.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "config/settings.h"
 #include "lists/send_tally.h"
 #include "lists/sent_days.h"
@@ -32,6 +35,7 @@ class LogSendFold {
   const Settings& settings_;
   SendTally tally_;
   bool skipNext_ = false;  // the name before was a kept .tic, with TicFile
+  std::vector<std::uint32_t> kept_;  // the places of a batch's names that are added, kept to spare an allocation
 };
 
 }  // namespace taly

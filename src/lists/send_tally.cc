@@ -12,10 +12,12 @@ namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
 
+}  // namespace
+
 // The hash of a name for the table, eight bytes a step (the names of a BBS are a
 // few words long): each word mixed in, then the whole folded so that every bit
 // of it moves the low bits the table's slots are found by.
-std::uint32_t HashOf(std::string_view name) {
+std::uint32_t SendTally::HashOf(std::string_view name) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
   std::uint64_t hash = name.size();
   std::size_t at = 0;
@@ -42,6 +44,8 @@ std::uint32_t HashOf(std::string_view name) {
   hash ^= hash >> 33;
   return static_cast<std::uint32_t>(hash);
 }
+
+namespace {
 
 // The eight bytes of a name from at, the first one highest; missing bytes are 0.
 std::uint64_t KeyAt(std::string_view name, std::size_t at) {
@@ -107,9 +111,24 @@ std::string_view SendTally::Store(std::string_view text) {
   return std::string_view(at, text.size());
 }
 
-std::size_t SendTally::EntryOf(std::string_view name) {
+void SendTally::FetchSlot(std::uint32_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
+void SendTally::FetchEntry(std::uint32_t hash) const {
+  if (slots_.empty()) return;
+  std::uint32_t slot = slots_[hash & (slots_.size() - 1)];
+  if (slot != 0) __builtin_prefetch(&entries_[slot - 1]);
+}
+
+void SendTally::FetchName(std::uint32_t hash) const {
+  if (slots_.empty()) return;
+  std::uint32_t slot = slots_[hash & (slots_.size() - 1)];
+  if (slot != 0 && entries_[slot - 1].hash == hash) __builtin_prefetch(entries_[slot - 1].name.data());
+}
+
+std::size_t SendTally::EntryOf(std::string_view name, std::uint32_t hash) {
   if ((entries_.size() + 1) * 2 > slots_.size()) GrowTable();
-  std::uint32_t hash = HashOf(name);
   std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     std::uint32_t slot = slots_[at];
@@ -134,8 +153,8 @@ void SendTally::GrowTable() {
   slots_ = std::move(slots);
 }
 
-void SendTally::Add(std::string_view name, CivilDay day) {
-  std::size_t entry = EntryOf(name);
+void SendTally::AddHashed(std::string_view name, std::uint32_t hash, CivilDay day) {
+  std::size_t entry = EntryOf(name, hash);
   ++entries_[entry].count;
   if (keepsDays_) AddDayCount(days_[entry], day, 1);
 }
@@ -148,7 +167,8 @@ void SendTally::Merge(SendTally&& other) {
     return;
   }
   for (std::size_t theirs = 0; theirs < other.entries_.size(); ++theirs) {
-    std::size_t entry = EntryOf(other.entries_[theirs].name);
+    std::string_view name = other.entries_[theirs].name;
+    std::size_t entry = EntryOf(name, HashOf(name));
     entries_[entry].count += other.entries_[theirs].count;
     if (!keepsDays_ || !other.keepsDays_) continue;
     for (const DayCount& day : other.days_[theirs]) AddDayCount(days_[entry], day.day, day.count);
@@ -196,9 +216,18 @@ void SendTally::TakeSortedRuns(const std::function<void(NameRun)>& take) {
                                                [&](std::size_t place) { return entries_[entryAt(place)].name; });
   // Names differ until a rename makes two entries meet: sorted, they stand
   // side by side and add up (their days are settled after, in any order).
+  // In name order the entries and their names lie far apart in memory: the
+  // entry some places ahead is asked for early, and the name of one nearer,
+  // whose entry came in by then (through plain pointers: GCC 12 drops the
+  // prefetches of vector elements here).
+  constexpr std::size_t kEntryAhead = 16;
+  constexpr std::size_t kNameAhead = 8;
+  const Entry* entries = entries_.data();
   std::optional<NameRun> run;
-  for (std::uint32_t place : order) {
-    std::size_t i = entryAt(place);
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    if (p + kEntryAhead < order.size()) __builtin_prefetch(entries + entryAt(order[p + kEntryAhead]));
+    if (p + kNameAhead < order.size()) __builtin_prefetch(entries[entryAt(order[p + kNameAhead])].name.data());
+    std::size_t i = entryAt(order[p]);
     std::vector<DayCount> days = keepsDays_ ? std::move(days_[i]) : std::vector<DayCount>();
     if (run && renamed_ && run->name == entries_[i].name) {
       run->count += entries_[i].count;

@@ -24,7 +24,12 @@ class SendTally {
   SendTally& operator=(SendTally&&) = default;
 
   // Counts one send of name on day; a new name becomes the last entry.
-  void Add(std::string_view name, CivilDay day);
+  void Add(std::string_view name, CivilDay day) { AddHashed(name, HashOf(name), day); }
+  // Adds nameAt(i) on dayAt(i) for i from 0 to count - 1, in that order, as Add
+  // does; the table's slots, entries and names are asked for a few names ahead
+  // (at 100,000 distinct names they are far apart in memory).
+  template <typename NameAt, typename DayAt>
+  void AddEach(std::size_t count, NameAt nameAt, DayAt dayAt);
   // Adds other's entries behind this one's, in their order (a name already here
   // adds to its entry), and takes over other's stand-ins.
   void Merge(SendTally&& other);
@@ -66,8 +71,15 @@ class SendTally {
     std::uint32_t hash = 0;  // of the name first sent, as the table's slots are found
     bool dropped = false;
   };
+  static std::uint32_t HashOf(std::string_view name);
+  void AddHashed(std::string_view name, std::uint32_t hash, CivilDay day);
   std::string_view Store(std::string_view text);
-  std::size_t EntryOf(std::string_view name);
+  std::size_t EntryOf(std::string_view name, std::uint32_t hash);
+  // The three steps of a look-up whose data AddEach asks for ahead: the slot,
+  // the entry it holds, that entry's name.
+  void FetchSlot(std::uint32_t hash) const;
+  void FetchEntry(std::uint32_t hash) const;
+  void FetchName(std::uint32_t hash) const;
   // Doubles the table's slots and places every entry again.
   void GrowTable();
 
@@ -85,5 +97,31 @@ class SendTally {
   bool renamed_ = false;  // two entries may have the same name
   std::unique_ptr<ElementStandIns> standIns_ = std::make_unique<ElementStandIns>();
 };
+
+template <typename NameAt, typename DayAt>
+void SendTally::AddEach(std::size_t count, NameAt nameAt, DayAt dayAt) {
+  // A table of fewer entries stays in the processor's caches: asking ahead
+  // would only cost.
+  constexpr std::size_t kFarApart = 16384;
+  if (entries_.size() < kFarApart) {
+    for (std::size_t i = 0; i < count; ++i) Add(nameAt(i), dayAt(i));
+    return;
+  }
+  constexpr std::size_t kLag = 4;  // names between two steps
+  constexpr std::size_t kHeld = 4 * kLag;
+  std::uint32_t hashes[kHeld];
+  for (std::size_t i = 0; i < count + 3 * kLag; ++i) {
+    if (i < count) {
+      hashes[i % kHeld] = HashOf(nameAt(i));
+      FetchSlot(hashes[i % kHeld]);
+    }
+    if (i >= kLag && i - kLag < count) FetchEntry(hashes[(i - kLag) % kHeld]);
+    if (i >= 2 * kLag && i - 2 * kLag < count) FetchName(hashes[(i - 2 * kLag) % kHeld]);
+    if (i >= 3 * kLag) {
+      std::size_t added = i - 3 * kLag;
+      AddHashed(nameAt(added), hashes[added % kHeld], dayAt(added));
+    }
+  }
+}
 
 }  // namespace taly

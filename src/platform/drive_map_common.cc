@@ -24,6 +24,17 @@ bool Below(std::string_view path, std::string_view directory, char separator, st
   return true;
 }
 
+// Each byte as a drive's path below its root holds it: letters in lower
+// case, host separators as backslashes.
+struct ProgramPathBytes {
+  unsigned char of[256];
+  constexpr ProgramPathBytes() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = FoldAscii(static_cast<char>(c));
+    of[static_cast<unsigned char>('/')] = '\\';
+  }
+};
+constexpr ProgramPathBytes kProgramPathBytes;
+
 std::string ProgramPath(char letter, std::string_view rest) {
   std::string path = std::string(1, letter) + ":\\";
   path.append(rest);
@@ -73,8 +84,7 @@ void DriveMap::OnInnermostDrive(char letter, std::string_view rest, std::string&
   path[0] = letter;
   path[1] = ':';
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    char c = rest[i];
-    if (c != '/') path[3 + i] = static_cast<char>(FoldAscii(c));
+    path[3 + i] = static_cast<char>(kProgramPathBytes.of[static_cast<unsigned char>(rest[i])]);
   }
 }
 
