@@ -46,11 +46,16 @@ LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, c
 
 LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
                             const Settings& settings, const platform::PathLimits& limits) {
+  std::string_view name = location.DownloadName;
+  return LocateFilesBbs(location, name, platform::SplitPathViews(name, limits), areas, maxFiles, settings, limits);
+}
+
+LocateResult LocateFilesBbs(FileLocation& location, std::string_view name, const platform::PathPartViews& parts,
+                            const AreaDatabase& areas, const MaxFilesIndex* maxFiles, const Settings& settings,
+                            const platform::PathLimits& limits) {
   location.FilesBbsPath.clear();
   location.AreaName.clear();
   try {
-    std::string_view name = location.DownloadName;
-    platform::PathPartViews parts = platform::SplitPathViews(name, limits);
     if (!parts.Whole(name)) return kNoArea;
     std::string_view folder = parts.Folder(name);
     if (FromAreaConfig(location, areas, folder)) return kFoundInAreaConfig;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "areas/area_database.h"
 #include "areas/maxfiles_index.h"
@@ -35,5 +36,11 @@ LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, c
 // than the path limit allows is not probed.
 LocateResult LocateFilesBbs(FileLocation& location, const AreaDatabase& areas, const MaxFilesIndex* maxFiles,
                             const Settings& settings, const platform::PathLimits& limits);
+
+// The same for the download name name (DownloadName is not looked at), split
+// already with those limits into parts.
+LocateResult LocateFilesBbs(FileLocation& location, std::string_view name, const platform::PathPartViews& parts,
+                            const AreaDatabase& areas, const MaxFilesIndex* maxFiles, const Settings& settings,
+                            const platform::PathLimits& limits);
 
 }  // namespace taly

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "counters/entry_pass.h"
 #include "counters/list_entry.h"
@@ -125,15 +126,6 @@ class JobIndex {
   std::vector<std::size_t> byName_;  // every job's index, by file name, run order within a name
 };
 
-void FailAll(ListUpdate& update, CounterUpdateResult result) {
-  update.failureReason = platform::LastErrorText();
-  JobOutcome failed;
-  failed.result = result;
-  update.outcomes.assign(update.jobs.size(), failed);
-  update.newText = SplicedText();
-  update.readyToCommit = false;
-}
-
 }  // namespace
 
 std::vector<TextEdit> JobEdits(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
@@ -156,22 +148,59 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
   return Spliced(bytes, JobEdits(bytes, jobs, settings, outcomes));
 }
 
+void FailListUpdate(ListUpdate& update, CounterUpdateResult result, std::string reason) {
+  update.failureReason = std::move(reason);
+  JobOutcome failed;
+  failed.result = result;
+  update.outcomes.assign(update.jobs.size(), failed);
+  update.newText = SplicedText();
+  update.readyToCommit = false;
+}
+
+void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
+  std::string bytes;
+  CounterUpdateResult read = ReadListUpdate(update, bytes);
+  if (read != kCounterUpdated) return FailListUpdate(update, read, platform::LastErrorText());
+  if (!WorkOutListUpdate(update, std::move(bytes), settings) || !SettleListUpdate(update)) {
+    FailListUpdate(update, kListNotCreated, platform::LastErrorText());
+  }
+}
+
+CounterUpdateResult ReadListUpdate(ListUpdate& update, std::string& bytes) {
+  try {
+    CounterUpdateResult read = ReadListForUpdate(update.listPath, bytes);
+    if (read == kCounterUpdated) update.backupPath = BackupPathOf(update.listPath);
+    return read;
+  } catch (const std::bad_alloc&) {
+    bytes = std::string();
+    return kListNotCreated;  // nothing was written; the list is untouched
+  }
+}
+
 // The list's bytes as read stay the base of its new text: the lines changed
 // are all that is added, however long the list (unless so many of them
 // change that the new bytes whole take less memory).
-void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
+bool WorkOutListUpdate(ListUpdate& update, std::string bytes, const Settings& settings) {
   try {
-    std::string bytes;
-    CounterUpdateResult read = ReadListForUpdate(update.listPath, bytes);
-    if (read != kCounterUpdated) return FailAll(update, read);
-    update.backupPath = BackupPathOf(update.listPath);
     std::vector<TextEdit> edits = JobEdits(bytes, update.jobs, settings, update.outcomes);
     update.newText = SplicedText(std::move(bytes), std::move(edits));
     FingerprintsAndLineProofOf(update.newText, update.read, update.made, update.proof);
-    update.newText.MakeWholeWhenEditsWeigh();
-    update.readyToCommit = true;
+    return true;
   } catch (const std::bad_alloc&) {
-    FailAll(update, kListNotCreated);  // nothing was written; the list is untouched
+    update.newText = SplicedText();  // nothing was written; the list is untouched
+    return false;
+  }
+}
+
+bool SettleListUpdate(ListUpdate& update) {
+  try {
+    update.newText.MakeWholeWhenEditsWeigh();
+    update.proof = std::vector<std::uint64_t>(update.proof.begin(), update.proof.end());
+    update.readyToCommit = true;
+    return true;
+  } catch (const std::bad_alloc&) {
+    update.newText = SplicedText();
+    return false;
   }
 }
 

@@ -50,6 +50,25 @@ std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& job
 // update is not ready to commit.
 void ComputeListUpdate(ListUpdate& update, const Settings& settings);
 
+// ComputeListUpdate in two halves, for work spread over threads. The first
+// reads the list into bytes and works out its backup path, through the
+// platform's path resolution and last error (which are the process's, for one
+// thread at a time). It gives kCounterUpdated when the list was read, else
+// the result that every job gets, with the reason in the last error.
+CounterUpdateResult ReadListUpdate(ListUpdate& update, std::string& bytes);
+// The second works out the new text and outcomes of the jobs from the bytes
+// read: it touches nothing but update, bytes and settings, so it may run on
+// any thread. False when memory ran out; FailListUpdate then gives every job
+// the failure, on the thread that read the list.
+bool WorkOutListUpdate(ListUpdate& update, std::string bytes, const Settings& settings);
+// The last part, on the thread that keeps the update until the commit: what is
+// kept of it is made there (the text made whole when its edits weigh, the
+// proof copied), in the memory that thread let go of before, not in that of a
+// thread that worked it out. False when memory ran out, as above.
+bool SettleListUpdate(ListUpdate& update);
+// Every job of the update fails with result, for the reason given.
+void FailListUpdate(ListUpdate& update, CounterUpdateResult result, std::string reason);
+
 // The lists of one run, in the order their first download reached them.
 class RunListUpdates {
  public:

@@ -3,12 +3,15 @@
 #include "driver/download_phase.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <utility>
 
 #include "counters/counter_field.h"
 #include "counters/counter_update.h"
 #include "counters/path_origin.h"
-#include "lists/text_case.h"
+#include "platform/ascii_case.h"
+#include "platform/errors.h"
 #include "lists/text_format.h"
 
 namespace taly {
@@ -49,6 +52,25 @@ void ReportFallback(RunContext& run, int located, std::string_view downloadName)
     run.LogLine(Format("TALY No FILES.BBS for \"%s\" in Area.Dat or DL dir, used Maxfiles.Idx", name.c_str()),
                 ActivityLog::kWarning);
   }
+}
+
+// Sets to to text lowered, as ToLowerAscii gives it, in the room to has;
+// eight bytes at a time: of each, only A to Z (0x41 to 0x5A) get bit 5.
+void AssignLowered(std::string& to, std::string_view text) {
+  to.assign(text);
+  constexpr std::uint64_t kEach = 0x0101010101010101ull;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= to.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, to.data() + at, sizeof bytes);
+    std::uint64_t low = bytes & (0x7F * kEach);          // no byte carries into the next below
+    std::uint64_t fromA = low + (0x80 - 'A') * kEach;    // top bit: at least 'A'
+    std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEach;  // top bit: past 'Z'
+    std::uint64_t upper = fromA & ~pastZ & ~bytes & (0x80 * kEach);
+    bytes |= upper >> 2;
+    std::memcpy(to.data() + at, &bytes, sizeof bytes);
+  }
+  for (; at < to.size(); ++at) to[at] = static_cast<char>(platform::FoldAscii(to[at]));
 }
 
 bool Counts(const JobOutcome& outcome) {
@@ -140,8 +162,10 @@ void DownloadPhase::TakeRun(NameRun run) {
   }
 }
 
-// Each list is handed over as soon as its new bytes are known, so that its
-// jobs and raises go before the next list's bytes are made.
+// The lists are read here, one after the other, and their new bytes worked
+// out on a few threads beside, a few lists together and a few batches ahead;
+// each list is handed over in turn as soon as its new bytes are known, so that
+// its jobs and raises go before many more lists are read.
 void DownloadPhase::PrepareAll(RunCommit& commit) {
   names_.ShrinkToFit();
   AddPendingRaises(commit.PendingLists());
@@ -150,12 +174,65 @@ void DownloadPhase::PrepareAll(RunCommit& commit) {
     Locate(i, names.Next(), days_.empty() ? std::vector<JournalDay>() : std::move(days_[i]));
   }
   days_ = std::vector<std::vector<JournalDay>>();
-  for (std::size_t i = 0; i < lists_.Lists().size(); ++i) {
-    lists_.Lists()[i].jobs = JobsOf(raises_[i]);
-    ComputeListUpdate(lists_.Lists()[i], run_.settings);
-    HandOver(i, commit);
-    KeepOutcomes(i);
+  std::size_t lists = lists_.Lists().size();
+  OrderedTasks work(std::min(lists > 0 ? lists - 1 : 0, kListWorkers));
+  std::deque<ListsInWork> inWork;
+  ListsInWork batch;
+  for (std::size_t i = 0; i < lists; ++i) {
+    ListUpdate& update = lists_.Lists()[i];
+    std::string bytes;
+    if (CounterUpdateResult read = ReadListUpdate(update, bytes); read != kCounterUpdated) {
+      // A list not read is never handed over: its jobs fail at once.
+      update.jobs = JobsOf(raises_[i]);
+      FailListUpdate(update, read, platform::LastErrorText());
+      KeepOutcomes(i);
+      update.jobs = std::vector<CounterJob>();
+      continue;
+    }
+    batch.jobs += raises_[i].size();
+    batch.bytes += bytes.size();
+    batch.lists.push_back(ListInWork{.list = i, .bytes = std::move(bytes), .reason = platform::LastErrorText()});
+    if (batch.jobs >= kJobsABatch || batch.bytes >= kBytesABatch) {
+      StartBatch(work, inWork, std::move(batch), commit);
+      batch = ListsInWork();
+    }
   }
+  if (!batch.lists.empty()) StartBatch(work, inWork, std::move(batch), commit);
+  while (!inWork.empty()) FinishOldest(work, inWork, commit);
+}
+
+// A batch waits to be started while as many are in work as there are threads
+// beside, or their bytes run to kBytesInWork.
+void DownloadPhase::StartBatch(OrderedTasks& work, std::deque<ListsInWork>& inWork, ListsInWork batch,
+                               RunCommit& commit) {
+  for (std::size_t bytes = 0;;) {
+    for (const ListsInWork& started : inWork) bytes += started.bytes;
+    if (inWork.empty() || (inWork.size() <= work.Workers() && bytes < kBytesInWork)) break;
+    FinishOldest(work, inWork, commit);
+    bytes = 0;
+  }
+  inWork.push_back(std::move(batch));
+  ListsInWork& started = inWork.back();
+  // The task touches only its own lists' updates and raises, and the settings.
+  work.Add([this, &started] {
+    for (ListInWork& list : started.lists) {
+      ListUpdate& update = lists_.Lists()[list.list];
+      update.jobs = JobsOf(raises_[list.list]);
+      list.outOfMemory = !WorkOutListUpdate(update, std::move(list.bytes), run_.settings);
+      if (!list.outOfMemory) update.jobs = std::vector<CounterJob>();  // spent where they were made
+    }
+  });
+}
+
+void DownloadPhase::FinishOldest(OrderedTasks& work, std::deque<ListsInWork>& inWork, RunCommit& commit) {
+  work.FinishOldest();
+  for (ListInWork& list : inWork.front().lists) {
+    ListUpdate& update = lists_.Lists()[list.list];
+    if (list.outOfMemory || !SettleListUpdate(update)) FailListUpdate(update, kListNotCreated, std::move(list.reason));
+    HandOver(list.list, commit);
+    KeepOutcomes(list.list);
+  }
+  inWork.pop_front();
 }
 
 // The lines need of an outcome only its result and new count: a list's
@@ -206,21 +283,38 @@ std::size_t DownloadPhase::AddRaise(const std::string& listPath, const JournalTa
   return list;
 }
 
+// The location and the raise are made in the phase's own, so that their
+// strings keep their room from one name to the next. The names come sorted:
+// a name in the folder that the area configuration placed the name before in
+// is placed in the same list, as the configuration would place it again.
 void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days) {
   Tally& tally = tallies_[number];
   std::uint16_t count = tally.count;
-  platform::PathPartViews parts = platform::SplitPathViews(name, platform::NameLimits());
-  FileLocation location;
-  location.DownloadName = name;  // StatName is left empty: only maxfiles.idx sets it
-  location.Extension = parts.extension;
-  location.ListType = "A";
-  // An empty name would match the continuation lines of every description.
-  int located = name.empty() ? kNoArea : LocateFilesBbs(location, areas_, maxFiles_, run_.settings);
+  const platform::PathLimits& limits = platform::NameLimits();
+  platform::PathPartViews parts = platform::SplitPathViews(name, limits);
+  FileLocation& location = location_;
+  location.Extension.assign(parts.extension);
+  int located = kNoArea;
+  std::string_view folder = parts.Folder(name);
+  if (name.empty()) {  // it would match the continuation lines of every description
+    located = kNoArea;
+  } else if (placedFolder_ && parts.Whole(name) && folder == *placedFolder_) {
+    located = kFoundInAreaConfig;  // location holds that folder's list, type and area still
+  } else {
+    location.StatName.clear();  // only maxfiles.idx sets it
+    location.ListType.assign("A");
+    located = LocateFilesBbs(location, name, parts, areas_, maxFiles_, run_.settings, limits);
+    if (located == kFoundInAreaConfig) {
+      placedFolder_.emplace(folder);
+    } else {
+      placedFolder_.reset();
+    }
+  }
   tally.located = static_cast<std::int8_t>(located);
   if (located == kNoArea) return;
-  std::string entry;
-  entry.reserve(parts.base.size() + location.Extension.size());
-  entry.append(parts.base).append(location.Extension);
+  JournalTally& raise = raise_;
+  std::string& entry = raise.entryName;
+  entry.assign(parts.base).append(location.Extension);
   tally.entrySize = static_cast<std::uint16_t>(entry.size());
   if (name.size() >= entry.size() && name.substr(name.size() - entry.size()) == entry) {
     tally.entryAt = kEntryEndsName;
@@ -231,14 +325,17 @@ void DownloadPhase::Locate(std::size_t number, std::string_view name, std::vecto
   tally.listSpelling = SpellingNumber(location.FilesBbsPath);
   bool history = run_.settings.History.has_value();
   std::string_view statName = located == kFoundInMaxFilesIdx ? std::string_view(location.StatName) : name;
-  std::string lowered = keepsStatistics_ || history ? ToLowerAscii(statName) : std::string();
-  JournalTally raise{.entryName = std::move(entry),
-                     .listType = location.ListType,
-                     .count = count,
-                     .statName = !keepsStatistics_ ? std::string() : history ? lowered : std::move(lowered),
-                     .historyName = history ? std::move(lowered) : std::string(),
-                     .area = history ? location.AreaName : std::string(),
-                     .days = history ? std::move(days) : std::vector<JournalDay>()};
+  raise.listType.assign(location.ListType);
+  raise.count = count;
+  raise.statName.clear();
+  raise.historyName.clear();
+  raise.area.clear();
+  if (keepsStatistics_) AssignLowered(raise.statName, statName);
+  if (history) {
+    AssignLowered(raise.historyName, statName);
+    raise.area.assign(location.AreaName);
+  }
+  raise.days = history ? std::move(days) : std::vector<JournalDay>();
   std::size_t list = AddRaise(location.FilesBbsPath, raise, static_cast<std::uint32_t>(number));
   if (listOfSpelling_.size() <= tally.listSpelling) listOfSpelling_.resize(tally.listSpelling + 1);
   listOfSpelling_[tally.listSpelling] = static_cast<std::uint32_t>(list);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "areas/file_location.h"
 #include "areas/maxfiles_index.h"
 #include "counters/list_update.h"
+#include "driver/ordered_tasks.h"
 #include "driver/run_commit.h"
 #include "driver/run_context.h"
 #include "lists/name_runs.h"
@@ -71,6 +73,31 @@ class DownloadPhase {
   // Locates name, the name of the tally of that number in tallies_, downloaded
   // its count times (on those days, when known), and adds it to its list's jobs.
   void Locate(std::size_t number, std::string_view name, std::vector<JournalDay> days);
+  // A list read whose new bytes are being worked out.
+  struct ListInWork {
+    std::size_t list = 0;      // its index
+    std::string bytes;         // read, until its task takes them
+    std::string reason;        // the last error as it was read, should memory run out
+    bool outOfMemory = false;  // set by its task
+  };
+  // Lists read one after the other, whose new bytes one task works out.
+  struct ListsInWork {
+    std::vector<ListInWork> lists;
+    std::size_t jobs = 0;   // of the lists
+    std::size_t bytes = 0;  // read
+  };
+  // The most threads that work out lists beside the one that reads them; the
+  // jobs or bytes that make a batch for one of them; the bytes read that may
+  // wait in batches (unless a single batch is larger).
+  static constexpr std::size_t kListWorkers = 3;
+  static constexpr std::size_t kJobsABatch = 256;
+  static constexpr std::size_t kBytesABatch = 256 * 1024;
+  static constexpr std::size_t kBytesInWork = 32 * 1024 * 1024;
+
+  // Starts the work on a batch of lists read, once there is room for it.
+  void StartBatch(OrderedTasks& work, std::deque<ListsInWork>& inWork, ListsInWork batch, RunCommit& commit);
+  // Waits for the oldest batch of lists in work and hands its lists over.
+  void FinishOldest(OrderedTasks& work, std::deque<ListsInWork>& inWork, RunCommit& commit);
   // Copies the outcomes of the list of that index into its tallies and releases them.
   void KeepOutcomes(std::size_t index);
   // The number of a list spelling in spellings_, a new one taken in.
@@ -105,6 +132,9 @@ class DownloadPhase {
   std::vector<std::uint32_t> listOfSpelling_;  // the slot among the lists' jobs of each of spellings_
   std::unordered_map<std::string, std::uint32_t> spellingNumber_;
   std::uint32_t lastSpelling_ = 0;  // the number SpellingNumber gave last
+  FileLocation location_;  // of the name Locate works on
+  std::optional<std::string> placedFolder_;  // the folder of the name before, when the area configuration placed it
+  JournalTally raise_;     // of the name Locate works on
 };
 
 }  // namespace taly
