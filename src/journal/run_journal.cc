@@ -196,6 +196,47 @@ constexpr unsigned kRaiseHasDays = 1u << kRaiseTexts;
 // name in lower case: that end is not held, and this flag says so.
 constexpr unsigned kStatEndsInEntry = 1u << (kRaiseTexts + 1);
 
+// Eight bytes with A to Z lowered to a to z, as FoldAscii has it. In fromA a
+// byte's high bit says that its low seven bits are 'A' or above, in pastZ that
+// they are above 'Z'; no sum carries into the next byte.
+std::uint64_t FoldedWord(std::uint64_t word) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t low = word & ~kHighBits;
+  std::uint64_t fromA = low + 0x3F3F3F3F3F3F3F3FULL;
+  std::uint64_t pastZ = low + 0x2525252525252525ULL;
+  std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
+  return word | (upper >> 2);  // 0x20 into each of A to Z
+}
+
+std::uint64_t WordAt(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+
+// Writes from in lower case at to, eight bytes at a time: a stat name is put
+// together so for each raise read back.
+void PutFolded(char* to, std::string_view from) {
+  std::size_t i = 0;
+  for (; i + 8 <= from.size(); i += 8) {
+    std::uint64_t word = FoldedWord(WordAt(from.data() + i));
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < from.size(); ++i) to[i] = static_cast<char>(platform::FoldAscii(from[i]));
+}
+
+// Whether folded is text in lower case; both are of one length.
+bool IsFoldedOf(std::string_view folded, std::string_view text) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (WordAt(folded.data() + i) != FoldedWord(WordAt(text.data() + i))) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(folded[i]) != platform::FoldAscii(text[i])) return false;
+  }
+  return true;
+}
+
 // The part of a raise's stat name that is held: without the entry name in
 // lower case, when it ends in it.
 std::string_view StatHead(const JournalTally& tally) {
@@ -203,30 +244,7 @@ std::string_view StatHead(const JournalTally& tally) {
   std::string_view entry = tally.entryName;
   if (stat.size() < entry.size()) return stat;
   std::size_t start = stat.size() - entry.size();
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (static_cast<unsigned char>(stat[start + i]) != platform::FoldAscii(entry[i])) return stat;
-  }
-  return stat.substr(0, start);
-}
-
-// Writes from in lower case at to (only A to Z change, as FoldAscii has it),
-// eight bytes at a time: each raise's stat name is put together so.
-void PutFolded(char* to, std::string_view from) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= from.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, from.data() + i, 8);
-    std::uint64_t low = word & ~kHighBits;
-    // A byte's high bit says, in fromA, that its low seven bits are 'A' or
-    // above, in pastZ that they are above 'Z'; no sum carries into the next byte.
-    std::uint64_t fromA = low + 0x3F3F3F3F3F3F3F3FULL;
-    std::uint64_t pastZ = low + 0x2525252525252525ULL;
-    std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
-    word |= upper >> 2;  // 0x20 into each of A to Z
-    std::memcpy(to + i, &word, 8);
-  }
-  for (; i < from.size(); ++i) to[i] = static_cast<char>(platform::FoldAscii(from[i]));
+  return IsFoldedOf(stat.substr(start), entry) ? stat.substr(0, start) : stat;
 }
 
 // The bytes of a raise in the layout: seven lengths and counts, the texts, the days.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/journal_file.h"
+#include "lists/text_format.h"
 
 namespace taly {
 namespace {
@@ -155,6 +156,20 @@ TEST(RunJournal, ListRaisesComeBackInOrderFromTheirBytes) {
   EXPECT_EQ(read, journal);
   EXPECT_TRUE(JournalTallies().empty());
   EXPECT_EQ(JournalTallies().begin(), JournalTallies().end());
+}
+
+// A stat name that ends in its entry name in lower case is held without that
+// end: a raise of a list in name order then takes a few bytes.
+TEST(RunJournal, AStatNameEndingInItsEntryNameIsHeldWithoutIt) {
+  JournalTallies folded, other;
+  for (int i = 0; i < 100; ++i) {
+    std::string entry = Format("FILE%04d.ZIP", i);
+    std::string lower = Format("file%04d.zip", i);
+    folded.push_back(testing::Raise(entry, "A", 1, "c:\\files\\" + lower));
+    other.push_back(testing::Raise(entry, "A", 1, "c:\\files\\" + lower + "x"));
+  }
+  EXPECT_LT(folded.HeldBytes(), 100u * 10);
+  EXPECT_GT(other.HeldBytes(), folded.HeldBytes() + 100u * 4);
 }
 
 // Additions to totals are held each name against the one before: they come

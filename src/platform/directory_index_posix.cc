@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -68,11 +69,28 @@ std::optional<Identity> DirectoryIdentity(const std::string& key) {
 // The key of a name's spelling among its case variants.
 std::string SpellingKey(const std::string& hostDir, const std::string& name) { return hostDir + '\0' + name; }
 
+// SpellingKey made in a room kept for the lookups (of each thread), which ask
+// for one on nearly every path the program opens.
+const std::string& SpellingKeyToFind(const std::string& hostDir, const std::string& name) {
+  thread_local std::string key;
+  key.assign(hostDir);
+  key += '\0';
+  key += name;
+  return key;
+}
+
+// Hashes a string as its view, so that a view finds a string key without a copy.
+struct ViewHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct DirectoryIndex {
   int scopes = 0;
   std::unordered_map<std::string, std::shared_ptr<DirectoryListing>> byPath;
   std::map<Identity, std::shared_ptr<DirectoryListing>> byIdentity;
-  std::unordered_map<std::string, std::string> hostDirectories;  // program directory path -> host path
+  // Program directory path -> host path.
+  std::unordered_map<std::string, std::string, ViewHash, std::equal_to<>> hostDirectories;
   // Host paths, with the device and inode of the directory each leads to
   // where the look that found it trusted saw them.
   std::unordered_map<std::string, std::optional<Identity>> trustedDirectories;
@@ -273,7 +291,7 @@ DirectoryIndexScope::~DirectoryIndexScope() {
 
 bool DirectoryIndexInUse() { return Index().scopes > 0 && !DirectoryIndexBypassed(); }
 
-const std::string* KnownHostDirectory(const std::string& programDir) {
+const std::string* KnownHostDirectory(std::string_view programDir) {
   if (!DirectoryIndexInUse()) return nullptr;
   auto found = Index().hostDirectories.find(programDir);
   return found == Index().hostDirectories.end() ? nullptr : &found->second;
@@ -326,7 +344,7 @@ const std::string* KnownSpelling(const std::string& hostDir, const std::string& 
   if (!DirectoryIndexInUse()) return nullptr;
   auto variants = Index().spellings.find(FoldedAscii(name));
   if (variants == Index().spellings.end()) return nullptr;
-  auto found = variants->second.find(SpellingKey(hostDir, name));
+  auto found = variants->second.find(SpellingKeyToFind(hostDir, name));
   return found == variants->second.end() ? nullptr : &found->second;
 }
 

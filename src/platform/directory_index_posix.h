@@ -78,7 +78,7 @@ bool ManyMissesIn(const std::string& hostDir);
 // The host directory found earlier in this run for a program directory path (up
 // to its last separator), or null. The program never makes, renames or removes a
 // directory, so what was found stays true for the run.
-const std::string* KnownHostDirectory(const std::string& programDir);
+const std::string* KnownHostDirectory(std::string_view programDir);
 // Keeps the host directory that a program directory path resolved to.
 void NoteHostDirectory(const std::string& programDir, const std::string& hostDir);
 

@@ -123,13 +123,17 @@ bool HostDriveRoot(char letter, std::string& root) {
 
 namespace {
 
-// The host path of a name in a host directory that exists.
+// The host path of a name in a host directory that exists, made in hostPath's
+// own room.
 void ResolveIn(const std::string& hostDir, const std::string& name, std::string& hostPath, HostLookup& lookup) {
-  hostPath = Joined(hostDir, name);
+  hostPath.assign(hostDir);
+  if (!hostDir.empty() && hostDir.back() != '/') hostPath += '/';
+  std::size_t nameAt = hostPath.size();
+  hostPath += name;
   if (name == "." || name == "..") return;
   std::string spelling = HostSpelling(hostDir, name, hostPath, &lookup.look);
   lookup.found = !spelling.empty();
-  if (!spelling.empty() && spelling != name) hostPath = Joined(hostDir, spelling);
+  if (!spelling.empty() && spelling != name) hostPath.replace(nameAt, std::string::npos, spelling);
 }
 
 }  // namespace
@@ -145,13 +149,13 @@ bool ToHostPath(const std::string& programPath, std::string& hostPath, HostLooku
   // directory's own components again.
   std::size_t cut = programPath.find_last_of("\\/");
   bool fileInDirectory = cut != std::string::npos && cut + 1 < programPath.size();
-  std::string programDir = fileInDirectory ? programPath.substr(0, cut + 1) : std::string();
   if (fileInDirectory) {
-    if (const std::string* hostDir = KnownHostDirectory(programDir)) {
+    if (const std::string* hostDir = KnownHostDirectory(std::string_view(programPath).substr(0, cut + 1))) {
       ResolveIn(*hostDir, programPath.substr(cut + 1), hostPath, lookup);
       return true;
     }
   }
+  std::string programDir = fileInDirectory ? programPath.substr(0, cut + 1) : std::string();
   std::string rest = programPath;
   std::string resolved;
   bool absolute = false;

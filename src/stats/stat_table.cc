@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <cstring>
 #include <new>
 
 #include "lists/name_hash.h"
@@ -18,10 +18,28 @@
 namespace taly {
 namespace {
 
+// Up to eight bytes of text from at, as one number.
+std::uint64_t WordOf(std::string_view text, std::size_t at, std::size_t size) {
+  std::uint64_t word = 0;
+  if (size > 0) std::memcpy(&word, text.data() + at, size);
+  return word;
+}
+
 // A name's hash, kept beside each entry so that a bucket is searched without
-// looking at the names of the other entries.
+// looking at the names of the other entries. The names of one bucket mostly
+// differ near their end (the file's name, its directory): the hash mixes the
+// length and the last sixteen bytes, and names alike in those are told apart
+// by comparing them.
 std::uint32_t HashOfName(std::string_view name) {
-  return static_cast<std::uint32_t>(std::hash<std::string_view>()(name));
+  std::size_t size = name.size();
+  std::size_t lastSize = std::min<std::size_t>(size, 8);
+  std::size_t beforeSize = std::min<std::size_t>(size - lastSize, 8);
+  std::uint64_t last = WordOf(name, size - lastSize, lastSize);
+  std::uint64_t before = WordOf(name, size - lastSize - beforeSize, beforeSize);
+  std::uint64_t mixed = last ^ (before * 0x9E3779B97F4A7C15ULL) ^ size;
+  mixed = (mixed ^ (mixed >> 33)) * 0xFF51AFD7ED558CCDULL;
+  mixed = (mixed ^ (mixed >> 33)) * 0xC4CEB9FE1A85EC53ULL;
+  return static_cast<std::uint32_t>(mixed ^ (mixed >> 33));
 }
 
 std::uint32_t ClockNow() { return static_cast<std::uint32_t>(platform::Now()); }

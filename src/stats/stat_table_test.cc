@@ -243,6 +243,22 @@ TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
   EXPECT_EQ(table.Bucket(3)[49].Total, 5);
 }
 
+// Names of one bucket, one length and one end share their hash: they are
+// still told apart by their bytes.
+TEST(StatTotals, NamesAlikeButForTheirStartAreKeptApart) {
+  TestClock clock(700);
+  StatTable table;
+  const std::vector<std::string> names = {"c:\\files\\ab\\games\\doom\\setup.exe",
+                                          "c:\\files\\ba\\games\\doom\\setup.exe",
+                                          "d:\\files\\ab\\games\\doom\\setup.exe"};
+  for (std::size_t i = 0; i < names.size(); ++i) AddDownloadsNow(table, names[i], static_cast<std::uint16_t>(i + 1));
+  for (std::size_t i = 0; i < names.size(); ++i) AddDownloadsNow(table, names[i], 10);
+  std::vector<StatFixtureEntry> entries = Entries(table);
+  std::sort(entries.begin(), entries.end(),
+            [](const StatFixtureEntry& a, const StatFixtureEntry& b) { return a.name < b.name; });
+  EXPECT_EQ(entries, (std::vector<StatFixtureEntry>{{names[0], 11, 700}, {names[1], 12, 700}, {names[2], 13, 700}}));
+}
+
 TEST(StatTotals, NameTooLongForTheFileIsNotRecorded) {
   StatTable table;
   AddDownloadsNow(table, std::string(2048, 'a'), 1);
