@@ -49,6 +49,12 @@ namespace {
 
 // The eight bytes of a name from at, the first one highest; missing bytes are 0.
 std::uint64_t KeyAt(std::string_view name, std::size_t at) {
+  static_assert(std::endian::native == std::endian::little, "a loaded word holds its first byte lowest");
+  if (at <= name.size() && name.size() - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, 8);
+    return __builtin_bswap64(word);
+  }
   std::uint64_t key = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     key <<= 8;
@@ -69,7 +75,9 @@ std::vector<std::uint32_t> ByteOrder(std::size_t count, NameOf nameOf) {
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view name = nameOf(i);
     std::size_t same = 0;
-    while (same < shared && same < name.size() && name[same] == first[same]) ++same;
+    std::size_t most = std::min(shared, name.size());
+    while (most - same >= 8 && std::memcmp(name.data() + same, first.data() + same, 8) == 0) same += 8;
+    while (same < most && name[same] == first[same]) ++same;
     shared = same;
   }
   struct Place {

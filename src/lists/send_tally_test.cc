@@ -18,14 +18,15 @@ struct Send {
   CivilDay day = 0;
 };
 
-// distinct names, sent in a random order about three times each on a few days.
-std::vector<Send> Sends(std::size_t distinct, std::mt19937& random) {
+// distinct names behind prefix, sent in a random order about three times each
+// on a few days.
+std::vector<Send> Sends(std::size_t distinct, const std::string& prefix, std::mt19937& random) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < distinct; ++i) {
     std::string name = "c:\\files\\area" + std::to_string(i % 997) + "\\" + std::to_string(i * 7919);
     name.resize(i % 41);  // every length from empty to five words, most of them with a shared start
     if (i % 41 >= 30) name += std::to_string(i) + ".zip\xE9";
-    names.push_back(name);
+    names.push_back(prefix + name);
   }
   std::uniform_int_distribution<std::size_t> pick(0, distinct - 1);
   std::uniform_int_distribution<CivilDay> day(20000, 20003);
@@ -63,8 +64,10 @@ std::vector<std::string> Described(SendTally& tally) {
 
 TEST(SendTally, CountsEverySendOnceInByteOrderWithItsDays) {
   std::mt19937 random(5);
-  for (std::size_t distinct : {std::size_t{50}, std::size_t{40000}}) {
-    std::vector<Send> sends = Sends(distinct, random);
+  // Behind a start all names share, the sort looks at their bytes from its end on.
+  const std::vector<std::pair<std::size_t, std::string>> shapes = {{50, ""}, {40000, ""}, {3000, "c:\\files\\"}};
+  for (const auto& [distinct, prefix] : shapes) {
+    std::vector<Send> sends = Sends(distinct, prefix, random);
     std::vector<std::string> expected = Expected(sends);
 
     SendTally oneByOne(true);

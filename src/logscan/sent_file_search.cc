@@ -1,6 +1,8 @@
 // Finding and judging the name of a sent file in one log line.
 #include "logscan/sent_file_search.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -61,32 +63,58 @@ bool EndsName(char c) { return c == ' ' || c == '\n' || c == ';'; }
 
 char LoweredAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Where the name that begins at from ends: its first blank, line feed or ";",
-// else the line's end. A word a step (every sent-file line comes this way); the
-// bytes behind the last whole word are looked at as the end of the line's last
-// word, shifted down.
-std::size_t NameEnd(std::string_view line, std::size_t from) {
-  auto ends = [](std::uint64_t word) {
-    return BytesEqual(word, Repeated(' ')) | BytesEqual(word, Repeated('\n')) | BytesEqual(word, Repeated(';'));
-  };
-  std::size_t at = from;
+// The scan's two loops over a name's bytes, sixteen bytes a step with SSE2
+// (which every x86-64 processor has) and eight, in a word, for a line or name
+// shorter than that. Each step past the last whole one looks at the last bytes
+// of the text instead, shifted down or lowered twice.
+constexpr std::size_t kLanes = 16;
+
+__m128i LoadLanes(const char* text) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)); }
+
+// One bit for each of the sixteen bytes at text that ends a name.
+std::uint32_t NameEndsAt(const char* text) {
+  __m128i bytes = LoadLanes(text);
+  __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(ends));
+}
+
+std::uint64_t NameEndsIn(std::uint64_t word) {
+  return BytesEqual(word, Repeated(' ')) | BytesEqual(word, Repeated('\n')) | BytesEqual(word, Repeated(';'));
+}
+
+std::size_t NameEndByWords(std::string_view line, std::size_t at) {
   for (; line.size() - at >= kWordBytes; at += kWordBytes) {
-    std::uint64_t found = ends(LoadWord(line.data() + at));
+    std::uint64_t found = NameEndsIn(LoadWord(line.data() + at));
     if (found != 0) return at + FirstMarked(found);
   }
   std::size_t rest = line.size() - at;
   if (rest == 0) return at;
   if (line.size() >= kWordBytes) {
-    std::uint64_t found = ends(LoadWord(line.data() + line.size() - kWordBytes) >> (8 * (kWordBytes - rest)));
+    std::uint64_t found = NameEndsIn(LoadWord(line.data() + line.size() - kWordBytes) >> (8 * (kWordBytes - rest)));
     return found != 0 ? at + FirstMarked(found) : line.size();
   }
   while (at < line.size() && !EndsName(line[at])) ++at;
   return at;
 }
 
-// Lowers the ASCII capitals of text, a word a step; the bytes behind the last
-// whole word are lowered with the text's last word (lowering twice changes nothing).
-void LowerAsciiInPlace(std::string& text) {
+// Where the name that begins at from ends: its first blank, line feed or ";",
+// else the line's end.
+std::size_t NameEnd(std::string_view line, std::size_t from) {
+  if (line.size() < kLanes) return NameEndByWords(line, from);
+  std::size_t at = from;
+  for (; line.size() - at >= kLanes; at += kLanes) {
+    std::uint32_t found = NameEndsAt(line.data() + at);
+    if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
+  }
+  std::size_t rest = line.size() - at;
+  if (rest == 0) return at;
+  std::uint32_t found = NameEndsAt(line.data() + line.size() - kLanes) >> (kLanes - rest);
+  return found != 0 ? at + static_cast<std::size_t>(std::countr_zero(found)) : line.size();
+}
+
+void LowerWordsInPlace(std::string& text) {
   char* bytes = text.data();
   auto lower = [bytes](std::size_t at) {
     std::uint64_t word = LoweredWord(LoadWord(bytes + at));
@@ -97,6 +125,24 @@ void LowerAsciiInPlace(std::string& text) {
   if (at == text.size()) return;
   if (text.size() >= kWordBytes) return lower(text.size() - kWordBytes);
   for (; at < text.size(); ++at) bytes[at] = LoweredAscii(bytes[at]);
+}
+
+// Lowers the sixteen bytes at text that are ASCII capitals; a byte from 0x80 on
+// compares as negative, below 'A'.
+void LowerLanes(char* text) {
+  __m128i bytes = LoadLanes(text);
+  __m128i capitals = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                   _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), bytes));
+  bytes = _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8(0x20)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), bytes);
+}
+
+// Lowers the ASCII capitals of text.
+void LowerAsciiInPlace(std::string& text) {
+  if (text.size() < kLanes) return LowerWordsInPlace(text);
+  std::size_t at = 0;
+  for (; text.size() - at >= kLanes; at += kLanes) LowerLanes(text.data() + at);
+  if (at < text.size()) LowerLanes(text.data() + text.size() - kLanes);
 }
 
 }  // namespace
@@ -122,7 +168,7 @@ bool NameAfterMatch(std::string_view line, const SearchMatch& match, std::string
 namespace {
 
 // The parts of name from where its directory ends: one walk back from the end
-// to the last separator, a word a step, which finds the extension's dot too (a
+// to the last separator, sixteen bytes and then a word a step, which finds the extension's dot too (a
 // dot before the separator belongs to the directory).
 struct NameStarts {
   std::size_t name = 0;       // behind the last separator at or after the drive
@@ -135,6 +181,21 @@ NameStarts StartsOf(std::string_view name, std::size_t driveEnd) {
     if (starts.extension == name.size()) starts.extension = dot;
   };
   std::size_t& at = starts.name;
+  for (; at - driveEnd >= kLanes; at -= kLanes) {
+    std::size_t first = at - kLanes;
+    __m128i bytes = LoadLanes(name.data() + first);
+    auto separators = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')))));
+    auto dots = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+    if (separators != 0) {
+      std::size_t separator = 31 - static_cast<std::size_t>(std::countl_zero(separators));
+      dots &= ~((std::uint32_t{2} << separator) - 1);
+      if (dots != 0) noteDot(first + 31 - static_cast<std::size_t>(std::countl_zero(dots)));
+      at = first + separator + 1;
+      return starts;
+    }
+    if (dots != 0) noteDot(first + 31 - static_cast<std::size_t>(std::countl_zero(dots)));
+  }
   for (; at - driveEnd >= kWordBytes; at -= kWordBytes) {
     std::size_t first = at - kWordBytes;
     std::uint64_t word = LoadWord(name.data() + first);

@@ -95,6 +95,28 @@ TEST(SentFileSearch, LinesGiveOrRefuseNames) {
   for (const LineCase& c : cases) ExpectCase(c, Handle(c));
 }
 
+// The name behind a match of every length up to three steps of sixteen, ended
+// by each ending byte or the line's end, with capitals, the bytes beside them
+// and bytes from 0x80 on: the bytes up to the first ending byte, lowered.
+TEST(SentFileSearch, NameIsTheLoweredBytesUpToTheFirstEnding) {
+  const std::string letters = "AZaz@[`{\xC1\xDA\x80\xFF" "09.\\:";
+  int checked = 0;
+  for (std::size_t length = 0; length <= 48; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += letters[(i * 7 + length) % letters.size()];
+    std::string lowered = name;
+    for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    for (std::string ending : {" 12345 bytes", ";", "\nX", ""}) {
+      std::string line = "DL-Z " + name + ending;
+      std::string got = "stale";
+      ASSERT_TRUE(NameAfterMatch(line, SearchMatch{0, 3}, got));
+      EXPECT_EQ(got, lowered) << "length " << length << ", ending \"" << ending << "\"";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST(SentFileSearch, NamePartsAreCutToTheLimitsBeforeTheTests) {
   const platform::PathLimits dos{8, 4, 129, 144};
   const std::vector<LineCase> cases = {
