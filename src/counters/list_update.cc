@@ -161,7 +161,7 @@ void ComputeListUpdate(ListUpdate& update, const Settings& settings) {
   std::string bytes;
   CounterUpdateResult read = ReadListUpdate(update, bytes);
   if (read != kCounterUpdated) return FailListUpdate(update, read, platform::LastErrorText());
-  if (!WorkOutListUpdate(update, std::move(bytes), settings) || !SettleListUpdate(update)) {
+  if (!WorkOutListUpdate(update, std::move(bytes), settings)) {
     FailListUpdate(update, kListNotCreated, platform::LastErrorText());
   }
 }
@@ -185,21 +185,11 @@ bool WorkOutListUpdate(ListUpdate& update, std::string bytes, const Settings& se
     std::vector<TextEdit> edits = JobEdits(bytes, update.jobs, settings, update.outcomes);
     update.newText = SplicedText(std::move(bytes), std::move(edits));
     FingerprintsAndLineProofOf(update.newText, update.read, update.made, update.proof);
-    return true;
-  } catch (const std::bad_alloc&) {
-    update.newText = SplicedText();  // nothing was written; the list is untouched
-    return false;
-  }
-}
-
-bool SettleListUpdate(ListUpdate& update) {
-  try {
-    update.newText.MakeWholeWhenEditsWeigh();
-    update.proof = std::vector<std::uint64_t>(update.proof.begin(), update.proof.end());
+    update.newText.MakeWholeWhenEditsWeigh();  // in the room of the bytes read, mostly
     update.readyToCommit = true;
     return true;
   } catch (const std::bad_alloc&) {
-    update.newText = SplicedText();
+    update.newText = SplicedText();  // nothing was written; the list is untouched
     return false;
   }
 }
