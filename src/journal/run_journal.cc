@@ -214,8 +214,8 @@ std::uint64_t WordAt(const char* at) {
   return word;
 }
 
-// Writes from in lower case at to, eight bytes at a time: a stat name is put
-// together so for each raise read back.
+// Writes from in lower case at to, eight bytes at a time (to may be from
+// itself): a stat name is put together so for each raise read back.
 void PutFolded(char* to, std::string_view from) {
   std::size_t i = 0;
   for (; i + 8 <= from.size(); i += 8) {
@@ -506,8 +506,9 @@ std::size_t JournalTallies::RaiseReader::Read(std::string_view bytes, std::size_
   value.statName.assign(statHead);
   if ((flags & kStatEndsInEntry) != 0) {
     std::size_t end = value.statName.size();
-    value.statName.resize(end + value.entryName.size());
-    PutFolded(value.statName.data() + end, value.entryName);
+    value.statName.append(value.entryName);
+    char* ending = value.statName.data() + end;
+    PutFolded(ending, std::string_view(ending, value.entryName.size()));  // in place
   }
   value.count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
   std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes, at)) : 0;
