@@ -61,11 +61,6 @@ CounterUpdateResult ReadListUpdate(ListUpdate& update, std::string& bytes);
 // any thread. False when memory ran out; FailListUpdate then gives every job
 // the failure, on the thread that read the list.
 bool WorkOutListUpdate(ListUpdate& update, std::string bytes, const Settings& settings);
-// The last part, on the thread that keeps the update until the commit: what is
-// kept of it is made there (the text made whole when its edits weigh, the
-// proof copied), in the memory that thread let go of before, not in that of a
-// thread that worked it out. False when memory ran out, as above.
-bool SettleListUpdate(ListUpdate& update);
 // Every job of the update fails with result, for the reason given.
 void FailListUpdate(ListUpdate& update, CounterUpdateResult result, std::string reason);
 

@@ -228,7 +228,7 @@ void DownloadPhase::FinishOldest(OrderedTasks& work, std::deque<ListsInWork>& in
   work.FinishOldest();
   for (ListInWork& list : inWork.front().lists) {
     ListUpdate& update = lists_.Lists()[list.list];
-    if (list.outOfMemory || !SettleListUpdate(update)) FailListUpdate(update, kListNotCreated, std::move(list.reason));
+    if (list.outOfMemory) FailListUpdate(update, kListNotCreated, std::move(list.reason));
     HandOver(list.list, commit);
     KeepOutcomes(list.list);
   }

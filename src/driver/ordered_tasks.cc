@@ -34,14 +34,19 @@ void OrderedTasks::Add(std::function<void()> task) {
   added_.notify_one();
 }
 
+// While the oldest task runs on a worker, this thread runs the next ones not
+// taken rather than wait: when the workers get no processor (others' programs
+// have them all) the tasks still go on.
 void OrderedTasks::FinishOldest() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (tasks_.empty()) return;
-  if (taken_ == 0) {
-    ++taken_;
-    Run(tasks_.front(), lock);
+  while (!tasks_.front().done) {
+    if (taken_ < tasks_.size()) {
+      Run(tasks_[taken_++], lock);
+    } else {
+      finished_.wait(lock);
+    }
   }
-  finished_.wait(lock, [this] { return tasks_.front().done; });
   std::exception_ptr thrown = tasks_.front().thrown;
   tasks_.pop_front();
   --taken_;

@@ -26,8 +26,9 @@ class OrderedTasks {
 
   // Adds a task behind the others, for the first worker free.
   void Add(std::function<void()> task);
-  // Waits until the oldest task not yet finished is done, running it on this
-  // thread when no worker has taken it, and throws here what it threw.
+  // Waits until the oldest task not yet finished is done, running it (and the
+  // tasks behind it, while it runs elsewhere) on this thread when no worker
+  // has taken them, and throws here what it threw.
   void FinishOldest();
   // The tasks added and not yet finished.
   std::size_t Unfinished() const { return tasks_.size(); }

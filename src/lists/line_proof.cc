@@ -102,29 +102,36 @@ std::uint64_t QuickKey(std::string_view line) {
 }
 
 // Which of the lines sought stand among the lines it is shown: a line is
-// compared with them only when its quick key is one of theirs (a list whose
-// lines all have one length costs no compare a line).
+// compared only with the lines sought whose quick key is its own (a list whose
+// lines all have one length costs no compare a line, and a line beside the one
+// an edit made of it mostly one compare).
 class LineSeeker {
  public:
   explicit LineSeeker(const std::vector<std::string_view>& lines)
       : lines_(lines), held_(lines.size(), false), left_(lines.size()) {
-    for (std::string_view line : lines) keys_[Slot(line) >> 6] |= std::uint64_t{1} << (Slot(line) & 63);
+    keys_.reserve(lines.size());
+    for (std::string_view line : lines) {
+      std::uint64_t key = QuickKey(line);
+      keys_.push_back(key);
+      slots_[Slot(key) >> 6] |= std::uint64_t{1} << (Slot(key) & 63);
+    }
   }
   // Looks at one line (without its LF and CRs).
   void Look(std::string_view line) {
-    std::uint64_t k = Slot(line);
-    if ((keys_[k >> 6] >> (k & 63) & 1) != 0) Compare(line);
+    std::uint64_t key = QuickKey(line);
+    std::uint64_t k = Slot(key);
+    if ((slots_[k >> 6] >> (k & 63) & 1) != 0) Compare(line, key);
   }
   bool AllFound() const { return left_ == 0; }
   const std::vector<bool>& Held() const { return held_; }
 
  private:
   static constexpr int kKeyBits = 12;
-  static std::uint64_t Slot(std::string_view line) { return QuickKey(line) >> (64 - kKeyBits); }
+  static std::uint64_t Slot(std::uint64_t key) { return key >> (64 - kKeyBits); }
 
-  void Compare(std::string_view line) {
+  void Compare(std::string_view line, std::uint64_t key) {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-      if (!held_[i] && lines_[i] == line) {
+      if (keys_[i] == key && !held_[i] && lines_[i] == line) {
         held_[i] = true;
         --left_;
       }
@@ -132,9 +139,10 @@ class LineSeeker {
   }
 
   const std::vector<std::string_view>& lines_;
+  std::vector<std::uint64_t> keys_;  // QuickKey of each of lines_
   std::vector<bool> held_;
   std::size_t left_;
-  std::uint64_t keys_[std::size_t{1} << (kKeyBits - 6)] = {};  // bit k: some line's key starts with k
+  std::uint64_t slots_[std::size_t{1} << (kKeyBits - 6)] = {};  // bit k: some line's key starts with k
 };
 
 // Which of the lines stand in text as whole lines, in one pass over text.

@@ -1,6 +1,7 @@
 // The pieces of a spliced text, and its fingerprints.
 #include "lists/spliced_text.h"
 
+#include <cstring>
 #include <utility>
 
 namespace taly {
@@ -28,8 +29,34 @@ void SplicedText::MakeWholeWhenEditsWeigh() {
   std::size_t weight = edits_.capacity() * sizeof(TextEdit);
   for (const TextEdit& edit : edits_) weight += edit.bytes.capacity() + 1;
   if (edits_.empty() || weight <= base_.size() / 4) return;
+  if (SplicedWhereItStands()) return;
   std::string whole = Joined();
   *this = SplicedText(std::move(whole));
+}
+
+// From the back: the bytes behind each edit move towards the end (or stay)
+// over bytes already moved, and the edit's bytes go in front of them; what
+// stands in front of the first edit stays where it is.
+bool SplicedText::SplicedWhereItStands() {
+  if (size_ > base_.capacity()) return false;
+  for (const TextEdit& edit : edits_) {
+    if (edit.bytes.size() < edit.length) return false;
+  }
+  std::size_t end = base_.size();  // of the base's bytes not moved yet
+  base_.resize(size_);             // in the room it has
+  char* bytes = base_.data();
+  std::size_t to = size_;  // where they end in the text
+  for (auto edit = edits_.rbegin(); edit != edits_.rend(); ++edit) {
+    std::size_t behind = edit->at + edit->length;
+    to -= end - behind;
+    std::memmove(bytes + to, bytes + behind, end - behind);
+    to -= edit->bytes.size();
+    std::memcpy(bytes + to, edit->bytes.data(), edit->bytes.size());
+    end = edit->at;
+  }
+  edits_ = std::vector<TextEdit>();
+  keepsOrigin_ = false;
+  return true;
 }
 
 std::string SplicedText::TakeBase() {

@@ -40,7 +40,10 @@ class SplicedText {
   bool KeepsItsOrigin() const { return keepsOrigin_; }
   // Makes the text whole when its edits take more memory than a quarter of
   // its base: the bytes it was made from are let go then, so that a text
-  // changed on many of its lines is not held once and a half.
+  // changed on many of its lines is not held once and a half. When no edit
+  // is shorter than what it replaces and the base's room holds the text, the
+  // text is made in that room, so that no new memory is taken for it (on a
+  // thread beside, memory of its own).
   void MakeWholeWhenEditsWeigh();
   const std::vector<TextEdit>& Edits() const { return edits_; }
   // The length of the text.
@@ -63,6 +66,10 @@ class SplicedText {
   std::string TakeBase();
 
  private:
+  // Makes the text whole in the room of its base, when it fits and no edit
+  // shortens what it replaces; false (nothing changed) otherwise.
+  bool SplicedWhereItStands();
+
   std::string base_;
   std::vector<TextEdit> edits_;
   std::size_t size_ = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ TEST(SplicedText, IsMadeWholeOnlyWhenItsEditsWeighMoreThanAQuarterOfItsBase) {
     EXPECT_EQ(text.Joined(), joined);
   }
   EXPECT_FALSE(SplicedText(base).KeepsItsOrigin());
+}
+
+// Made whole where its base stands or in new room, the text is the same:
+// edits that keep or grow what they replace, at the start, the end and side
+// by side, with the base's room just enough, more than enough and too small,
+// and edits that shorten (never spliced in place).
+TEST(SplicedText, MadeWholeInItsBaseOrInNewRoomItIsTheJoinedText) {
+  std::mt19937 random(11);
+  int inPlace = 0, newRoom = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string base;
+    for (std::size_t n = 30 + random() % 60; n > 0; --n) base += static_cast<char>('A' + random() % 26);
+    std::vector<TextEdit> edits;
+    bool shortens = random() % 4 == 0;  // some edit may then take less room than it replaces
+    for (std::size_t at = random() % 3; at < base.size(); at += 1 + random() % 6) {
+      std::size_t length = std::min<std::size_t>(random() % 3, base.size() - at);
+      std::size_t size = shortens && random() % 3 == 0 ? length - (length > 0)
+                                                       : length + (random() % 8 == 0 ? 1 + random() % 2 : 0);
+      edits.push_back(TextEdit{.at = at, .length = length, .bytes = std::string(size, '0' + random() % 10)});
+      at += length;
+    }
+    if (edits.empty()) continue;
+    std::string joined = Spliced(base, edits);
+    std::string read;  // with the room of a list as read, and a few bytes more or none
+    read.reserve(base.size() + (random() % 3 == 0 ? 0 : random() % 8));
+    read = base;
+    const char* room = read.data();
+    SplicedText text(std::move(read), edits);
+    text.MakeWholeWhenEditsWeigh();
+    ASSERT_EQ(text.Base(), joined) << "round " << round;
+    EXPECT_FALSE(text.KeepsItsOrigin());
+    EXPECT_TRUE(text.Edits().empty());
+    EXPECT_EQ(text.Size(), joined.size());
+    (text.Base().data() == room ? inPlace : newRoom)++;
+  }
+  EXPECT_GT(inPlace, 500);
+  EXPECT_GT(newRoom, 500);
 }
 
 TEST(SplicedText, TakingTheBaseLeavesItEmpty) {

@@ -2,6 +2,9 @@
 // which drives overlap, and which drive's directory holds a host path.
 #include "platform/drive_map.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/ascii_case.h"
 
 namespace taly::platform {
@@ -34,6 +37,22 @@ struct ProgramPathBytes {
   }
 };
 constexpr ProgramPathBytes kProgramPathBytes;
+
+// kProgramPathBytes for eight bytes at once. No step carries from one byte
+// into the next (each sum stays below 0x100), so the order of the bytes in
+// the word does not matter.
+std::uint64_t ProgramPathWord(std::uint64_t bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t low = bytes & ~kHigh;
+  std::uint64_t fromA = low + (0x80 - 'A') * kOnes;  // high bit: low >= 'A'
+  std::uint64_t pastZ = low + (0x7F - 'Z') * kOnes;  // high bit: low > 'Z'
+  std::uint64_t capitals = (fromA ^ pastZ) & ~bytes & kHigh;
+  bytes |= capitals >> 2;  // 0x80 >> 2 is the bit of the small letters
+  std::uint64_t slashes = bytes ^ ('/' * kOnes);
+  std::uint64_t isSlash = ~(((slashes & ~kHigh) + ~kHigh) | slashes) & kHigh;
+  return bytes ^ ((isSlash >> 7) * static_cast<std::uint64_t>('/' ^ '\\'));
+}
 
 std::string ProgramPath(char letter, std::string_view rest) {
   std::string path = std::string(1, letter) + ":\\";
@@ -80,10 +99,18 @@ void DriveMap::MarkOverlaps() {
 
 void DriveMap::OnInnermostDrive(char letter, std::string_view rest, std::string& path) {
   if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
-  path.assign(3 + rest.size(), '\\');
+  path.resize(3 + rest.size());
   path[0] = letter;
   path[1] = ':';
-  for (std::size_t i = 0; i < rest.size(); ++i) {
+  path[2] = '\\';
+  std::size_t i = 0;
+  for (; i + 8 <= rest.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, rest.data() + i, sizeof word);
+    word = ProgramPathWord(word);
+    std::memcpy(path.data() + 3 + i, &word, sizeof word);
+  }
+  for (; i < rest.size(); ++i) {
     path[3 + i] = static_cast<char>(kProgramPathBytes.of[static_cast<unsigned char>(rest[i])]);
   }
 }

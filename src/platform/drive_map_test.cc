@@ -100,6 +100,14 @@ TEST(DriveMap, OnPosixHostsADriveOfTheRootHoldsWhatNoOtherDriveHolds) {
     EXPECT_EQ(placed.place, DrivePlace::OnDrive) << c.name;
     EXPECT_EQ(placed.path, c.expected) << c.name;
   }
+  // Every byte, at every place of a word of eight, in a name that stays on Y:.
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>((b + shift) % 256);
+    Placed placed = PlaceIn(map, "y:\\" + bytes);
+    EXPECT_EQ(placed.place, DrivePlace::OnDrive) << shift;
+    EXPECT_EQ(placed.path, "y:\\" + Lowered(bytes)) << shift;
+  }
 }
 
 TEST(DriveMap, OnPosixHostsNamesOutsideTheDrivesAreToldApart) {
