@@ -126,8 +126,10 @@ std::vector<std::uint32_t> ByteOrder(std::size_t count, NameOf nameOf) {
   };
   // Many names are first put in buckets by the top bits of their keys, which
   // order them as the whole keys do: each bucket is then sorted on its own,
-  // with fewer compares than the whole.
-  constexpr std::size_t kBucketedFrom = 4096;
+  // with fewer compares than the whole. Below some 30,000 names the buckets'
+  // own cost is more than the compares they spare (callgrind: +1.6 M
+  // instructions at 10,000 names, -52 M of 73 M at 100,000).
+  constexpr std::size_t kBucketedFrom = 32768;
   if (count < kBucketedFrom) {
     std::sort(places.begin(), places.end(), before);
   } else {

@@ -19,11 +19,11 @@ struct Send {
   CivilDay day = 0;
 };
 
-// names behind prefix, of every length from empty to past two words, of some
-// forty byte values (a few from 0x80 on), so that the short ones are often
-// equal and the sort's buckets hold from one name to many; sent in a random order about three times each on a few days.
-std::vector<Send> Sends(std::size_t names, const std::string& prefix, std::mt19937& random) {
-  const std::string bytes = "abcdefghijklmnopqrstuvwxyz0123456789.\\\x80\xE9\xFF";
+// names behind prefix, of every length from empty to past two words, of the
+// given bytes, so that the short ones are often equal and the sort's buckets
+// hold from one name to many; sent in a random order about three times each on a few days.
+std::vector<Send> Sends(std::size_t names, const std::string& prefix, const std::string& bytes,
+                        std::mt19937& random) {
   std::uniform_int_distribution<std::size_t> byte(0, bytes.size() - 1);
   std::vector<std::string> all;
   for (std::size_t i = 0; i < names; ++i) {
@@ -68,9 +68,21 @@ std::vector<std::string> Described(SendTally& tally) {
 TEST(SendTally, CountsEverySendOnceInByteOrderWithItsDays) {
   std::mt19937 random(5);
   // Behind a start all names share, the sort looks at their bytes from its end on.
-  const std::vector<std::pair<std::size_t, std::string>> shapes = {{50, ""}, {40000, ""}, {5000, "c:\\files\\"}};
-  for (const auto& [names, prefix] : shapes) {
-    std::vector<Send> sends = Sends(names, prefix, random);
+  struct Shape {
+    std::size_t names;
+    std::string prefix;
+    std::string bytes;
+  };
+  const std::string some = "abcdefghijklmnopqrstuvwxyz0123456789.\\\x80\xE9\xFF";
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  const std::vector<Shape> shapes = {
+      {.names = 50, .prefix = "", .bytes = some},
+      {.names = 50000, .prefix = "", .bytes = some},
+      {.names = 40000, .prefix = "c:\\files\\", .bytes = every},  // buckets of a name or two
+  };
+  for (const auto& [names, prefix, bytes] : shapes) {
+    std::vector<Send> sends = Sends(names, prefix, bytes, random);
     std::vector<std::string> expected = Expected(sends);
 
     SendTally oneByOne(true);
