@@ -1,7 +1,6 @@
 // The tally against a plain count of the same sends: names of every length
 // around a word, added one by one and in batches past the size at which the
-// batches ask for the table ahead, in byte order with their days, past the
-// count from which the sort puts names in buckets first.
+// batches ask for the table ahead, in byte order with their days.
 #include "lists/send_tally.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +19,8 @@ struct Send {
 };
 
 // names behind prefix, of every length from empty to past two words, of the
-// given bytes, so that the short ones are often equal and the sort's buckets
-// hold from one name to many; sent in a random order about three times each on a few days.
+// given bytes, so that the short ones are often equal and many share their
+// first bytes or differ only in their last; sent in a random order about three times each on a few days.
 std::vector<Send> Sends(std::size_t names, const std::string& prefix, const std::string& bytes,
                         std::mt19937& random) {
   std::uniform_int_distribution<std::size_t> byte(0, bytes.size() - 1);
@@ -79,7 +78,7 @@ TEST(SendTally, CountsEverySendOnceInByteOrderWithItsDays) {
   const std::vector<Shape> shapes = {
       {.names = 50, .prefix = "", .bytes = some},
       {.names = 50000, .prefix = "", .bytes = some},
-      {.names = 40000, .prefix = "c:\\files\\", .bytes = every},  // buckets of a name or two
+      {.names = 20000, .prefix = "c:\\files\\", .bytes = every},
   };
   for (const auto& [names, prefix, bytes] : shapes) {
     std::vector<Send> sends = Sends(names, prefix, bytes, random);
