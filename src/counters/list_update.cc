@@ -112,18 +112,34 @@ class JobIndex {
  private:
   using Position = std::vector<std::size_t>::const_iterator;
 
-  // The jobs of exactly that name, in run order.
+  // The jobs of exactly that name, in run order. A list sorted by name asks
+  // for the names of the jobs in their order, each twice: where the last
+  // answer starts and ends is looked at before the jobs are searched.
   std::pair<Position, Position> JobsNamed(const std::string& name) const {
-    auto first = std::lower_bound(byName_.begin(), byName_.end(), name,
-                                  [&](std::size_t i, const std::string& n) { return jobs_[i].fileName < n; });
+    auto first = byName_.end();
+    for (std::size_t at : {lastFirst_, lastEnd_}) {
+      if (at < byName_.size() && jobs_[byName_[at]].fileName == name &&
+          (at == 0 || jobs_[byName_[at - 1]].fileName < name)) {
+        first = byName_.begin() + static_cast<std::ptrdiff_t>(at);
+        break;
+      }
+    }
+    if (first == byName_.end()) {
+      first = std::lower_bound(byName_.begin(), byName_.end(), name,
+                               [&](std::size_t i, const std::string& n) { return jobs_[i].fileName < n; });
+    }
     auto last = first;
     while (last != byName_.end() && jobs_[*last].fileName == name) ++last;
+    lastFirst_ = static_cast<std::size_t>(first - byName_.begin());
+    lastEnd_ = static_cast<std::size_t>(last - byName_.begin());
     return {first, last};
   }
 
   const std::vector<CounterJob>& jobs_;
   CaselessNameFilter filter_;
   std::vector<std::size_t> byName_;  // every job's index, by file name, run order within a name
+  mutable std::size_t lastFirst_ = 0;  // in byName_, where the last answer of JobsNamed started
+  mutable std::size_t lastEnd_ = 0;    // and ended
 };
 
 }  // namespace

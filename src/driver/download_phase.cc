@@ -175,8 +175,10 @@ void DownloadPhase::PrepareAll(RunCommit& commit) {
   }
   days_ = std::vector<std::vector<JournalDay>>();
   std::size_t lists = lists_.Lists().size();
-  OrderedTasks work(std::min(lists > 0 ? lists - 1 : 0, kListWorkers));
+  // The batches outlive the threads, which may still work on them when an
+  // exception leaves here.
   std::deque<ListsInWork> inWork;
+  OrderedTasks work(std::min(lists > 0 ? lists - 1 : 0, kListWorkers));
   ListsInWork batch;
   for (std::size_t i = 0; i < lists; ++i) {
     ListUpdate& update = lists_.Lists()[i];

@@ -540,32 +540,36 @@ JournalTallies::JournalTallies(const std::vector<JournalTally>& tallies) {
 
 // A raise is held as a byte of flags (which texts are the raise before's, and
 // whether days follow), the other texts against the raise before's, the
-// count, and the days, if any.
+// count, and the days, if any. It is put together apart first, so that the
+// bytes grow by what it takes, not by the most it could take: a list of a few
+// raises would otherwise grow its bytes at each one.
 void JournalTallies::push_back(const JournalTally& tally) {
+  thread_local std::string raise;
+  raise.clear();
   std::string_view statHead = StatHead(tally);
   std::string_view texts[] = {tally.entryName, tally.listType, statHead, tally.historyName, tally.area};
   std::string* lasts[] = {&last_.entryName, &last_.listType, &lastStatHead_, &last_.historyName, &last_.area};
-  std::size_t most = 1 + 10 * (1 + 2 * kRaiseTexts + 1 + 2 * tally.days.size());  // every number at its longest
-  for (std::string_view text : texts) most += text.size();
-  MakeRoom(bytes_, bytes_.size() + most);
-  std::size_t flagsAt = bytes_.size();
-  bytes_.push_back(0);
+  raise.push_back(0);
   unsigned flags = tally.days.empty() ? 0 : kRaiseHasDays;
   if (statHead.size() != tally.statName.size()) flags |= kStatEndsInEntry;
   for (int text = 0; text < kRaiseTexts; ++text) {
     if (texts[text] == *lasts[text]) {
       flags |= 1u << text;
-      continue;
+    } else {
+      AppendAgainst(raise, *lasts[text], texts[text]);
     }
-    AppendAgainst(bytes_, *lasts[text], texts[text]);
-    lasts[text]->assign(texts[text]);
   }
-  bytes_[flagsAt] = static_cast<char>(flags);
-  AppendVarint(bytes_, tally.count);
-  if (!tally.days.empty()) AppendVarint(bytes_, tally.days.size());
+  raise[0] = static_cast<char>(flags);
+  AppendVarint(raise, tally.count);
+  if (!tally.days.empty()) AppendVarint(raise, tally.days.size());
   for (const JournalDay& day : tally.days) {
-    AppendVarint(bytes_, static_cast<std::uint32_t>(day.day));
-    AppendVarint(bytes_, day.count);
+    AppendVarint(raise, static_cast<std::uint32_t>(day.day));
+    AppendVarint(raise, day.count);
+  }
+  MakeRoom(bytes_, bytes_.size() + raise.size());
+  bytes_.append(raise);
+  for (int text = 0; text < kRaiseTexts; ++text) {
+    if ((flags & (1u << text)) == 0) lasts[text]->assign(texts[text]);
   }
   journalBytes_ += LayoutBytes(tally);
   ++count_;

@@ -63,6 +63,32 @@ std::uint64_t KeyAt(std::string_view name, std::size_t at) {
   return key;
 }
 
+// Puts items in the order of the top 16 bits of their keys, in place: each
+// bucket counted, then every item swapped into its bucket's next free place. Gives
+// where each bucket begins, and the end behind the last.
+template <typename Item>
+std::vector<std::uint32_t> BucketByTopBits(std::vector<Item>& items) {
+  constexpr std::size_t kBuckets = std::size_t{1} << 16;
+  auto bucketOf = [](const Item& item) { return static_cast<std::size_t>(item.key >> 48); };
+  std::vector<std::uint32_t> starts(kBuckets + 1, 0);
+  for (const Item& item : items) ++starts[bucketOf(item) + 1];
+  for (std::size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+  // The buckets before b are whole when b is filled: what stands in b's free
+  // places belongs to b or to a later bucket.
+  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    while (next[b] < starts[b + 1]) {
+      std::size_t bucket = bucketOf(items[next[b]]);
+      if (bucket == b) {
+        ++next[b];
+      } else {
+        std::swap(items[next[b]], items[next[bucket]++]);
+      }
+    }
+  }
+  return starts;
+}
+
 // The order of names in byte order, as the numbers of their places. The
 // names of a BBS share a long start ("C:\\FILES\\..."): they are ordered by
 // the sixteen bytes behind the part all of them share, and only names equal
@@ -93,11 +119,25 @@ std::vector<std::uint32_t> ByteOrder(std::size_t count, NameOf nameOf) {
   }
   // Equal keys may still hide a difference: a name that ends within them
   // against one whose bytes there are zeros.
-  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+  auto before = [&](const Place& a, const Place& b) {
     if (a.key != b.key) return a.key < b.key;
     if (a.next != b.next) return a.next < b.next;
     return nameOf(a.at).substr(shared) < nameOf(b.at).substr(shared);
-  });
+  };
+  // Many names are first put in buckets by the top bits of their keys, which
+  // order them as the whole keys do: each bucket is then sorted on its own,
+  // with fewer compares than the whole. Below some 30,000 names the buckets'
+  // own cost is more than the compares they spare (callgrind: +1.6 M
+  // instructions at 10,000 names, -52 M of 73 M at 100,000).
+  constexpr std::size_t kBucketedFrom = 32768;
+  if (count < kBucketedFrom) {
+    std::sort(places.begin(), places.end(), before);
+  } else {
+    std::vector<std::uint32_t> starts = BucketByTopBits(places);
+    for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+      if (starts[b + 1] - starts[b] > 1) std::sort(places.begin() + starts[b], places.begin() + starts[b + 1], before);
+    }
+  }
   std::vector<std::uint32_t> order;
   order.reserve(count);
   for (const Place& place : places) order.push_back(place.at);

@@ -1,6 +1,7 @@
 // The tally against a plain count of the same sends: names of every length
 // around a word, added one by one and in batches past the size at which the
-// batches ask for the table ahead, in byte order with their days.
+// batches ask for the table ahead, in byte order with their days, past the
+// count from which the sort puts names in buckets first.
 #include "lists/send_tally.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,22 @@ struct Send {
   CivilDay day = 0;
 };
 
-// distinct names behind prefix, sent in a random order about three times each
-// on a few days.
-std::vector<Send> Sends(std::size_t distinct, const std::string& prefix, std::mt19937& random) {
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < distinct; ++i) {
-    std::string name = "c:\\files\\area" + std::to_string(i % 997) + "\\" + std::to_string(i * 7919);
-    name.resize(i % 41);  // every length from empty to five words, most of them with a shared start
-    if (i % 41 >= 30) name += std::to_string(i) + ".zip\xE9";
-    names.push_back(prefix + name);
+// names behind prefix, of every length from empty to past two words, of the
+// given bytes, so that the short ones are often equal and the sort's buckets
+// hold from one name to many; sent in a random order about three times each on a few days.
+std::vector<Send> Sends(std::size_t names, const std::string& prefix, const std::string& bytes,
+                        std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> byte(0, bytes.size() - 1);
+  std::vector<std::string> all;
+  for (std::size_t i = 0; i < names; ++i) {
+    std::string name = prefix;
+    for (std::size_t k = 0; k < i % 21; ++k) name += bytes[byte(random)];
+    all.push_back(name);
   }
-  std::uniform_int_distribution<std::size_t> pick(0, distinct - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, names - 1);
   std::uniform_int_distribution<CivilDay> day(20000, 20003);
   std::vector<Send> sends;
-  for (std::size_t i = 0; i < 3 * distinct; ++i) sends.push_back(Send{names[pick(random)], day(random)});
+  for (std::size_t i = 0; i < 3 * names; ++i) sends.push_back(Send{all[pick(random)], day(random)});
   return sends;
 }
 
@@ -65,14 +68,26 @@ std::vector<std::string> Described(SendTally& tally) {
 TEST(SendTally, CountsEverySendOnceInByteOrderWithItsDays) {
   std::mt19937 random(5);
   // Behind a start all names share, the sort looks at their bytes from its end on.
-  const std::vector<std::pair<std::size_t, std::string>> shapes = {{50, ""}, {40000, ""}, {3000, "c:\\files\\"}};
-  for (const auto& [distinct, prefix] : shapes) {
-    std::vector<Send> sends = Sends(distinct, prefix, random);
+  struct Shape {
+    std::size_t names;
+    std::string prefix;
+    std::string bytes;
+  };
+  const std::string some = "abcdefghijklmnopqrstuvwxyz0123456789.\\\x80\xE9\xFF";
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  const std::vector<Shape> shapes = {
+      {.names = 50, .prefix = "", .bytes = some},
+      {.names = 50000, .prefix = "", .bytes = some},
+      {.names = 40000, .prefix = "c:\\files\\", .bytes = every},  // buckets of a name or two
+  };
+  for (const auto& [names, prefix, bytes] : shapes) {
+    std::vector<Send> sends = Sends(names, prefix, bytes, random);
     std::vector<std::string> expected = Expected(sends);
 
     SendTally oneByOne(true);
     for (const Send& send : sends) oneByOne.Add(send.name, send.day);
-    EXPECT_EQ(Described(oneByOne), expected) << distinct << " names one by one";
+    EXPECT_EQ(Described(oneByOne), expected) << names << " names one by one";
 
     SendTally batched(true);
     constexpr std::size_t kBatch = 4096;
@@ -82,7 +97,7 @@ TEST(SendTally, CountsEverySendOnceInByteOrderWithItsDays) {
           count, [&](std::size_t i) { return std::string_view(sends[first + i].name); },
           [&](std::size_t i) { return sends[first + i].day; });
     }
-    EXPECT_EQ(Described(batched), expected) << distinct << " names in batches";
+    EXPECT_EQ(Described(batched), expected) << names << " names in batches";
   }
 }
 
