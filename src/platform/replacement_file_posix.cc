@@ -39,8 +39,7 @@ bool WriteCopied(int fd, const char* data, std::size_t size) {
 }
 
 // The id of this process, which names its temporary files: asked of the system
-// once, and once more in a child that fork makes (which may change its user
-// before it asks for RunningUser as well).
+// once, and once more in a child that fork makes.
 unsigned long ProcessId() {
   static pid_t pid = 0;
   static bool forgottenOnFork = ::pthread_atfork(nullptr, nullptr, [] { pid = 0; }) == 0;
@@ -48,8 +47,10 @@ unsigned long ProcessId() {
   return static_cast<unsigned long>(pid);
 }
 
-// The effective user of this process, who owns the files it makes; asked as
-// the process id is.
+// The effective user of this process, who owns the files it makes: asked of
+// the system once, and once more in a child that fork makes. It only tells
+// KeepOwner whether a look at the new file may spare the change of owner; the
+// new file's own owner and group decide.
 uid_t RunningUser() {
   static bool known = false;
   static uid_t user = 0;
