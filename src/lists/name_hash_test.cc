@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace taly {
@@ -22,6 +23,22 @@ TEST(NameHash, UnsignedBytesSummedInSixteenBits) {
       {std::string(258, '\xff'), (65790 - 65536) % 101},  // the sum wraps at 65536
   };
   for (const Case& c : cases) EXPECT_EQ(NameHash(c.text), c.bucket) << c.text.size() << " bytes";
+}
+
+// The sum taken eight bytes at a time against the byte-by-byte one, at every
+// length around a word's and with bytes of every value, the high ones above all.
+TEST(NameHash, EightBytesAtATimeGiveTheBytesOwnSum) {
+  std::mt19937 random(23);
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (int round = 0; round < 4; ++round) {
+      std::string text(length, '\0');
+      for (char& c : text) c = static_cast<char>(round == 0 ? 0xff : random() % 256);
+      unsigned short sum = 0;
+      for (char c : text) sum = static_cast<unsigned short>(sum + static_cast<unsigned char>(c));
+      ASSERT_EQ(NameHash(text), sum % kHashBuckets) << length << " bytes, round " << round;
+      ASSERT_EQ(NameHash(std::string_view(text).substr(length / 3)), NameHash(text.substr(length / 3)));
+    }
+  }
 }
 
 }  // namespace
