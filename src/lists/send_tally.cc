@@ -49,11 +49,11 @@ namespace {
 
 // The eight bytes of a name from at, the first one highest; missing bytes are 0.
 std::uint64_t KeyAt(std::string_view name, std::size_t at) {
-  static_assert(std::endian::native == std::endian::little, "a loaded word holds its first byte lowest");
   if (at <= name.size() && name.size() - at >= 8) {
     std::uint64_t word;
     std::memcpy(&word, name.data() + at, 8);
-    return __builtin_bswap64(word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
   }
   std::uint64_t key = 0;
   for (std::size_t i = 0; i < 8; ++i) {

@@ -10,16 +10,21 @@
 
 namespace taly {
 
-static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
-
 inline constexpr std::size_t kWordBytes = 8;
 inline constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
 
-// The eight bytes at text.
+// The eight bytes at text, the first one lowest on every processor.
 inline std::uint64_t LoadWord(const char* text) {
   std::uint64_t word;
   std::memcpy(&word, text, kWordBytes);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
+}
+
+// Puts a word as LoadWord reads it back at text.
+inline void StoreWord(char* text, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(text, &word, kWordBytes);
 }
 
 // A word of eight bytes c.

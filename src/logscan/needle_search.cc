@@ -1,12 +1,16 @@
 // Rarest-byte search for fixed strings, one at a time or a set in one sweep.
 #include "logscan/needle_search.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
+
+#include "logscan/vector_sweeps.h"
+
+#if TALY_SSE2_SWEEPS
+#include <immintrin.h>
+#endif
 
 namespace taly {
 namespace {
@@ -61,6 +65,7 @@ void TakeStep(const Probe* probes, const std::uint32_t* bits, std::size_t count,
 // them at every step.
 constexpr std::size_t kMostHeld = 6;
 
+#if TALY_SSE2_SWEEPS
 // Where both anchors of the probe stand in the 16 bytes at text, a byte of -1
 // each, the anchors given repeated.
 __m128i BothAt16(const char* text, const Probe& probe, __m128i first, __m128i second) {
@@ -106,6 +111,33 @@ void SweepBy16(const std::vector<Probe>& all, const char* base, std::size_t end,
   }
 }
 
+#else
+// The sweep in steps of 16 bytes, a byte at a time, where the processor has
+// none of the vector instructions below.
+template <std::size_t Count>
+void SweepBy16(const std::vector<Probe>& all, const char* base, std::size_t end, std::uint32_t* bits,
+               std::vector<NeedleHit>& hits) {
+  constexpr std::size_t kStep = 16;
+  for (std::size_t at = 0; at < end; at += kStep) {
+    const char* text = base + at;
+    std::uint32_t any = 0;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      const Probe& probe = all[k];
+      std::uint32_t both = 0;
+      for (std::size_t i = 0; i < kStep; ++i) {
+        bool stands = text[i + probe.firstAt] == probe.first && text[i + probe.secondAt] == probe.second;
+        both |= static_cast<std::uint32_t>(stands) << i;
+      }
+      bits[k] = both;
+      any |= both;
+    }
+    if (any != 0) TakeStep(all.data(), bits, all.size(), text, at, hits);
+  }
+}
+
+#endif
+
+#if TALY_AVX2_SWEEPS
 // The same in steps of 32 bytes, with AVX2, where the processor has it.
 __attribute__((target("avx2"))) __m256i BothAt32(const char* text, const Probe& probe, __m256i first,
                                                  __m256i second) {
@@ -149,6 +181,16 @@ __attribute__((target("avx2"))) void SweepBy32(const std::vector<Probe>& all, co
     TakeStep(held, bits, count, text, at, hits);
   }
 }
+
+#else
+// Without AVX2 the wider sweep is never chosen (CanSweep says so).
+template <std::size_t Count>
+void SweepBy32(const std::vector<Probe>& all, const char* base, std::size_t end, std::uint32_t* bits,
+               std::vector<NeedleHit>& hits) {
+  SweepBy16<Count>(all, base, end, bits, hits);
+}
+
+#endif
 
 // A sweep for a number of probes known at compile time (0: any number).
 using SweepFunction = void (*)(const std::vector<Probe>&, const char*, std::size_t, std::uint32_t*,
@@ -199,7 +241,11 @@ std::size_t NeedleSearch::Find(std::string_view bytes, std::size_t from) const {
 bool CanSweep(NeedleSweep sweep) {
   switch (sweep) {
     case NeedleSweep::kSteps32:
+#if TALY_AVX2_SWEEPS
       return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
     default:
       return true;
   }

@@ -1,7 +1,6 @@
 // Finding and judging the name of a sent file in one log line.
 #include "logscan/sent_file_search.h"
 
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -9,6 +8,11 @@
 #include <cstring>
 
 #include "logscan/byte_words.h"
+#include "logscan/vector_sweeps.h"
+
+#if TALY_SSE2_SWEEPS
+#include <emmintrin.h>
+#endif
 
 namespace taly {
 namespace {
@@ -65,10 +69,11 @@ char LoweredAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 
 // The scan's two loops over a name's bytes, sixteen bytes a step with SSE2
 // (which every x86-64 processor has) and eight, in a word, for a line or name
-// shorter than that. Each step past the last whole one looks at the last bytes
+// shorter than that or a processor without SSE2. Each step past the last whole one looks at the last bytes
 // of the text instead, shifted down or lowered twice.
 constexpr std::size_t kLanes = 16;
 
+#if TALY_SSE2_SWEEPS
 __m128i LoadLanes(const char* text) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)); }
 
 // One bit for each of the sixteen bytes at text that ends a name.
@@ -79,6 +84,8 @@ std::uint32_t NameEndsAt(const char* text) {
                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
   return static_cast<std::uint32_t>(_mm_movemask_epi8(ends));
 }
+
+#endif
 
 std::uint64_t NameEndsIn(std::uint64_t word) {
   return BytesEqual(word, Repeated(' ')) | BytesEqual(word, Repeated('\n')) | BytesEqual(word, Repeated(';'));
@@ -102,7 +109,8 @@ std::size_t NameEndByWords(std::string_view line, std::size_t at) {
 // Where the name that begins at from ends: its first blank, line feed or ";",
 // else the line's end.
 std::size_t NameEnd(std::string_view line, std::size_t from) {
-  if (line.size() < kLanes) return NameEndByWords(line, from);
+  if (!TALY_SSE2_SWEEPS || line.size() < kLanes) return NameEndByWords(line, from);
+#if TALY_SSE2_SWEEPS
   std::size_t at = from;
   for (; line.size() - at >= kLanes; at += kLanes) {
     std::uint32_t found = NameEndsAt(line.data() + at);
@@ -112,13 +120,13 @@ std::size_t NameEnd(std::string_view line, std::size_t from) {
   if (rest == 0) return at;
   std::uint32_t found = NameEndsAt(line.data() + line.size() - kLanes) >> (kLanes - rest);
   return found != 0 ? at + static_cast<std::size_t>(std::countr_zero(found)) : line.size();
+#endif
 }
 
 void LowerWordsInPlace(std::string& text) {
   char* bytes = text.data();
   auto lower = [bytes](std::size_t at) {
-    std::uint64_t word = LoweredWord(LoadWord(bytes + at));
-    std::memcpy(bytes + at, &word, kWordBytes);
+    StoreWord(bytes + at, LoweredWord(LoadWord(bytes + at)));
   };
   std::size_t at = 0;
   for (; text.size() - at >= kWordBytes; at += kWordBytes) lower(at);
@@ -127,6 +135,7 @@ void LowerWordsInPlace(std::string& text) {
   for (; at < text.size(); ++at) bytes[at] = LoweredAscii(bytes[at]);
 }
 
+#if TALY_SSE2_SWEEPS
 // Lowers the sixteen bytes at text that are ASCII capitals; a byte from 0x80 on
 // compares as negative, below 'A'.
 void LowerLanes(char* text) {
@@ -137,12 +146,16 @@ void LowerLanes(char* text) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(text), bytes);
 }
 
+#endif
+
 // Lowers the ASCII capitals of text.
 void LowerAsciiInPlace(std::string& text) {
-  if (text.size() < kLanes) return LowerWordsInPlace(text);
+  if (!TALY_SSE2_SWEEPS || text.size() < kLanes) return LowerWordsInPlace(text);
+#if TALY_SSE2_SWEEPS
   std::size_t at = 0;
   for (; text.size() - at >= kLanes; at += kLanes) LowerLanes(text.data() + at);
   if (at < text.size()) LowerLanes(text.data() + text.size() - kLanes);
+#endif
 }
 
 }  // namespace
@@ -181,6 +194,7 @@ NameStarts StartsOf(std::string_view name, std::size_t driveEnd) {
     if (starts.extension == name.size()) starts.extension = dot;
   };
   std::size_t& at = starts.name;
+#if TALY_SSE2_SWEEPS
   for (; at - driveEnd >= kLanes; at -= kLanes) {
     std::size_t first = at - kLanes;
     __m128i bytes = LoadLanes(name.data() + first);
@@ -196,6 +210,7 @@ NameStarts StartsOf(std::string_view name, std::size_t driveEnd) {
     }
     if (dots != 0) noteDot(first + 31 - static_cast<std::size_t>(std::countl_zero(dots)));
   }
+#endif
   for (; at - driveEnd >= kWordBytes; at -= kWordBytes) {
     std::size_t first = at - kWordBytes;
     std::uint64_t word = LoadWord(name.data() + first);
