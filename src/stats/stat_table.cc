@@ -120,6 +120,9 @@ StatEntry* StatTable::EntryDated(std::string_view name, std::uint32_t now) {
   auto at = static_cast<std::size_t>(NameHash(name));
   std::vector<StatEntry>& bucket = buckets_[at];
   BucketIndex& index = index_[at];
+  // The order of age holds only while every entry dated since it was made is
+  // dated at its time.
+  if (now != index.agedAt) index.byAge.clear();
   std::uint32_t hash = HashOfName(name);
   if (index.endings[hash & 0xFF] != 0) {
     for (std::size_t i = 0; i < bucket.size(); ++i) {

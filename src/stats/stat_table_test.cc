@@ -174,30 +174,32 @@ TEST(StatTotals, TheNameThatReplacesAnotherIsExactlyItself) {
 // Full buckets give up the entries that a walk over the whole bucket picks,
 // through runs of additions at one time, times that go back (a clock set back)
 // and the table read again from its bytes between runs.
+// The table as a walk over each full bucket for its oldest entry would keep it.
+struct Walked {
+  std::array<std::vector<StatEntry>, StatTable::kBuckets> buckets;
+  void Add(const std::string& name, std::uint16_t count, std::uint32_t now) {
+    std::vector<StatEntry>& bucket = buckets[static_cast<std::size_t>(NameHash(name))];
+    for (StatEntry& entry : bucket) {
+      if (entry.Name != name) continue;
+      entry.LastTime = now;
+      entry.Total = static_cast<std::uint16_t>(entry.Total + count);
+      return;
+    }
+    if (bucket.size() < StatTable::kBucketCapacity) return bucket.push_back(StatEntry{now, count, name});
+    std::size_t oldest = 0;
+    for (std::size_t i = 1; i < bucket.size(); ++i)
+      if (now - bucket[i].LastTime > now - bucket[oldest].LastTime) oldest = i;
+    bucket[oldest] = StatEntry{now, count, name};
+  }
+  std::vector<StatFixtureEntry> Entries() const {
+    std::vector<StatFixtureEntry> out;
+    for (const std::vector<StatEntry>& bucket : buckets)
+      for (const StatEntry& e : bucket) out.push_back({e.Name, e.Total, e.LastTime});
+    return out;
+  }
+};
+
 TEST(StatTotals, FullBucketsGiveUpWhatAWalkOverTheBucketPicks) {
-  struct Walked {
-    std::array<std::vector<StatEntry>, StatTable::kBuckets> buckets;
-    void Add(const std::string& name, std::uint16_t count, std::uint32_t now) {
-      std::vector<StatEntry>& bucket = buckets[static_cast<std::size_t>(NameHash(name))];
-      for (StatEntry& entry : bucket) {
-        if (entry.Name != name) continue;
-        entry.LastTime = now;
-        entry.Total = static_cast<std::uint16_t>(entry.Total + count);
-        return;
-      }
-      if (bucket.size() < StatTable::kBucketCapacity) return bucket.push_back(StatEntry{now, count, name});
-      std::size_t oldest = 0;
-      for (std::size_t i = 1; i < bucket.size(); ++i)
-        if (now - bucket[i].LastTime > now - bucket[oldest].LastTime) oldest = i;
-      bucket[oldest] = StatEntry{now, count, name};
-    }
-    std::vector<StatFixtureEntry> Entries() const {
-      std::vector<StatFixtureEntry> out;
-      for (const std::vector<StatEntry>& bucket : buckets)
-        for (const StatEntry& e : bucket) out.push_back({e.Name, e.Total, e.LastTime});
-      return out;
-    }
-  };
   std::vector<std::string> names;
   for (int bucket : {5, 6, 7}) {
     std::vector<std::string> some = NamesInBucket(bucket, 140);
@@ -230,6 +232,30 @@ TEST(StatTotals, FullBucketsGiveUpWhatAWalkOverTheBucketPicks) {
     }
   }
   EXPECT_GT(replaced, 500);
+}
+
+// An entry dated at another time than the full bucket's last replacement (the
+// clock set back or ahead between two seeds) is aged again before the next
+// name replaces one: an entry dated far back is the oldest, and so is one
+// dated ahead of the clock.
+TEST(StatTotals, AnEntryDatedAtAnotherTimeIsAgedAgainBeforeTheNextReplacement) {
+  for (std::uint32_t redated : {50u, 250u}) {
+    std::vector<std::string> names = NamesInBucket(9, 52);
+    Walked walked;
+    StatTable table;
+    auto add = [&](const std::string& name, std::uint32_t now) {
+      walked.Add(name, 1, now);
+      table.AddToTotal(name, 1, now);
+    };
+    for (std::size_t i = 0; i < 50; ++i) add(names[i], 100 + static_cast<std::uint32_t>(i));
+    add(names[50], 200);       // puts the bucket in order of age at 200, gives up the first name
+    add(names[49], redated);   // the youngest name dated far back, or ahead of the clock
+    add(names[51], 200);       // gives up that name, the oldest now
+    EXPECT_EQ(Entries(table), walked.Entries()) << "dated at " << redated;
+    bool kept = false;
+    for (const StatFixtureEntry& entry : Entries(table)) kept = kept || entry.name == names[49];
+    EXPECT_FALSE(kept) << "dated at " << redated;
+  }
 }
 
 TEST(StatTotals, NameAlreadyInAFullBucketIsUpdatedNotReplaced) {
