@@ -72,19 +72,21 @@ TEST(OrderedTasks, WhatATaskThrowsComesOutWhereItIsFinished) {
 }
 
 // Tasks left when the owner goes (as when it unwinds) are waited for while
-// running and dropped when never taken.
+// running and dropped when never taken. The tasks take 400 ms together, so
+// that only an owner kept off the processor that long could see them all run.
 TEST(OrderedTasks, GoingWithTasksLeftWaitsOnlyForThoseRunning) {
+  constexpr int kTasks = 200;
   std::atomic<int> ran{0};
   {
     OrderedTasks work(1);
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < kTasks; ++i) {
       work.Add([&ran] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ++ran;
       });
     }
   }
-  EXPECT_LT(ran.load(), 50);
+  EXPECT_LT(ran.load(), kTasks);
 }
 
 }  // namespace
