@@ -23,13 +23,13 @@ namespace taly {
 // One list's share of a run.
 struct ListUpdate {
   std::string listPath;                // as the first of its downloads located it
-  std::string backupPath;              // set by ComputeListUpdate
+  std::string backupPath;              // set by ReadListUpdate
   std::vector<CounterJob> jobs;        // in run order
-  SplicedText newText;                 // set by ComputeListUpdate when the list was read: its bytes and edits
-  Fingerprint read;                    // the list as ComputeListUpdate read it
+  SplicedText newText;                 // set by WorkOutListUpdate: the bytes read and their edits
+  Fingerprint read;                    // the list as ReadListUpdate read it
   Fingerprint made;                    // newText, once set
   std::vector<std::uint64_t> proof;    // LineProofOf the list as read and newText
-  std::vector<JobOutcome> outcomes;    // one per job, set by ComputeListUpdate
+  std::vector<JobOutcome> outcomes;    // one per job, set by WorkOutListUpdate or FailListUpdate
   bool readyToCommit = false;          // the list was read and its new bytes are complete
   std::string failureReason;           // the system's reason when it could not be read
 };
@@ -45,8 +45,9 @@ std::vector<TextEdit> JobEdits(std::string_view bytes, const std::vector<Counter
 std::string ApplyJobs(std::string_view bytes, const std::vector<CounterJob>& jobs, const Settings& settings,
                       std::vector<JobOutcome>& outcomes);
 
-// Reads the list and works out its backup path, new text and outcomes. When the
-// list cannot be read (or memory runs out) every job gets the failure and the
+// Reads the list and works out its backup path, new text and outcomes, on one
+// thread (the counting run does it in the two halves below). When the list
+// cannot be read (or memory runs out) every job gets the failure and the
 // update is not ready to commit.
 void ComputeListUpdate(ListUpdate& update, const Settings& settings);
 

@@ -271,7 +271,7 @@ void DownloadPhase::AddPendingRaises(const std::vector<JournalList>& pending) {
 }
 
 // The raise holds all of its job: the job is made from it when its list is
-// worked out, so that only one list's jobs are held at a time.
+// worked out, so that only the jobs of the lists in work are held at a time.
 std::size_t DownloadPhase::AddRaise(const std::string& listPath, const JournalTally& tally,
                                     std::uint32_t tallyNumber) {
   std::size_t list = lists_.ListOf(listPath);
