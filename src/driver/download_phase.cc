@@ -55,19 +55,14 @@ void ReportFallback(RunContext& run, int located, std::string_view downloadName)
 }
 
 // Sets to to text lowered, as ToLowerAscii gives it, in the room to has;
-// eight bytes at a time: of each, only A to Z (0x41 to 0x5A) get bit 5.
+// eight bytes at a time.
 void AssignLowered(std::string& to, std::string_view text) {
   to.assign(text);
-  constexpr std::uint64_t kEach = 0x0101010101010101ull;
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= to.size(); at += sizeof(std::uint64_t)) {
     std::uint64_t bytes;
     std::memcpy(&bytes, to.data() + at, sizeof bytes);
-    std::uint64_t low = bytes & (0x7F * kEach);          // no byte carries into the next below
-    std::uint64_t fromA = low + (0x80 - 'A') * kEach;    // top bit: at least 'A'
-    std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEach;  // top bit: past 'Z'
-    std::uint64_t upper = fromA & ~pastZ & ~bytes & (0x80 * kEach);
-    bytes |= upper >> 2;
+    bytes = platform::FoldAsciiWord(bytes);
     std::memcpy(to.data() + at, &bytes, sizeof bytes);
   }
   for (; at < to.size(); ++at) to[at] = static_cast<char>(platform::FoldAscii(to[at]));

@@ -196,18 +196,6 @@ constexpr unsigned kRaiseHasDays = 1u << kRaiseTexts;
 // name in lower case: that end is not held, and this flag says so.
 constexpr unsigned kStatEndsInEntry = 1u << (kRaiseTexts + 1);
 
-// Eight bytes with A to Z lowered to a to z, as FoldAscii has it. In fromA a
-// byte's high bit says that its low seven bits are 'A' or above, in pastZ that
-// they are above 'Z'; no sum carries into the next byte.
-std::uint64_t FoldedWord(std::uint64_t word) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::uint64_t low = word & ~kHighBits;
-  std::uint64_t fromA = low + 0x3F3F3F3F3F3F3F3FULL;
-  std::uint64_t pastZ = low + 0x2525252525252525ULL;
-  std::uint64_t upper = fromA & ~pastZ & ~word & kHighBits;
-  return word | (upper >> 2);  // 0x20 into each of A to Z
-}
-
 std::uint64_t WordAt(const char* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, 8);
@@ -219,7 +207,7 @@ std::uint64_t WordAt(const char* at) {
 void PutFolded(char* to, std::string_view from) {
   std::size_t i = 0;
   for (; i + 8 <= from.size(); i += 8) {
-    std::uint64_t word = FoldedWord(WordAt(from.data() + i));
+    std::uint64_t word = platform::FoldAsciiWord(WordAt(from.data() + i));
     std::memcpy(to + i, &word, 8);
   }
   for (; i < from.size(); ++i) to[i] = static_cast<char>(platform::FoldAscii(from[i]));
@@ -229,7 +217,7 @@ void PutFolded(char* to, std::string_view from) {
 bool IsFoldedOf(std::string_view folded, std::string_view text) {
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    if (WordAt(folded.data() + i) != FoldedWord(WordAt(text.data() + i))) return false;
+    if (WordAt(folded.data() + i) != platform::FoldAsciiWord(WordAt(text.data() + i))) return false;
   }
   for (; i < text.size(); ++i) {
     if (static_cast<unsigned char>(folded[i]) != platform::FoldAscii(text[i])) return false;

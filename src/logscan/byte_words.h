@@ -41,13 +41,4 @@ inline std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t repeated) {
 inline std::size_t FirstMarked(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)) / 8; }
 inline std::size_t LastMarked(std::uint64_t bits) { return 7 - static_cast<std::size_t>(std::countl_zero(bits)) / 8; }
 
-// Word with its ASCII capitals lowered, every other byte as it was.
-inline std::uint64_t LoweredWord(std::uint64_t word) {
-  std::uint64_t low = word & kLowBits;
-  std::uint64_t fromA = low + Repeated(static_cast<char>(0x80 - 'A'));
-  std::uint64_t pastZ = low + Repeated(static_cast<char>(0x80 - 'Z' - 1));
-  std::uint64_t capitals = fromA & ~pastZ & ~word & ~kLowBits;
-  return word | (capitals >> 2);
-}
-
 }  // namespace taly

@@ -1,14 +1,15 @@
 // The word-a-step helpers against the byte they stand for: every byte value at
 // every place of a word, among neighbours that differ from it by one bit (where
-// a carry or borrow between bytes would show).
+// a carry or borrow between bytes would show). The lowering is the platform's
+// FoldAsciiWord, as the scan lowers a name with it.
 #include "logscan/byte_words.h"
+
+#include "platform/ascii_case.h"
 
 #include <gtest/gtest.h>
 
 namespace taly {
 namespace {
-
-char LoweredByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 TEST(ByteWords, EveryByteAtEveryPlaceIsFoundAndLoweredAlone) {
   int marked = 0;
@@ -30,10 +31,11 @@ TEST(ByteWords, EveryByteAtEveryPlaceIsFoundAndLoweredAlone) {
           EXPECT_EQ(LastMarked(equal), place);
           ++marked;
         }
-        std::uint64_t lowered = LoweredWord(word);
         char out[kWordBytes];
-        std::memcpy(out, &lowered, kWordBytes);
-        for (std::size_t i = 0; i < kWordBytes; ++i) EXPECT_EQ(out[i], LoweredByte(bytes[i])) << value;
+        StoreWord(out, platform::FoldAsciiWord(word));
+        for (std::size_t i = 0; i < kWordBytes; ++i) {
+          EXPECT_EQ(static_cast<unsigned char>(out[i]), platform::FoldAscii(bytes[i])) << value;
+        }
       }
     }
   }

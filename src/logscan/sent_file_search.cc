@@ -9,6 +9,7 @@
 
 #include "logscan/byte_words.h"
 #include "logscan/vector_sweeps.h"
+#include "platform/ascii_case.h"
 
 #if TALY_SSE2_SWEEPS
 #include <emmintrin.h>
@@ -64,8 +65,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 std::string_view Cut(std::string_view part, std::size_t limit) { return part.substr(0, limit); }
 
 bool EndsName(char c) { return c == ' ' || c == '\n' || c == ';'; }
-
-char LoweredAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // The scan's two loops over a name's bytes, sixteen bytes a step with SSE2
 // (which every x86-64 processor has) and eight, in a word, for a line or name
@@ -126,13 +125,13 @@ std::size_t NameEnd(std::string_view line, std::size_t from) {
 void LowerWordsInPlace(std::string& text) {
   char* bytes = text.data();
   auto lower = [bytes](std::size_t at) {
-    StoreWord(bytes + at, LoweredWord(LoadWord(bytes + at)));
+    StoreWord(bytes + at, platform::FoldAsciiWord(LoadWord(bytes + at)));
   };
   std::size_t at = 0;
   for (; text.size() - at >= kWordBytes; at += kWordBytes) lower(at);
   if (at == text.size()) return;
   if (text.size() >= kWordBytes) return lower(text.size() - kWordBytes);
-  for (; at < text.size(); ++at) bytes[at] = LoweredAscii(bytes[at]);
+  for (; at < text.size(); ++at) bytes[at] = static_cast<char>(platform::FoldAscii(bytes[at]));
 }
 
 #if TALY_SSE2_SWEEPS

@@ -2,6 +2,7 @@
 // change case; every other byte (code page 437 letters too) stays as it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,20 @@ namespace taly::platform {
 constexpr unsigned char FoldAscii(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+// Eight bytes at once, each as FoldAscii has it. In fromA a byte's high bit
+// says that its low seven bits are 'A' or above, in pastZ that they are above
+// 'Z'; no sum carries from one byte into the next, so the order of the bytes
+// in the word does not matter.
+constexpr std::uint64_t FoldAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t low = word & ~kHigh;
+  std::uint64_t fromA = low + (0x80 - 'A') * kOnes;
+  std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  std::uint64_t capitals = fromA & ~pastZ & ~word & kHigh;
+  return word | (capitals >> 2);  // 0x80 >> 2 is the bit of the small letters
 }
 
 // The byte with a to z raised to A to Z.

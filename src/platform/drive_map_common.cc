@@ -44,11 +44,7 @@ constexpr ProgramPathBytes kProgramPathBytes;
 std::uint64_t ProgramPathWord(std::uint64_t bytes) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  std::uint64_t low = bytes & ~kHigh;
-  std::uint64_t fromA = low + (0x80 - 'A') * kOnes;  // high bit: low >= 'A'
-  std::uint64_t pastZ = low + (0x7F - 'Z') * kOnes;  // high bit: low > 'Z'
-  std::uint64_t capitals = (fromA ^ pastZ) & ~bytes & kHigh;
-  bytes |= capitals >> 2;  // 0x80 >> 2 is the bit of the small letters
+  bytes = FoldAsciiWord(bytes);
   std::uint64_t slashes = bytes ^ ('/' * kOnes);
   std::uint64_t isSlash = ~(((slashes & ~kHigh) + ~kHigh) | slashes) & kHigh;
   return bytes ^ ((isSlash >> 7) * static_cast<std::uint64_t>('/' ^ '\\'));
