@@ -33,6 +33,8 @@ std::size_t PutVarint(char* to, std::uint64_t value) {
   return size;
 }
 
+}  // namespace
+
 // The length of the start two texts share, compared eight bytes at a time.
 std::size_t SharedStart(std::string_view a, std::string_view b) {
   std::size_t most = std::min(a.size(), b.size());
@@ -47,8 +49,6 @@ std::size_t SharedStart(std::string_view a, std::string_view b) {
   while (shared < most && a[shared] == b[shared]) ++shared;
   return shared;
 }
-
-}  // namespace
 
 void AppendVarint(std::string& out, std::uint64_t value) {
   char bytes[10];

@@ -14,6 +14,8 @@ namespace taly {
 void AppendVarint(std::string& out, std::uint64_t value);
 // The number AppendVarint wrote at at in bytes (which must hold it whole); at moves past it.
 std::uint64_t ReadVarint(std::string_view bytes, std::size_t& at);
+// The length of the start two texts share, compared eight bytes at a time.
+std::size_t SharedStart(std::string_view a, std::string_view b);
 // Appends text as the length it shares with before and the bytes behind that.
 void AppendAgainst(std::string& out, std::string_view before, std::string_view text);
 // Reads a text AppendAgainst wrote at at in bytes over the one before it, which

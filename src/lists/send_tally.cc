@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "lists/prefix_texts.h"
+
 namespace taly {
 namespace {
 
@@ -73,12 +75,7 @@ std::vector<std::uint32_t> ByteOrder(std::size_t count, NameOf nameOf) {
   std::string_view first = nameOf(0);
   std::size_t shared = first.size();
   for (std::size_t i = 0; i < count; ++i) {
-    std::string_view name = nameOf(i);
-    std::size_t same = 0;
-    std::size_t most = std::min(shared, name.size());
-    while (most - same >= 8 && std::memcmp(name.data() + same, first.data() + same, 8) == 0) same += 8;
-    while (same < most && name[same] == first[same]) ++same;
-    shared = same;
+    shared = SharedStart(first.substr(0, shared), nameOf(i));
   }
   struct Place {
     std::uint64_t key;   // the eight bytes behind the shared start
