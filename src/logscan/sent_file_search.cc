@@ -66,10 +66,11 @@ std::string_view Cut(std::string_view part, std::size_t limit) { return part.sub
 
 bool EndsName(char c) { return c == ' ' || c == '\n' || c == ';'; }
 
-// The scan's two loops over a name's bytes, sixteen bytes a step with SSE2
-// (which every x86-64 processor has) and eight, in a word, for a line or name
-// shorter than that or a processor without SSE2. Each step past the last whole one looks at the last bytes
-// of the text instead, shifted down or lowered twice.
+// The end of a name and its last separator are searched sixteen bytes a step
+// with SSE2 (which every x86-64 processor has), and a word a step in a text
+// shorter than that or on a processor without SSE2; its capitals are lowered
+// a word a step. Each step past the last whole one looks at the last bytes of
+// the text instead, shifted down or lowered twice.
 constexpr std::size_t kLanes = 16;
 
 #if TALY_SSE2_SWEEPS
@@ -122,7 +123,9 @@ std::size_t NameEnd(std::string_view line, std::size_t from) {
 #endif
 }
 
-void LowerWordsInPlace(std::string& text) {
+// Lowers the ASCII capitals of text, a word at a time (the last word of a
+// text that ends within one is lowered twice, which changes nothing).
+void LowerAsciiInPlace(std::string& text) {
   char* bytes = text.data();
   auto lower = [bytes](std::size_t at) {
     StoreWord(bytes + at, platform::FoldAsciiWord(LoadWord(bytes + at)));
@@ -132,29 +135,6 @@ void LowerWordsInPlace(std::string& text) {
   if (at == text.size()) return;
   if (text.size() >= kWordBytes) return lower(text.size() - kWordBytes);
   for (; at < text.size(); ++at) bytes[at] = static_cast<char>(platform::FoldAscii(bytes[at]));
-}
-
-#if TALY_SSE2_SWEEPS
-// Lowers the sixteen bytes at text that are ASCII capitals; a byte from 0x80 on
-// compares as negative, below 'A'.
-void LowerLanes(char* text) {
-  __m128i bytes = LoadLanes(text);
-  __m128i capitals = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
-                                   _mm_cmpgt_epi8(_mm_set1_epi8('Z' + 1), bytes));
-  bytes = _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8(0x20)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), bytes);
-}
-
-#endif
-
-// Lowers the ASCII capitals of text.
-void LowerAsciiInPlace(std::string& text) {
-  if (!TALY_SSE2_SWEEPS || text.size() < kLanes) return LowerWordsInPlace(text);
-#if TALY_SSE2_SWEEPS
-  std::size_t at = 0;
-  for (; text.size() - at >= kLanes; at += kLanes) LowerLanes(text.data() + at);
-  if (at < text.size()) LowerLanes(text.data() + text.size() - kLanes);
-#endif
 }
 
 }  // namespace
