@@ -7,6 +7,7 @@
 #include <string>
 #include <cstring>
 
+#include "lists/byte_words.h"
 #include "lists/fingerprint.h"
 #include "lists/word_chain.h"
 
@@ -219,11 +220,9 @@ class BaseLines {
  public:
   BaseLines(std::string_view base, LineSeeker& seeker) : base_(base), seeker_(seeker) {}
   void Word(const char* p, std::uint64_t word) {
-    constexpr std::uint64_t kLineFeeds = 0x0a0a0a0a0a0a0a0aull, kLow = 0x7f7f7f7f7f7f7f7full;
-    std::uint64_t x = word ^ kLineFeeds;
-    std::uint64_t found = ~(((x & kLow) + kLow) | x | kLow);  // the top bit of each line feed's byte
+    std::uint64_t found = BytesEqual(word, Repeated('\n'));
     while (found != 0) {
-      auto at = static_cast<std::size_t>(p - base_.data()) + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      auto at = static_cast<std::size_t>(p - base_.data()) + FirstMarked(found);
       LineEndsAt(at);
       found &= found - 1;
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "logscan/byte_words.h"
+#include "lists/byte_words.h"
 
 namespace taly {
 

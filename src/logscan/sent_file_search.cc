@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "logscan/byte_words.h"
+#include "lists/byte_words.h"
 #include "logscan/vector_sweeps.h"
 #include "platform/ascii_case.h"
 

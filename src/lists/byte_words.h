@@ -1,6 +1,7 @@
 // Eight bytes of text looked at as one 64-bit word, the first byte lowest: the
-// scanner's searches within a line (its start, the end of a name) and the
-// lowering of a name take a word a step instead of a byte.
+// scanner's searches within a line (its start, the end of a name), the
+// lowering of a name and the line feeds of a rewritten list's words take a
+// word a step instead of a byte.
 #pragma once
 
 #include <bit>
@@ -8,18 +9,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lists/word_chain.h"
+
 namespace taly {
 
 inline constexpr std::size_t kWordBytes = 8;
 inline constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
 
 // The eight bytes at text, the first one lowest on every processor.
-inline std::uint64_t LoadWord(const char* text) {
-  std::uint64_t word;
-  std::memcpy(&word, text, kWordBytes);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
+inline std::uint64_t LoadWord(const char* text) { return WholeLittleEndianWord(text); }
 
 // Puts a word as LoadWord reads it back at text.
 inline void StoreWord(char* text, std::uint64_t word) {

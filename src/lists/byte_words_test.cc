@@ -2,7 +2,7 @@
 // every place of a word, among neighbours that differ from it by one bit (where
 // a carry or borrow between bytes would show). The lowering is the platform's
 // FoldAsciiWord, as the scan lowers a name with it.
-#include "logscan/byte_words.h"
+#include "lists/byte_words.h"
 
 #include "platform/ascii_case.h"
 
