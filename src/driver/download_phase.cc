@@ -10,6 +10,7 @@
 #include "counters/counter_field.h"
 #include "counters/counter_update.h"
 #include "counters/path_origin.h"
+#include "journal/journal_editors.h"
 #include "platform/ascii_case.h"
 #include "platform/errors.h"
 #include "lists/text_format.h"
@@ -95,17 +96,6 @@ class DaySteps {
   std::vector<DayCount> days_;
   std::size_t next_ = 0;
 };
-
-// The jobs of a list's raises, in their order: each raise's entry, list type and count.
-std::vector<CounterJob> JobsOf(const JournalTallies& raises) {
-  std::vector<CounterJob> jobs;
-  jobs.reserve(raises.size());
-  for (const JournalTally& raise : raises) {
-    jobs.push_back(CounterJob{.fileName = raise.entryName, .isDatelist = IsDatelistType(raise.listType),
-                              .count = static_cast<std::uint16_t>(raise.count)});
-  }
-  return jobs;
-}
 
 // The raises whose outcomes count, each with the path its entry names, if any.
 JournalTallies CountingRaises(const JournalTallies& raises, const std::vector<JobOutcome>& outcomes) {

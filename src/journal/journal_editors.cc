@@ -12,12 +12,10 @@
 #include "stats/stat_table.h"
 
 namespace taly {
-namespace {
 
-// The jobs of a list's tallies, in order; a count larger than a job holds is
-// raised in several jobs (NextCounterStep).
 std::vector<CounterJob> JobsOf(const JournalTallies& tallies) {
   std::vector<CounterJob> jobs;
+  jobs.reserve(tallies.size());
   for (const JournalTally& tally : tallies) {
     bool datelist = IsDatelistType(tally.listType);
     for (std::uint32_t left = tally.count; left > 0;) {
@@ -28,8 +26,6 @@ std::vector<CounterJob> JobsOf(const JournalTallies& tallies) {
   }
   return jobs;
 }
-
-}  // namespace
 
 void CounterListEditor::Remember(const std::string& path, const Fingerprint& from, const Fingerprint& to,
                                  SplicedText newText) {

@@ -9,12 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "config/settings.h"
+#include "counters/counter_edit.h"
 #include "journal/journal_recovery.h"
 #include "lists/fingerprint.h"
 #include "stats/stat_table.h"
 
 namespace taly {
+
+// The jobs of a list's raises, in order; a count larger than a job holds is
+// raised in several jobs (NextCounterStep), so that raises split already give
+// a job each.
+std::vector<CounterJob> JobsOf(const JournalTallies& tallies);
 
 // Raises a list's counters with ApplyJobs, the counting run's own editor.
 class CounterListEditor : public ListEditor {
