@@ -112,7 +112,7 @@ bool Refuse(int number, const std::string& text) {
   return false;
 }
 
-// FollowSymbolicLinks, noting each link passed when links is not null. The
+// FollowSymbolicLinksFrom, noting each link passed when links is not null. The
 // path is first taken as seen, when that look found it, and not looked at again.
 bool FollowLinks(std::string& hostPath, std::vector<std::string>* links, FinalLook& final,
                  const FinalLook& seen = FinalLook{}) {
@@ -154,13 +154,6 @@ std::string HostNameOf(const std::string& hostPath) {
   std::size_t slash = hostPath.find_last_of('/');
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
-
-bool FollowSymbolicLinks(std::string& hostPath) {
-  FinalLook final;
-  return FollowLinks(hostPath, nullptr, final);
-}
-
-bool FollowSymbolicLinks(std::string& hostPath, FinalLook& final) { return FollowLinks(hostPath, nullptr, final); }
 
 bool FollowSymbolicLinksFrom(std::string& hostPath, const FinalLook& seen, FinalLook& final) {
   return FollowLinks(hostPath, nullptr, final, seen);

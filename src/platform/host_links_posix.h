@@ -14,13 +14,6 @@ std::string HostDirectoryOf(const std::string& hostPath);
 // The last component of a host path.
 std::string HostNameOf(const std::string& hostPath);
 
-// Follows the symbolic link that hostPath names, and the links it leads to, until
-// the path names something that is not a link, or nothing (a dangling link gives
-// its missing target). A relative link target is taken from its link's directory.
-// False (with the last error set) when a link cannot be read or the chain is too
-// long; a path that is no link stays as it was.
-bool FollowSymbolicLinks(std::string& hostPath);
-
 // What the walk of a link chain learnt of the path where it stopped: its lstat,
 // when that path named something (then it is no link, and lstat is its stat).
 struct FinalLook {
@@ -28,15 +21,17 @@ struct FinalLook {
   struct stat st {};
 };
 
-// FollowSymbolicLinks that also gives what the walk saw of the final path.
-bool FollowSymbolicLinks(std::string& hostPath, FinalLook& final);
-
-// FollowSymbolicLinks(hostPath, final) from a look at hostPath that the caller
-// has just made: when it found something there, the walk takes it for its
-// first step instead of looking at the path again.
+// Follows the symbolic link that hostPath names, and the links it leads to, until
+// the path names something that is not a link, or nothing (a dangling link gives
+// its missing target); final gets what the walk saw of the path where it
+// stopped. A relative link target is taken from its link's directory. False
+// (with the last error set) when a link cannot be read or the chain is too
+// long; a path that is no link stays as it was. seen is a look at hostPath
+// that the caller has just made: when it found something there, the walk takes
+// it for its first step instead of looking at the path again.
 bool FollowSymbolicLinksFrom(std::string& hostPath, const FinalLook& seen, FinalLook& final);
 
-// FollowSymbolicLinks for a file about to be replaced behind its links: false
+// FollowSymbolicLinksFrom, with no look made, for a file about to be replaced behind its links: false
 // (with the last error set, naming the link) when the chain ends in nothing (no
 // file is made through a dangling link) or when a link of the chain belongs
 // neither to root nor to the owner of the file it finally names, so that a link
