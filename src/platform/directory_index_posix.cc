@@ -331,7 +331,7 @@ DirectoryListing* IndexedListing(const std::string& hostDir) {
   if (!DirectoryIndexInUse()) return nullptr;
   std::string key = DirectoryKey(hostDir);
   if (DirectoryListing* held = HeldListing(key)) return held;
-  std::optional<Identity> identity = DirectoryIdentity(key);
+  std::optional<Identity> identity = IdentityOfDirectory(key);
   auto listing = std::make_shared<DirectoryListing>();
   if (!identity || !listing->Read(key)) return nullptr;
   Index().byPath.emplace(key, listing);
@@ -398,9 +398,11 @@ int IndexedMkstemp(char* pathTemplate) {
   return fd;
 }
 
-int IndexedRename(const char* from, const char* to) {
-  if (Index().scopes == 0) return ::rename(from, to);
-  RenameTarget target = TargetOfRename(from, to);
+namespace {
+
+// The rename, and the notes of what it did to the target that the caller
+// found it to be.
+int RenameAndNote(const char* from, const char* to, RenameTarget target) {
   int result = ::rename(from, to);
   // Two names of one file: the rename succeeds and leaves both in place.
   if (result != 0 || target == RenameTarget::SameFile) return result;
@@ -413,6 +415,13 @@ int IndexedRename(const char* from, const char* to) {
   return result;
 }
 
+}  // namespace
+
+int IndexedRename(const char* from, const char* to) {
+  if (Index().scopes == 0) return ::rename(from, to);
+  return RenameAndNote(from, to, TargetOfRename(from, to));
+}
+
 // IndexedRename's looks only decide between a name replaced, one added and two
 // names of one file. The caller's look found the target, so it is replaced
 // (between that look and the rename a change by another program goes unseen
@@ -422,11 +431,8 @@ int IndexedRename(const char* from, const char* to) {
 // to the other meanwhile; the index would then forget a temporary name, which
 // no lookup of a run asks for (wildcards pass over names that begin with a dot).
 int IndexedRenameOverFoundTarget(const char* from, const char* to) {
-  int result = ::rename(from, to);
-  if (result != 0 || Index().scopes == 0) return result;
-  NoteHostEntryRemoved(from);
-  NoteHostEntryReplaced(to);
-  return result;
+  if (Index().scopes == 0) return ::rename(from, to);
+  return RenameAndNote(from, to, RenameTarget::Replaced);
 }
 
 int IndexedUnlink(const char* path) {
