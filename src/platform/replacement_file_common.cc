@@ -226,7 +226,9 @@ bool ReplacementFile::TargetBeginsWithWhatWasRead() {
   std::string_view asRead = *asRead_;
   InputFile file;
   if (file.Open(target_, Share::DenyNone) != OpenResult::Ok) return false;
-  std::string piece(std::min(asRead.size() + 1, kLookPiece), '\0');
+  // At least a page, for the bytes another program may have appended.
+  constexpr std::size_t kLeastPiece = 4096;
+  std::string piece(std::min(std::max(asRead.size() + 1, kLeastPiece), kLookPiece), '\0');
   std::size_t seen = 0;  // of asRead, found in the target
   std::string appended;
   for (;;) {
