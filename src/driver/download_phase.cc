@@ -55,18 +55,10 @@ void ReportFallback(RunContext& run, int located, std::string_view downloadName)
   }
 }
 
-// Sets to to text lowered, as ToLowerAscii gives it, in the room to has;
-// eight bytes at a time.
+// Sets to to text lowered, as ToLowerAscii gives it, in the room to has.
 void AssignLowered(std::string& to, std::string_view text) {
   to.assign(text);
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= to.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, to.data() + at, sizeof bytes);
-    bytes = platform::FoldAsciiWord(bytes);
-    std::memcpy(to.data() + at, &bytes, sizeof bytes);
-  }
-  for (; at < to.size(); ++at) to[at] = static_cast<char>(platform::FoldAscii(to[at]));
+  platform::FoldAsciiInto(to.data(), to.data(), to.size());
 }
 
 bool Counts(const JobOutcome& outcome) {

@@ -202,17 +202,6 @@ std::uint64_t WordAt(const char* at) {
   return word;
 }
 
-// Writes from in lower case at to, eight bytes at a time (to may be from
-// itself): a stat name is put together so for each raise read back.
-void PutFolded(char* to, std::string_view from) {
-  std::size_t i = 0;
-  for (; i + 8 <= from.size(); i += 8) {
-    std::uint64_t word = platform::FoldAsciiWord(WordAt(from.data() + i));
-    std::memcpy(to + i, &word, 8);
-  }
-  for (; i < from.size(); ++i) to[i] = static_cast<char>(platform::FoldAscii(from[i]));
-}
-
 // Whether folded is text in lower case; both are of one length.
 bool IsFoldedOf(std::string_view folded, std::string_view text) {
   std::size_t i = 0;
@@ -496,7 +485,7 @@ std::size_t JournalTallies::RaiseReader::Read(std::string_view bytes, std::size_
     std::size_t end = value.statName.size();
     value.statName.append(value.entryName);
     char* ending = value.statName.data() + end;
-    PutFolded(ending, std::string_view(ending, value.entryName.size()));  // in place
+    platform::FoldAsciiInto(ending, ending, value.entryName.size());
   }
   value.count = static_cast<std::uint32_t>(ReadVarint(bytes, at));
   std::size_t days = (flags & kRaiseHasDays) != 0 ? static_cast<std::size_t>(ReadVarint(bytes, at)) : 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace taly {
 namespace {
 
@@ -40,6 +42,24 @@ TEST(ByteWords, EveryByteAtEveryPlaceIsFoundAndLoweredAlone) {
     }
   }
   EXPECT_GT(marked, 0);
+}
+
+// A text folded eight bytes at a time and then byte by byte, at every length
+// around a word's, in place and into other room.
+TEST(ByteWords, TextsOfEveryLengthAreFoldedWhole) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (int first = 0; first < 256; first += 37) {
+      std::string text(size, '\0');
+      for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((first + 11 * i) % 256);
+      std::string expected = text;
+      for (char& c : expected) c = static_cast<char>(platform::FoldAscii(c));
+      std::string into(size, '\0');
+      platform::FoldAsciiInto(into.data(), text.data(), size);
+      EXPECT_EQ(into, expected) << size;
+      platform::FoldAsciiInto(text.data(), text.data(), size);
+      EXPECT_EQ(text, expected) << size;
+    }
+  }
 }
 
 }  // namespace

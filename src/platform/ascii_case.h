@@ -2,7 +2,9 @@
 // change case; every other byte (code page 437 letters too) stays as it is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,19 @@ constexpr std::uint64_t FoldAsciiWord(std::uint64_t word) {
   return word | (capitals >> 2);  // 0x80 >> 2 is the bit of the small letters
 }
 
+// Writes the size bytes at from with A to Z lowered at to, eight at a time (to
+// may be from itself).
+inline void FoldAsciiInto(char* to, const char* from, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, sizeof word);
+    word = FoldAsciiWord(word);
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  for (; i < size; ++i) to[i] = static_cast<char>(FoldAscii(from[i]));
+}
+
 // The byte with a to z raised to A to Z.
 constexpr unsigned char RaiseAscii(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -38,7 +53,7 @@ constexpr unsigned char RaiseAscii(char c) {
 // The text with A to Z lowered to a to z: what all its case variants share.
 inline std::string FoldedAscii(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = static_cast<char>(FoldAscii(c));
+  FoldAsciiInto(folded.data(), folded.data(), folded.size());
   return folded;
 }
 
